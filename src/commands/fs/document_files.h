@@ -1,0 +1,18 @@
+#pragma once
+// Reading and writing a document as plain UTF-8 text.
+
+#include <string>
+
+#include "commands/fs/fs_error.h"
+#include "lib/result.h"
+
+namespace norvane::fs {
+
+// The whole file as text; a byte-order mark stays as U+FEFF.
+Result<std::string, FsError> read_file(const std::string& path);
+
+// Writes the text as UTF-8 without a byte-order mark, creating missing
+// parent folders. A relative path is taken from the working folder.
+Result<Nothing, FsError> write_file(const std::string& path, const std::string& content);
+
+}  // namespace norvane::fs

@@ -1,0 +1,150 @@
+#include "commands/fs/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <random>
+
+#include <fmt/format.h>
+
+namespace norvane::fs {
+namespace {
+
+// Closes a descriptor when the scope ends.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  // Closes now, reporting the error that a deferred close would swallow.
+  int close() {
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return result;
+  }
+
+ private:
+  int fd_;
+};
+
+// Zero on success, else the error number.
+int write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return errno;
+    if (written == 0) return EIO;
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  return 0;
+}
+
+std::string temporary_name() {
+  thread_local std::mt19937_64 random{std::random_device{}()};
+  return fmt::format(".norvane-{:016x}.tmp", random());
+}
+
+// Creates a new file beside `target` that nothing else can have opened.
+// The mode 0666 lets the process's umask decide, as for a plain create.
+int create_temporary(const std::filesystem::path& folder, std::filesystem::path& created) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    created = folder / temporary_name();
+    const int fd = ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// Writes through links, as opening the file for writing would.
+std::filesystem::path resolve_link(const std::filesystem::path& target) {
+  std::error_code error;
+  if (!std::filesystem::is_symlink(target, error)) return target;
+  const auto resolved = std::filesystem::weakly_canonical(target, error);
+  return error ? target : resolved;
+}
+
+void sync_folder(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+bool is_usable_path(std::string_view path) { return path.find('\0') == std::string_view::npos; }
+
+bool can_examine(const std::string& path) {
+  struct stat info;
+  return is_usable_path(path) && ::stat(path.c_str(), &info) == 0;
+}
+
+Result<std::string, FsError> read_whole_file(const std::string& path) {
+  if (!is_usable_path(path)) return fail(FsError::io(std::string(kNulInPath)));
+  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (file.get() < 0) return fail(FsError::os(errno));
+  struct stat info;
+  if (::fstat(file.get(), &info) != 0) return fail(FsError::os(errno));
+  if (S_ISDIR(info.st_mode)) return fail(FsError::os(EISDIR));
+  if (!S_ISREG(info.st_mode)) return fail(FsError::io("not a regular file: " + path));
+
+  std::string bytes;
+  size_t length = 0;
+  bytes.resize(static_cast<size_t>(info.st_size) + 1);
+  for (;;) {
+    if (length == bytes.size()) bytes.resize(bytes.size() * 2);
+    const ssize_t got = ::read(file.get(), bytes.data() + length, bytes.size() - length);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return fail(FsError::os(errno));
+    if (got == 0) break;
+    length += static_cast<size_t>(got);
+  }
+  bytes.resize(length);
+  return bytes;
+}
+
+Result<Nothing, FsError> create_dir_all(const std::filesystem::path& folder) {
+  std::error_code error;
+  if (folder.empty()) return Nothing{};
+  if (::mkdir(folder.c_str(), 0777) == 0) return Nothing{};
+  const int first = errno;
+  if (first != ENOENT) {
+    if (std::filesystem::is_directory(folder, error)) return Nothing{};
+    return fail(FsError::os(first));
+  }
+  if (folder.parent_path() == folder) return fail(FsError::os(first));
+  if (auto parent = create_dir_all(folder.parent_path()); !parent) return parent;
+  if (::mkdir(folder.c_str(), 0777) == 0 || std::filesystem::is_directory(folder, error)) return Nothing{};
+  return fail(FsError::os(errno));
+}
+
+Result<Nothing, FsError> replace_file(const std::filesystem::path& requested, std::string_view bytes) {
+  const auto target = resolve_link(requested);
+  const auto folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+  struct stat existing;
+  const bool exists = ::stat(target.c_str(), &existing) == 0;
+  if (exists && S_ISDIR(existing.st_mode)) return fail(FsError::os(EISDIR));
+
+  std::filesystem::path temporary;
+  Descriptor file(create_temporary(folder, temporary));
+  if (file.get() < 0) return fail(FsError::os(errno));
+  const auto abandon = [&](int error_number) {
+    ::unlink(temporary.c_str());
+    return fail(FsError::os(error_number));
+  };
+  if (const int error_number = write_all(file.get(), bytes)) return abandon(error_number);
+  if (::fsync(file.get()) != 0) return abandon(errno);
+  if (exists && ::fchmod(file.get(), existing.st_mode & 07777) != 0) return abandon(errno);
+  if (file.close() != 0) return abandon(errno);
+  if (::rename(temporary.c_str(), target.c_str()) != 0) return abandon(errno);
+  sync_folder(folder);
+  return Nothing{};
+}
+
+}  // namespace norvane::fs

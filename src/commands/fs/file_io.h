@@ -1,0 +1,35 @@
+#pragma once
+// File access shared by the file commands: whole reads, safe replacement,
+// folder creation. Every failure is an `FsError` holding the system's text.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "commands/fs/fs_error.h"
+#include "lib/result.h"
+
+namespace norvane::fs {
+
+// A path text is passed to the system unchanged, but a NUL byte would cut
+// it short there and name another file, so such paths are refused.
+bool is_usable_path(std::string_view path);
+constexpr std::string_view kNulInPath = "file name contained an unexpected NUL byte";
+
+// True when the path's attributes can be read, following links.
+bool can_examine(const std::string& path);
+
+// Reads a regular file whole. A folder fails with the system's "Is a
+// directory"; FIFOs and devices fail at once instead of blocking.
+Result<std::string, FsError> read_whole_file(const std::string& path);
+
+// Creates the folder and its missing parents; an existing folder is fine.
+Result<Nothing, FsError> create_dir_all(const std::filesystem::path& folder);
+
+// Replaces the file's content without ever leaving it half-written: the
+// bytes go to a temporary file beside it, reach the disk, and then take the
+// file's place. An existing file keeps its permission bits; a link keeps
+// pointing at the file it named.
+Result<Nothing, FsError> replace_file(const std::filesystem::path& target, std::string_view bytes);
+
+}  // namespace norvane::fs

@@ -1,0 +1,60 @@
+#include "lib/dispatcher.h"
+
+#include <unordered_map>
+
+#include "commands/fs/document_files.h"
+#include "lib/states.h"
+
+namespace norvane {
+namespace {
+
+using Handler = CommandReply (*)(const CommandCall&);
+
+CommandReply read_file(const CommandCall& call) {
+  ArgReader args(call.name, call.payload);
+  const auto path = args.text("path");
+  if (args.failure()) return failure(*args.failure());
+  return to_reply(fs::read_file(path));
+}
+
+CommandReply write_file(const CommandCall& call) {
+  ArgReader args(call.name, call.payload);
+  const auto path = args.text("path");
+  const auto content = args.text("content");
+  if (args.failure()) return failure(*args.failure());
+  return to_reply(fs::write_file(path, content));
+}
+
+CommandReply get_pending_open_file(const CommandCall& call) {
+  auto& state = call.states.get<AppState>();
+  std::lock_guard guard(state.lock);
+  return success(std::exchange(state.pending_open_file, std::nullopt));
+}
+
+CommandReply ensure_search_index(const CommandCall& call) {
+  auto guard = call.states.get<SearchState>().lock();
+  if (guard.poisoned()) return failure(kPoisonedLock);
+  if (!guard.value()) guard.value() = PreparedSearch{};
+  return success(Nothing{});
+}
+
+const std::unordered_map<std::string_view, Handler>& commands() {
+  static const std::unordered_map<std::string_view, Handler> table = {
+      {"read_file", read_file},
+      {"write_file", write_file},
+      {"get_pending_open_file", get_pending_open_file},
+      {"ensure_search_index", ensure_search_index},
+  };
+  return table;
+}
+
+}  // namespace
+
+bool dispatch_command(const CommandCall& call, const Respond& respond) {
+  const auto found = commands().find(call.name);
+  if (found == commands().end()) return false;
+  respond(found->second(call));
+  return true;
+}
+
+}  // namespace norvane

@@ -1,0 +1,98 @@
+#include "lib/startup.h"
+
+#include <pthread.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include <fmt/format.h>
+
+#include "lib/json_text.h"
+#include "lib/logging.h"
+#include "lib/os_error.h"
+#include "lib/states.h"
+#include "lib/utf8.h"
+
+namespace norvane {
+namespace {
+
+constexpr size_t kContextStackSize = 8 * 1024 * 1024;
+
+std::string argument_list(const std::vector<std::string>& args) {
+  std::string text = "[";
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (i) text += ", ";
+    text += json_text::debug_quoted(args[i]);
+  }
+  return text + "]";
+}
+
+std::filesystem::path make_absolute(const std::string& argument) {
+  const std::filesystem::path path(argument);
+  if (path.is_absolute()) return path;
+  std::error_code error;
+  const auto working = std::filesystem::current_path(error);
+  return (error ? std::filesystem::path(".") : working) / path;
+}
+
+struct ContextJob {
+  Result<config::AppContext, std::string> result = fail(std::string("the context was not built"));
+};
+
+void* build_context(void* job) {
+  static_cast<ContextJob*>(job)->result = config::build_app_context();
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<std::string> take_pending_file(const std::vector<std::string>& args) {
+  const auto log = logging::logger("norvane_lib");
+  log->info("启动参数: {}", argument_list(args));
+  if (args.size() < 2) return std::nullopt;
+  const auto path = make_absolute(args[1]).string();
+  struct stat info;
+  if (path.find('\0') != std::string::npos || ::stat(path.c_str(), &info) != 0) {
+    log->warn("文件不存在: {}", utf8::to_lossy(path));
+    return std::nullopt;
+  }
+  log->info("待打开文件: {}", utf8::to_lossy(path));
+  return utf8::to_lossy(path);
+}
+
+void register_states(shell::StateRegistry& states, std::optional<std::string> pending_file) {
+  states.manage<AppState>(std::move(pending_file));
+  states.manage<SearchState>();
+}
+
+Result<config::AppContext, std::string> build_context_on_own_thread() {
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, kContextStackSize);
+  ContextJob job;
+  pthread_t thread;
+  const int error = pthread_create(&thread, &attributes, build_context, &job);
+  pthread_attr_destroy(&attributes);
+  if (error != 0) return fail("unable to create thread with 8MiB stack: " + os_error_text(error));
+  pthread_setname_np(thread, "app-context");
+  pthread_join(thread, nullptr);
+  if (!job.result) return fail("error while building the application context: " + job.result.error());
+  return std::move(job.result);
+}
+
+int run(int argc, char** argv) {
+  logging::install(logging::level_from_filter(std::getenv("NORVANE_LOG")));
+  const std::vector<std::string> args(argv, argv + argc);
+  shell::StateRegistry states;
+  register_states(states, take_pending_file(args));
+  auto context = build_context_on_own_thread();
+  if (!context) {
+    std::fprintf(stderr, "%s\n", context.error().c_str());
+    return 101;
+  }
+  return 0;
+}
+
+}  // namespace norvane

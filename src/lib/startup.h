@@ -1,0 +1,28 @@
+#pragma once
+// Process start-up: logging, the file named on the command line, the shared
+// states and the application context.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "config/app_context.h"
+#include "shell/core/state_registry.h"
+
+namespace norvane {
+
+// Logs the argument list and decides the pending file: the first argument
+// after the program path, made absolute, when it names something that exists.
+std::optional<std::string> take_pending_file(const std::vector<std::string>& args);
+
+// Registers the shared states in their fixed order.
+void register_states(shell::StateRegistry& states, std::optional<std::string> pending_file);
+
+// Builds the application context on a thread of its own with an 8 MiB
+// stack and waits for it. Fails with the text to print before exiting.
+Result<config::AppContext, std::string> build_context_on_own_thread();
+
+// The whole start-up; answers the process's exit status.
+int run(int argc, char** argv);
+
+}  // namespace norvane

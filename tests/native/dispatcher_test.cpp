@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include "lib/json_text.h"
+#include "lib/states.h"
+#include "test_support.h"
+
+namespace norvane {
+namespace {
+
+using testing::Commands;
+using testing::TempDir;
+
+TEST(Dispatcher, MatchesNamesExactly) {
+  struct Case {
+    std::string name;
+    bool handled;
+  };
+  const Case cases[] = {
+      {"get_pending_open_file", true},
+      {"Get_pending_open_file", false},
+      {"get_pending_open_file ", false},
+      {" get_pending_open_file", false},
+      {"import_docx", false},
+      {"", false},
+      {"plugin:dialog|open", false},
+  };
+  for (const auto& c : cases) {
+    Commands commands;
+    EXPECT_EQ(commands.call(c.name, "{}").handled, c.handled) << "name: '" << c.name << "'";
+  }
+}
+
+TEST(Dispatcher, RejectsBadArgumentsBeforeTheBodyRuns) {
+  TempDir dir;
+  const auto target = dir / "out.md";
+  const std::string quoted_target = json_text::quoted(target);
+  struct Case {
+    std::string command;
+    std::string args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"read_file", "{}", "invalid args `path` for command `read_file`: command read_file missing required key path"},
+      {"read_file", "[]", "invalid args `path` for command `read_file`: command read_file missing required key path"},
+      {"read_file", R"({"path":null})", "invalid args `path` for command `read_file`: invalid type: null, expected a string"},
+      {"read_file", R"({"path":5})", "invalid args `path` for command `read_file`: invalid type: integer `5`, expected a string"},
+      {"read_file", R"({"path":-5})", "invalid args `path` for command `read_file`: invalid type: integer `-5`, expected a string"},
+      {"read_file", R"({"path":2.0})", "invalid args `path` for command `read_file`: invalid type: floating point `2.0`, expected a string"},
+      {"read_file", R"({"path":true})", "invalid args `path` for command `read_file`: invalid type: boolean `true`, expected a string"},
+      {"read_file", R"({"path":["a"]})", "invalid args `path` for command `read_file`: invalid type: sequence, expected a string"},
+      {"read_file", R"({"path":{"a":1}})", "invalid args `path` for command `read_file`: invalid type: map, expected a string"},
+      {"read_file", R"({"Path":"x"})", "invalid args `path` for command `read_file`: command read_file missing required key path"},
+      {"write_file", "{}", "invalid args `path` for command `write_file`: command write_file missing required key path"},
+      {"write_file", R"({"content":"x"})", "invalid args `path` for command `write_file`: command write_file missing required key path"},
+      {"write_file", "{\"path\":" + quoted_target + "}", "invalid args `content` for command `write_file`: command write_file missing required key content"},
+      {"write_file", "{\"path\":" + quoted_target + ",\"content\":null}", "invalid args `content` for command `write_file`: invalid type: null, expected a string"},
+      {"write_file", R"({"path":1,"content":2})", "invalid args `path` for command `write_file`: invalid type: integer `1`, expected a string"},
+  };
+  for (const auto& c : cases) {
+    Commands commands;
+    const auto answer = commands.call(c.command, c.args);
+    EXPECT_TRUE(answer.handled);
+    EXPECT_FALSE(answer.ok) << c.args;
+    EXPECT_EQ(answer.json, json_text::quoted(c.error)) << c.args;
+  }
+  EXPECT_FALSE(std::filesystem::exists(target)) << "a rejected write must not run";
+}
+
+TEST(Dispatcher, IgnoresExtraKeysAndTakesTheLastOfRepeatedKeys) {
+  TempDir dir;
+  testing::write_bytes(dir / "a.md", "first");
+  testing::write_bytes(dir / "b.md", "second");
+  Commands commands;
+  const auto answer = commands.call("read_file", "{ \"extra\": [1, {\"x\": null}], \"path\": " + json_text::quoted(dir / "a.md") +
+                                                     ", \"path\" : " + json_text::quoted(dir / "b.md") + " }");
+  EXPECT_TRUE(answer.ok);
+  EXPECT_EQ(answer.json, "\"second\"");
+}
+
+TEST(Dispatcher, AnswersCompactJson) {
+  TempDir dir;
+  testing::write_bytes(dir / "doc.md", "line \"one\"\n\ttab \\ 中文\x01");
+  Commands commands;
+  EXPECT_EQ(commands.call("read_file", "{\"path\":" + json_text::quoted(dir / "doc.md") + "}").json,
+            R"("line \"one\"\n\ttab \\ 中文\u0001")");
+  EXPECT_EQ(commands.call("write_file", "{\"path\":" + json_text::quoted(dir / "new.md") + ",\"content\":\"x\\u00e9\\ud83d\\ude00\"}").json,
+            "null");
+  EXPECT_EQ(testing::read_bytes(dir / "new.md"), "xé😀");
+}
+
+TEST(Dispatcher, HandsOutThePendingFileOnce) {
+  Commands with_file("/home/me/notes/今日.md");
+  EXPECT_EQ(with_file.call("get_pending_open_file", "{}").json, "\"/home/me/notes/今日.md\"");
+  EXPECT_EQ(with_file.call("get_pending_open_file", "{}").json, "null");
+
+  Commands without_file;
+  const auto answer = without_file.call("get_pending_open_file", "{}");
+  EXPECT_TRUE(answer.ok);
+  EXPECT_EQ(answer.json, "null");
+}
+
+TEST(Dispatcher, PreparesTheSearchStateOnceAndKeepsAStoredRoot) {
+  Commands commands;
+  EXPECT_EQ(commands.call("ensure_search_index", "{}").json, "null");
+  EXPECT_TRUE(commands.states().get<SearchState>().lock().value().has_value());
+
+  {
+    auto guard = commands.states().get<SearchState>().lock();
+    guard.value()->root = "/home/me/notes";
+  }
+  const auto again = commands.call("ensure_search_index", "{}");
+  EXPECT_TRUE(again.ok);
+  EXPECT_EQ(again.json, "null");
+  EXPECT_EQ(commands.states().get<SearchState>().lock().value()->root, "/home/me/notes");
+}
+
+TEST(Dispatcher, ReportsAPoisonedSearchLock) {
+  Commands commands;
+  auto& state = commands.states().get<SearchState>();
+  try {
+    auto guard = state.lock();
+    throw std::runtime_error("a search failed");
+  } catch (const std::runtime_error&) {
+  }
+  const auto answer = commands.call("ensure_search_index", "{}");
+  EXPECT_FALSE(answer.ok);
+  EXPECT_EQ(answer.json, "\"poisoned lock: another task failed inside\"");
+  EXPECT_FALSE(state.lock().value().has_value()) << "a poisoned state stays as it was";
+}
+
+}  // namespace
+}  // namespace norvane

@@ -1,0 +1,72 @@
+#pragma once
+// Helpers shared by the native tests: temporary folders and command calls.
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "lib/dispatcher.h"
+#include "lib/startup.h"
+
+namespace norvane::testing {
+
+// A fresh folder under the system's temporary folder, removed afterwards.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "norvane-test-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data());
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::filesystem::path& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline void write_bytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline std::string read_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+// Calls one command through the dispatcher the way the bridge does.
+class Commands {
+ public:
+  Commands() { register_states(states_, std::nullopt); }
+  explicit Commands(std::string pending) { register_states(states_, std::move(pending)); }
+
+  struct Answer {
+    bool handled;
+    bool ok;
+    std::string json;
+  };
+
+  Answer call(std::string_view name, std::string json_args) {
+    auto payload = Payload::from_json(std::move(json_args));
+    if (!payload) return {true, false, "payload: " + payload.error()};
+    Answer answer{false, false, ""};
+    answer.handled = dispatch_command({name, payload.value(), states_}, [&](CommandReply reply) {
+      answer.ok = reply.ok;
+      answer.json = std::move(reply.json);
+    });
+    return answer;
+  }
+
+  shell::StateRegistry& states() { return states_; }
+
+ private:
+  shell::StateRegistry states_;
+};
+
+}  // namespace norvane::testing
