@@ -2,24 +2,37 @@
 BUILD := build
 JOBS := $(shell nproc)
 
-.PHONY: setup configure build run test bench
+.PHONY: setup ui configure build run test test-native test-ui test-e2e bench
 
 setup:
 	@./scripts/setup
 
+# The interface, type-checked and built into dist/, which the executable embeds.
+ui: setup
+	@npm run --silent build
+
 configure: setup
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 
-build: configure
+build: ui configure
 	@cmake --build $(BUILD) -j$(JOBS) --target norvane
 
 run: build
 	./$(BUILD)/norvane $(FILE)
 
-test: configure
+test: build
 	@cmake --build $(BUILD) -j$(JOBS) --target native_tests
+	$(MAKE) --no-print-directory test-native test-ui test-e2e
+
+test-native:
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
-bench: configure
+test-ui:
+	npx vitest run
+
+test-e2e:
+	@echo "(end-to-end tests: none yet)"
+
+bench: build
 	@cmake --build $(BUILD) -j$(JOBS) --target norvane_bench
 	./$(BUILD)/norvane_bench

@@ -1,3 +1,4 @@
 #include "lib/startup.h"
+#include "shell/gtk/application.h"
 
-int main(int argc, char** argv) { return norvane::run(argc, argv); }
+int main(int argc, char** argv) { return norvane::run(argc, argv, norvane::shell::gtk::run_application); }

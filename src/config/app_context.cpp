@@ -1,5 +1,7 @@
 #include "config/app_context.h"
 
+#include "config/window_icon.h"
+
 #include <string_view>
 #include <utility>
 
@@ -73,7 +75,7 @@ Result<PackageInfo, std::string> package_info() {
 
 }  // namespace
 
-Result<AppContext, std::string> build_app_context() {
+Result<AppContext, std::string> build_app_context(AssetBundle assets) {
   std::vector<WindowConfig> windows{main_window()};
   SecurityConfig security = security_section();
   Result<BuildConfig, std::string> build = build_section();
@@ -92,6 +94,8 @@ Result<AppContext, std::string> build_app_context() {
                    .build = std::move(build).value(),
                    .bundle = std::move(bundle)};
   return AppContext{.config = std::move(config),
+                    .assets = assets,
+                    .window_icon = default_window_icon(),
                     .package = std::move(package).value(),
                     .acl = std::move(acl)};
 }

@@ -2,11 +2,14 @@
 // The compiled-in description of the application that the shell needs before
 // it opens a window. Built once at start-up and read-only afterwards.
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "config/access_control.h"
+#include "config/asset_table.h"
 #include "config/http_url.h"
 #include "config/semver.h"
 #include "lib/result.h"
@@ -99,11 +102,13 @@ struct PackageInfo {
 
 struct AppContext {
   AppConfig config;
+  AssetBundle assets;
+  std::span<const std::uint8_t> window_icon;  // 32 by 32 RGBA pixels
   PackageInfo package;
   AccessControlList acl;
 };
 
 // Fails only if a compiled-in address or version text does not parse.
-norvane::Result<AppContext, std::string> build_app_context();
+norvane::Result<AppContext, std::string> build_app_context(AssetBundle assets);
 
 }  // namespace norvane::config

@@ -104,11 +104,13 @@ std::optional<uint8_t> small_number(std::string_view raw) {
   return static_cast<uint8_t>(value);
 }
 
-std::string byte_failure(std::string_view raw) {
+// Why `raw` is not an unsigned integer of the named type: out of range
+// when it is an integer at all, else of the wrong type.
+std::string unsigned_failure(std::string_view raw, std::string_view type) {
   const auto value = nlohmann::json::parse(raw, nullptr, false);
-  if (value.is_number_unsigned()) return fmt::format("invalid value: integer `{}`, expected u8", value.get<uint64_t>());
-  if (value.is_number_integer()) return fmt::format("invalid value: integer `{}`, expected u8", value.get<int64_t>());
-  return invalid_type(raw, "u8");
+  if (value.is_number_unsigned()) return fmt::format("invalid value: integer `{}`, expected {}", value.get<uint64_t>(), type);
+  if (value.is_number_integer()) return fmt::format("invalid value: integer `{}`, expected {}", value.get<int64_t>(), type);
+  return invalid_type(raw, type);
 }
 
 // Calls `each` with the raw text of every element of the array `raw`.
@@ -244,13 +246,33 @@ std::vector<uint8_t> ArgReader::bytes(std::string_view key) {
   values.reserve(raw->size() / 2);
   const bool read = for_each_element(*raw, [&](std::string_view element) {
     const auto byte = small_number(element);
-    if (!byte) fail(key, byte_failure(element));
+    if (!byte) fail(key, unsigned_failure(element, "u8"));
     else values.push_back(*byte);
     return byte.has_value();
   });
   if (!read && !failure_) fail(key, "malformed JSON list");
   if (failure_) values.clear();
   return values;
+}
+
+std::uint32_t ArgReader::number(std::string_view key) {
+  const auto raw = required(key);
+  if (!raw) return 0;
+  const auto value = nlohmann::json::parse(*raw, nullptr, false);
+  if (value.is_number_unsigned() && value.get<uint64_t>() <= UINT32_MAX) return value.get<std::uint32_t>();
+  fail(key, unsigned_failure(*raw, "u32"));
+  return 0;
+}
+
+nlohmann::ordered_json ArgReader::value(std::string_view key) {
+  const auto raw = required(key);
+  if (!raw) return nullptr;
+  auto value = nlohmann::ordered_json::parse(*raw, nullptr, false);
+  if (value.is_discarded()) {
+    fail(key, "malformed JSON value");
+    return nullptr;
+  }
+  return value;
 }
 
 std::optional<TextMap> ArgReader::optional_text_map(std::string_view key) {

@@ -14,6 +14,8 @@
 #include <variant>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "lib/result.h"
 
 namespace norvane {
@@ -51,6 +53,10 @@ class ArgReader {
   std::vector<std::string> text_list(std::string_view key);
   std::vector<uint8_t> bytes(std::string_view key);
   std::optional<TextMap> optional_text_map(std::string_view key);
+  // An unsigned 32-bit integer, such as a resource id.
+  std::uint32_t number(std::string_view key);
+  // Any JSON value, null included; objects keep their members' order.
+  nlohmann::ordered_json value(std::string_view key);
 
   const std::optional<std::string>& failure() const { return failure_; }
 

@@ -38,11 +38,13 @@ std::filesystem::path make_absolute(const std::string& argument) {
 }
 
 struct ContextJob {
+  config::AssetBundle assets;
   Result<config::AppContext, std::string> result = fail(std::string("the context was not built"));
 };
 
-void* build_context(void* job) {
-  static_cast<ContextJob*>(job)->result = config::build_app_context();
+void* build_context(void* data) {
+  auto& job = *static_cast<ContextJob*>(data);
+  job.result = config::build_app_context(std::move(job.assets));
   return nullptr;
 }
 
@@ -67,11 +69,11 @@ void register_states(shell::StateRegistry& states, std::optional<std::string> pe
   states.manage<SearchState>();
 }
 
-Result<config::AppContext, std::string> build_context_on_own_thread() {
+Result<config::AppContext, std::string> build_context_on_own_thread(config::AssetBundle assets) {
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   pthread_attr_setstacksize(&attributes, kContextStackSize);
-  ContextJob job;
+  ContextJob job{std::move(assets)};
   pthread_t thread;
   const int error = pthread_create(&thread, &attributes, build_context, &job);
   pthread_attr_destroy(&attributes);
@@ -80,19 +82,6 @@ Result<config::AppContext, std::string> build_context_on_own_thread() {
   pthread_join(thread, nullptr);
   if (!job.result) return fail("error while building the application context: " + job.result.error());
   return std::move(job.result);
-}
-
-int run(int argc, char** argv) {
-  logging::install(logging::level_from_filter(std::getenv("NORVANE_LOG")));
-  const std::vector<std::string> args(argv, argv + argc);
-  shell::StateRegistry states;
-  register_states(states, take_pending_file(args));
-  auto context = build_context_on_own_thread();
-  if (!context) {
-    std::fprintf(stderr, "%s\n", context.error().c_str());
-    return 101;
-  }
-  return 0;
 }
 
 }  // namespace norvane

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "config/app_context.h"
+#include "config/asset_table.h"
+#include "shell/core/shell.h"
 #include "shell/core/state_registry.h"
 
 namespace norvane {
@@ -20,9 +22,10 @@ void register_states(shell::StateRegistry& states, std::optional<std::string> pe
 
 // Builds the application context on a thread of its own with an 8 MiB
 // stack and waits for it. Fails with the text to print before exiting.
-Result<config::AppContext, std::string> build_context_on_own_thread();
+Result<config::AppContext, std::string> build_context_on_own_thread(config::AssetBundle assets);
 
-// The whole start-up; answers the process's exit status.
-int run(int argc, char** argv);
+// The whole start-up, then the backend's event loop; answers the process's
+// exit status.
+int run(int argc, char** argv, shell::ShellBackend backend);
 
 }  // namespace norvane

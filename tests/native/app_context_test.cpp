@@ -11,7 +11,7 @@ namespace {
 
 const AppContext& context() {
   static const AppContext built = [] {
-    auto result = build_app_context();
+    auto result = build_app_context(AssetBundle({}, {}));
     if (!result) ADD_FAILURE() << result.error();
     return std::move(result).value();
   }();

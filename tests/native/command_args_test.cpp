@@ -97,6 +97,49 @@ TEST(ArgReader, ReadsAndChecksMapsAndLists) {
   }
 }
 
+TEST(ArgReader, ReadsUnsigned32BitNumbers) {
+  struct Case {
+    std::string rid;
+    std::uint32_t value;
+    std::string detail;
+  };
+  const Case cases[] = {
+      {"0", 0, ""},
+      {"4294967295", 4294967295u, ""},
+      {"4294967296", 0, "invalid value: integer `4294967296`, expected u32"},
+      {"-1", 0, "invalid value: integer `-1`, expected u32"},
+      {"1.0", 0, "invalid type: floating point `1.0`, expected u32"},
+      {"\"3\"", 0, "invalid type: string \"3\", expected u32"},
+      {"null", 0, "invalid type: null, expected u32"},
+      {"[3]", 0, "invalid type: sequence, expected u32"},
+  };
+  for (const auto& c : cases) {
+    const auto payload = json(R"({"rid":)" + c.rid + "}");
+    ArgReader args("get", payload);
+    EXPECT_EQ(args.number("rid"), c.value) << c.rid;
+    EXPECT_EQ(args.failure().value_or(""), c.detail.empty() ? "" : "invalid args `rid` for command `get`: " + c.detail) << c.rid;
+  }
+}
+
+TEST(ArgReader, ReadsAnyJsonValueKeepingMemberOrder) {
+  for (const std::string value : {R"({"b":1,"a":[null,true,"x"]})", "null", "-2.5", R"("text")"}) {
+    const auto payload = json(R"({"value":)" + value + "}");
+    ArgReader args("set", payload);
+    EXPECT_EQ(args.value("value").dump(), value);
+    EXPECT_FALSE(args.failure()) << value;
+  }
+
+  const auto missing = json("{}");
+  ArgReader missing_args("set", missing);
+  missing_args.value("value");
+  EXPECT_EQ(failure_of(missing_args), "invalid args `value` for command `set`: command set missing required key value");
+
+  const auto malformed = json(R"({"value":tru})");
+  ArgReader malformed_args("set", malformed);
+  malformed_args.value("value");
+  EXPECT_EQ(failure_of(malformed_args), "invalid args `value` for command `set`: malformed JSON value");
+}
+
 TEST(ArgReader, RefusesEveryKeyOfABytesPayload) {
   const auto payload = Payload::from_bytes({1, 2, 3});
   ArgReader required("read_file", payload);

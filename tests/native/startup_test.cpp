@@ -77,8 +77,11 @@ TEST(LogFilter, TakesALevelNameElseInfo) {
 }
 
 TEST(Startup, BuildsTheContextOnItsOwnThread) {
-  const auto context = build_context_on_own_thread();
+  const config::AssetRecord record{"/index.html", {}};
+  const auto context = build_context_on_own_thread(config::AssetBundle({&record, 1}, {}));
   ASSERT_TRUE(context) << context.error();
+  EXPECT_EQ(context.value().assets.records().size(), 1u) << "the context carries the table it was given";
+  EXPECT_EQ(context.value().window_icon.size(), 32u * 32u * 4u);
 }
 
 }  // namespace

@@ -1,0 +1,25 @@
+#include <cstdio>
+#include <cstdlib>
+
+#include "config/asset_table.h"
+#include "lib/logging.h"
+#include "lib/setup_hook.h"
+#include "lib/startup.h"
+
+namespace norvane {
+
+int run(int argc, char** argv, shell::ShellBackend backend) {
+  logging::install(logging::level_from_filter(std::getenv("NORVANE_LOG")));
+  const std::vector<std::string> args(argv, argv + argc);
+  shell::StateRegistry states;
+  register_states(states, take_pending_file(args));
+  auto context = build_context_on_own_thread(config::embedded_assets());
+  if (!context) {
+    std::fprintf(stderr, "%s\n", context.error().c_str());
+    return 101;
+  }
+  shell::ShellSetup setup{std::move(context).value(), states, on_setup};
+  return backend(setup);
+}
+
+}  // namespace norvane

@@ -1,0 +1,37 @@
+#include "shell/core/bridge.h"
+
+namespace norvane::shell {
+namespace {
+
+constexpr std::string_view kPluginPrefix = "plugin:";
+
+CommandReply not_found(std::string_view name) { return failure("Command " + std::string(name) + " not found"); }
+
+}  // namespace
+
+void Bridge::call(std::string_view name, const Payload& payload, const config::CallOrigin& origin, const Respond& respond) {
+  if (auto refusal = config::check_access(acl_, name, origin)) return respond(failure(*refusal));
+  if (name.starts_with(kPluginPrefix)) return call_plugin(name, payload, respond);
+  if (!dispatch_command({name, payload, states_}, respond)) respond(not_found(name));
+}
+
+void Bridge::call_plugin(std::string_view name, const Payload& payload, const Respond& respond) {
+  const auto bar = name.find('|');
+  if (bar != std::string_view::npos) {
+    const auto plugin_name = name.substr(kPluginPrefix.size(), bar - kPluginPrefix.size());
+    for (const auto& plugin : plugins_) {
+      if (plugin->name() == plugin_name && plugin->handle(name.substr(bar + 1), payload, respond)) return;
+    }
+  }
+  respond(not_found(name));
+}
+
+std::string reply_envelope(const CommandReply& reply) {
+  std::string envelope = reply.ok ? R"({"ok":true,"value":)" : R"({"ok":false,"error":)";
+  envelope.reserve(envelope.size() + reply.json.size() + 1);
+  envelope += reply.json;
+  envelope += '}';
+  return envelope;
+}
+
+}  // namespace norvane::shell

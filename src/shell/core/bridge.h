@@ -1,0 +1,36 @@
+#pragma once
+// The command bridge: every call from the page passes the access check and
+// then goes to a plugin ("plugin:<name>|<command>") or to the dispatcher.
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "config/access_control.h"
+#include "lib/dispatcher.h"
+#include "shell/core/plugin.h"
+#include "shell/core/state_registry.h"
+
+namespace norvane::shell {
+
+class Bridge {
+ public:
+  Bridge(const config::AccessControlList& acl, StateRegistry& states, std::vector<std::unique_ptr<Plugin>> plugins)
+      : acl_(acl), states_(states), plugins_(std::move(plugins)) {}
+
+  // Answers the call once through `respond`, now or later.
+  void call(std::string_view name, const Payload& payload, const config::CallOrigin& origin, const Respond& respond);
+
+ private:
+  void call_plugin(std::string_view name, const Payload& payload, const Respond& respond);
+
+  const config::AccessControlList& acl_;
+  StateRegistry& states_;
+  std::vector<std::unique_ptr<Plugin>> plugins_;
+};
+
+// The reply as the page's `invoke` reads it: {"ok":true,"value":...} or
+// {"ok":false,"error":...}.
+std::string reply_envelope(const CommandReply& reply);
+
+}  // namespace norvane::shell

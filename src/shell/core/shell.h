@@ -1,0 +1,21 @@
+#pragma once
+// What a platform backend is handed to run the program's window.
+
+#include <functional>
+
+#include "config/app_context.h"
+#include "shell/core/state_registry.h"
+
+namespace norvane::shell {
+
+struct ShellSetup {
+  config::AppContext context;
+  StateRegistry& states;
+  // Runs once on the event-loop thread after the main window exists.
+  std::function<void(StateRegistry&)> on_setup;
+};
+
+// Runs the event loop until the main window closes; answers the exit status.
+using ShellBackend = int (*)(ShellSetup& setup);
+
+}  // namespace norvane::shell

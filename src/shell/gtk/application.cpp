@@ -1,0 +1,117 @@
+#include "shell/gtk/application.h"
+
+#include <gtk/gtk.h>
+#include <unistd.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "shell/gtk/asset_scheme.h"
+#include "shell/gtk/main_window.h"
+#include "shell/gtk/page_scripts.h"
+#include "shell/gtk/plugins/dialog_plugin.h"
+#include "shell/gtk/plugins/opener_plugin.h"
+#include "shell/gtk/script_bridge.h"
+#include "shell/plugins/fs_plugin.h"
+#include "shell/plugins/store_plugin.h"
+
+namespace norvane::shell::gtk {
+namespace {
+
+// Browser storage and the store plugin's files live here, so they persist.
+std::filesystem::path data_folder() { return std::filesystem::path(g_get_user_data_dir()) / "norvane"; }
+
+bool automation_requested() {
+  const char* value = std::getenv("NORVANE_WEBDRIVER");
+  return value && std::strcmp(value, "1") == 0;
+}
+
+void add_page_script(WebKitUserContentManager* content, const char* source) {
+  const char* const app_pages[] = {"norvane://localhost/*", nullptr};
+  WebKitUserScript* script = webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, app_pages, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+}
+
+WebKitWebContext* create_web_context(const config::AssetBundle& assets) {
+  const auto data = data_folder().string();
+  const auto cache = (std::filesystem::path(g_get_user_cache_dir()) / "norvane").string();
+  WebKitWebsiteDataManager* manager =
+      webkit_website_data_manager_new("base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
+  g_object_unref(manager);
+  register_asset_scheme(context, assets);
+  return context;
+}
+
+std::vector<std::unique_ptr<Plugin>> create_plugins(const config::AccessControlList& acl, GtkWindow** window) {
+  std::vector<std::unique_ptr<Plugin>> plugins;
+  plugins.push_back(std::make_unique<OpenerPlugin>(acl));
+  plugins.push_back(std::make_unique<StorePlugin>(data_folder()));
+  plugins.push_back(std::make_unique<FsPlugin>());
+  plugins.push_back(std::make_unique<DialogPlugin>(window));
+  return plugins;
+}
+
+struct Session {
+  ShellSetup& setup;
+  GtkWindow* window = nullptr;
+  std::unique_ptr<Bridge> bridge;
+  WebKitWebContext* context = nullptr;
+  WebKitUserContentManager* content = nullptr;
+  WebKitWebView* view = nullptr;
+};
+
+// WebDriver sessions ask for the web view to drive: hand them the main one.
+WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data) { return static_cast<Session*>(data)->view; }
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* automation, gpointer data) {
+  g_signal_connect(automation, "create-web-view", G_CALLBACK(on_create_web_view), data);
+}
+
+void on_window_closed(GtkWidget*, gpointer) {
+  // Nothing runs after the window: tasks still running end with the process.
+  std::fflush(stdout);
+  std::_Exit(0);
+}
+
+// At the loop's ready: the main window first, then the setup hook.
+gboolean on_ready(gpointer data) {
+  auto& session = *static_cast<Session*>(data);
+  const auto& window_config = session.setup.context.config.app.windows.front();
+  session.view = create_web_view(session.context, session.content, session.setup.context.acl, automation_requested());
+  session.window = create_main_window(window_config, session.setup.context.window_icon, session.view);
+  g_signal_connect(session.window, "destroy", G_CALLBACK(on_window_closed), nullptr);
+  connect_script_bridge(session.content, session.view, *session.bridge);
+  webkit_web_view_load_uri(session.view, (std::string(kOrigin) + "/" + window_config.url).c_str());
+  session.setup.on_setup(session.setup.states);
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+int run_application(ShellSetup& setup) {
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::fprintf(stderr, "error while running the application: cannot open the display\n");
+    return 101;
+  }
+  Session session{setup};
+  session.bridge = std::make_unique<Bridge>(setup.context.acl, setup.states, create_plugins(setup.context.acl, &session.window));
+  session.context = create_web_context(setup.context.assets);
+  session.content = webkit_user_content_manager_new();
+  add_page_script(session.content, kLinkOpenerScript);
+  add_page_script(session.content, kDialogScript);
+  if (automation_requested()) {
+    webkit_web_context_set_automation_allowed(session.context, TRUE);
+    g_signal_connect(session.context, "automation-started", G_CALLBACK(on_automation_started), &session);
+  }
+  g_idle_add(on_ready, &session);
+  gtk_main();
+  return 0;
+}
+
+}  // namespace norvane::shell::gtk

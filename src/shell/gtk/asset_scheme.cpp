@@ -1,0 +1,49 @@
+#include "shell/gtk/asset_scheme.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "shell/core/asset_serving.h"
+
+namespace norvane::shell::gtk {
+namespace {
+
+void serve(WebKitURISchemeRequest* request, gpointer data) {
+  const auto& assets = *static_cast<const config::AssetBundle*>(data);
+  const std::string_view uri = webkit_uri_scheme_request_get_uri(request);
+  const auto path = is_app_address(uri.data()) ? uri.substr(std::strlen(kOrigin)) : std::string_view("/");
+  auto answer = serve_asset(assets, path, kOrigin);
+
+  auto* body = new std::vector<uint8_t>(std::move(answer.body));
+  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
+                                             [](gpointer owned) { delete static_cast<std::vector<uint8_t>*>(owned); }, body);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  webkit_uri_scheme_response_set_status(response, answer.status, nullptr);
+  webkit_uri_scheme_response_set_content_type(response, answer.content_type.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Access-Control-Allow-Origin", answer.allow_origin.c_str());
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+}  // namespace
+
+void register_asset_scheme(WebKitWebContext* context, const config::AssetBundle& assets) {
+  webkit_web_context_register_uri_scheme(context, kScheme, serve, const_cast<config::AssetBundle*>(&assets), nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+}
+
+bool is_app_address(const char* uri) {
+  if (!uri) return false;
+  const std::string_view address(uri);
+  const std::string_view origin(kOrigin);
+  return address.starts_with(origin) && (address.size() == origin.size() || address[origin.size()] == '/');
+}
+
+}  // namespace norvane::shell::gtk

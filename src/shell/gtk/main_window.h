@@ -1,0 +1,24 @@
+#pragma once
+// The main window and its web view.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdint>
+#include <span>
+
+#include "config/access_control.h"
+#include "config/app_context.h"
+
+namespace norvane::shell::gtk {
+
+// A web view that stays on the app's origin: other addresses never load in
+// it; http, https, mailto and tel links the user follows go to the default
+// application instead, within the opener's scope.
+WebKitWebView* create_web_view(WebKitWebContext* context, WebKitUserContentManager* content,
+                               const config::AccessControlList& acl, bool automated);
+
+// The window from its record, showing `view`.
+GtkWindow* create_main_window(const config::WindowConfig& config, std::span<const uint8_t> icon_rgba, WebKitWebView* view);
+
+}  // namespace norvane::shell::gtk

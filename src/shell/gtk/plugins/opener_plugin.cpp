@@ -1,0 +1,23 @@
+#include "shell/gtk/plugins/opener_plugin.h"
+
+#include <gio/gio.h>
+
+namespace norvane::shell::gtk {
+
+bool OpenerPlugin::handle(std::string_view command, const Payload& payload, const Respond& respond) {
+  if (command != "open_url") return false;
+  ArgReader args(command, payload);
+  const auto url = args.text("url");
+  if (args.failure()) return respond(failure(*args.failure())), true;
+  if (!config::opener_allows_url(acl_, url)) return respond(failure("Not allowed to open url " + url)), true;
+  GError* error = nullptr;
+  if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
+    respond(failure(error->message));
+    g_error_free(error);
+    return true;
+  }
+  respond(success(Nothing{}));
+  return true;
+}
+
+}  // namespace norvane::shell::gtk

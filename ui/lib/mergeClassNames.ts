@@ -1,0 +1,8 @@
+import { clsx, type ClassValue } from 'clsx';
+import { twMerge } from 'tailwind-merge';
+
+// Joins the class names that count and lets the later of two conflicting
+// utility classes win, so a caller's classes override a component's defaults.
+export function mergeClassNames(...inputs: ClassValue[]): string {
+  return twMerge(clsx(inputs));
+}
