@@ -1,0 +1,316 @@
+import type { TextKey } from './zh';
+
+// The English texts, under the same keys as the Chinese table.
+export const en: Record<TextKey, string> = {
+  // Texts the views look up, by view.
+
+  // Tool bar
+  saveAs: 'Save As',
+  saveFile: 'Save File',
+  undo: 'Undo',
+  redo: 'Redo',
+  exportDocument: 'Export Document',
+  switchToSourceMode: 'Switch to Source Mode',
+  switchToWysiwygMode: 'Switch to WYSIWYG',
+  typewriterMode: 'Typewriter Mode',
+  focusMode: 'Focus Mode',
+  newDocument: 'New Document',
+  toggleSidebar: 'Toggle Sidebar',
+
+  // Tab bar
+  scrollLeft: 'Scroll Left',
+  scrollRight: 'Scroll Right',
+
+  // Activity bar and theme picker
+  search: 'Search',
+  theme: 'Theme',
+  settings: 'Settings',
+  about: 'About',
+  themeSystem: 'System',
+  themeLight: 'Light',
+  themeDark: 'Dark',
+  themeIndigo: 'Indigo',
+  themeRose: 'Rose',
+  themeLavender: 'Lavender',
+  themeSky: 'Sky',
+  themeMint: 'Mint',
+  themeNavy: 'Navy',
+  themeSand: 'Sand',
+  themePeach: 'Peach',
+  files: 'Files',
+  outline: 'Outline',
+
+  // Status bar and the export notice
+  exportSuccess: 'Export Success',
+  linesCount: '{count} lines',
+  wordsCount: '{count} words',
+  clickToChangeEncoding: 'Click to change encoding',
+  zoomIn: 'Zoom In',
+  zoomOut: 'Zoom Out',
+  zoomHint: 'Zoom',
+
+  // Error boundary
+  somethingWentWrong: 'Something went wrong',
+  retry: 'Retry',
+
+  // Settings dialog
+  font: 'Editor Font',
+  fontSize: 'Editor Font Size',
+  lineHeight: 'Line Height',
+  pageWidth: 'Page Width',
+  editorSettings: 'Editor Settings',
+  tabAppearance: 'Appearance',
+  tabEditor: 'Editor',
+  autoSave: 'Auto Save',
+  autoSaveInterval: 'Save Interval',
+  language: 'Language',
+  languageChinese: '中文',
+  languageEnglish: 'English',
+  imagepathMode: 'Image Path Mode',
+  imagepathRelative: 'Relative Path',
+  imagepathRelativeDesc: 'Use path relative to current file',
+  imagepathAbsolute: 'Absolute Path',
+  imagepathAbsoluteDesc: 'Use absolute path',
+
+  // About dialog
+  aboutDescription1: 'A clean and elegant Markdown editor',
+  aboutDescription2: 'With live preview, multiple editing modes, and rich export options',
+  aboutFeedback: 'Contact Author',
+  aboutScanFeedback: 'Scan QR code to follow our account for feedback',
+
+  // File browser
+  loading: 'Loading...',
+  delete: 'Delete',
+  newFile: 'New File',
+  newFolder: 'New Folder',
+  newFileName: 'New file name',
+  newFolderName: 'New folder name',
+  rename: 'Rename',
+  renameTo: 'Rename to',
+  deleteFileConfirm: 'Are you sure you want to delete "{name}"? This action cannot be undone.',
+  deleteFolderConfirm: 'Are you sure you want to delete folder "{name}"? This action cannot be undone.',
+  openFile: 'Open File',
+  openFolder: 'Open Folder',
+  refresh: 'Refresh',
+  parentDirectory: 'Parent Directory',
+  thisPC: 'This PC',
+  quickAccess: 'Quick Access',
+  documents: 'Documents',
+  pictures: 'Pictures',
+  downloads: 'Downloads',
+  desktop: 'Desktop',
+  music: 'Music',
+  videos: 'Videos',
+  noMdFiles: 'No Markdown files found',
+
+  // Quick open
+  navigate: 'Navigate',
+  close: 'Close',
+  quickOpenPlaceholder: 'Type file name to open quickly...',
+  recentFiles: 'Recent Files',
+  currentFile: 'Current File',
+
+  // Search panel
+  searchPlaceholder: 'Search file contents...',
+  searchMdHint: 'Enter keywords to search .md files',
+  noResultsFound: 'No matching results found',
+  toggleReplace: 'Toggle Replace',
+  replacePlaceholder: 'Replace...',
+  replace: 'Replace',
+  replaceAll: 'Replace All',
+  caseSensitive: 'Case Sensitive',
+  wholeWord: 'Whole Word',
+  useRegex: 'Regex',
+  searching: 'Searching...',
+  foundResults: 'Found {count} results',
+  searchHelp1: 'Supports regex',
+  searchHelp2: 'Case sensitive optional',
+  searchHelp3: 'Whole word optional',
+  searchHelp4: 'Press Enter to search',
+
+  // Outline
+  noHeadings: 'Current document has no headings',
+  openFileToViewOutline: 'Open a Markdown file to view outline',
+
+  // Command palette
+  execute: 'Execute',
+  searchCommands: 'Search commands...',
+  noMatchingCommands: 'No matching commands',
+  catFile: 'File',
+  catView: 'View',
+  catDocument: 'Document',
+  cmdToggleDarkMode: 'Toggle Dark Mode',
+  cmdToggleSidebar: 'Toggle Sidebar',
+  cmdToggleSourceMode: 'Toggle Source Mode',
+  cmdSaveFile: 'Save File',
+  cmdSearchFile: 'Search File',
+  cmdNewFile: 'New File',
+  cmdExport: 'Export Document',
+  cmdTypewriterMode: 'Toggle Typewriter Mode',
+  cmdFocusMode: 'Toggle Focus Mode',
+  cmdEditFrontMatter: 'Edit Front Matter',
+  cmdRemoveFrontMatter: 'Remove Front Matter',
+  cmdInsertToc: 'Insert Table of Contents',
+  cmdManageTemplates: 'Manage Templates',
+
+  // Export dialog
+  exportDialogTitle: 'Export Document',
+  exportHtmlDesc: 'Export document as HTML file',
+  exportPdfBrowserHint: 'Browser print export (open and select "Save as PDF")',
+  exportSourceFile: 'Source file:',
+  exportStart: 'Start Export',
+  exportingProgress: 'Exporting...',
+  exportFailedMsg: 'Export failed',
+
+  // Texts no view looks up yet, by area.
+
+  // General words
+  appName: 'Norvane',
+  untitled: 'Untitled',
+  cancel: 'Cancel',
+  save: 'Save',
+  export: 'Export',
+
+  // File browser
+  fileTree: 'File Tree',
+  deleteFile: 'Delete File',
+  deleteFolder: 'Delete Folder',
+  devicesAndDrives: 'Devices and Drives',
+  fileNamePlaceholder: 'Enter file name...',
+  folderNamePlaceholder: 'Enter folder name...',
+  createFile: 'Create File',
+  createFolder: 'Create Folder',
+  openInExplorer: 'Open in Explorer',
+  copyPath: 'Copy Path',
+  copyRelativePath: 'Copy Relative Path',
+  copyFileName: 'Copy File Name',
+
+  // Outline
+  outlineTitle: 'Outline',
+  noHeadingsFound: 'No headings found',
+  expandAll: 'Expand All',
+  collapseAll: 'Collapse All',
+
+  // Search
+  searchTitle: 'Search',
+  searchNoResults: 'No results',
+  searchFilesSearched: 'Searched {count} files',
+  searchMatchesFound: 'Found {count} matches',
+  searchCaseSensitive: 'Case Sensitive',
+  searchWholeWord: 'Whole Word',
+  searchUseRegex: 'Use Regex',
+
+  // Editor modes and export commands
+  sourceMode: 'Source Mode',
+  wysiwygMode: 'WYSIWYG Mode',
+  exportPdf: 'Export PDF',
+  exportHtml: 'Export HTML',
+
+  // Settings
+  themeSetting: 'Theme Setting',
+  defaultEditorMode: 'Default Editor Mode',
+  seconds5: '5 seconds',
+  seconds10: '10 seconds',
+  seconds30: '30 seconds',
+  seconds60: '60 seconds',
+
+  // Templates
+  templateManager: 'Template Manager',
+  templateManagerSubtitle: 'Create and manage document templates',
+  newTemplate: 'New Template',
+  templateNamePlaceholder: 'Template name',
+  create: 'Create',
+  noTemplates: 'No templates yet',
+  templateContentPlaceholder: 'Enter template content...',
+  templateCreated: 'Template created',
+  templateUpdated: 'Template updated',
+  templateDeleted: 'Template deleted',
+  deleteTemplateConfirm: 'Are you sure you want to delete template "{name}"?',
+
+  // Template export and import
+  exportTemplate: 'Export Template',
+  importTemplate: 'Import Template',
+  selectTemplateFile: 'Select Template File',
+  templateImported: 'Template imported',
+  templateImportError: 'Failed to import template',
+  templatesExported: 'Templates exported',
+  templatesExportError: 'Failed to export templates',
+  invalidTemplateFile: 'Invalid template file',
+  selectFilesToExport: 'Select Files to Export',
+  filesSelected: '{count} files selected',
+  selectAll: 'Select All',
+  deselectAll: 'Deselect All',
+  confirmExport: 'Confirm Export',
+  exporting: 'Exporting...',
+  noFilesSelected: 'No files selected',
+  exportComplete: 'Export complete',
+  exportedCount: '{count} files exported',
+  exportFailed: 'Export failed',
+  importTemplates: 'Import Templates',
+  importing: 'Importing...',
+  importComplete: 'Import complete',
+  importedCount: '{count} templates imported',
+  importFailed: 'Import failed',
+  import: 'Import',
+
+  // Dialog buttons
+  cancelDialog: 'Cancel',
+  closeDialog: 'Close',
+
+  // Command palette
+  commandPalette: 'Command Palette',
+  commandPalettePlaceholder: 'Type a command...',
+  recentCommands: 'Recent Commands',
+  openRecent: 'Open Recent',
+  openFileFolder: 'Open File or Folder',
+  createNewFile: 'Create New File',
+  editorSettingsItem: 'Editor Settings',
+  templateManagerItem: 'Template Manager',
+  toggleSidebarItem: 'Toggle Sidebar',
+  zoomInItem: 'Zoom In',
+  zoomOutItem: 'Zoom Out',
+  resetZoomItem: 'Reset Zoom',
+  aboutItem: 'About',
+
+  // Quick open
+  recentlyOpened: 'Recently Opened',
+
+  // Tool bar tooltips
+  newFileTooltip: 'New File',
+  exportTooltip: 'Export',
+  settingsTooltip: 'Settings',
+  aboutTooltip: 'About',
+
+  // Export dialog
+  exportAsPdf: 'Export as PDF',
+  exportAsHtml: 'Export as HTML',
+  exportPdfDesc: 'Export document as PDF file',
+  pageSize: 'Page Size',
+  pageSizeLetter: 'Letter',
+  pageSizeA4: 'A4',
+  pageSizeLegal: 'Legal',
+  pageSizeTabloid: 'Tabloid',
+  pageOrientation: 'Page Orientation',
+  orientationPortrait: 'Portrait',
+  orientationLandscape: 'Landscape',
+  margins: 'Margins',
+  marginNone: 'None',
+  marginSmall: 'Small',
+  marginNormal: 'Normal',
+  marginLarge: 'Large',
+  includeBackground: 'Include Background',
+  exportCancelled: 'Export cancelled',
+  exportingHtml: 'Exporting HTML...',
+  htmlExportComplete: 'HTML export complete',
+  htmlExportFailed: 'HTML export failed',
+  selectDirectory: 'Select Directory',
+  saving: 'Saving...',
+
+  // Welcome page
+  welcomeTitle: 'Welcome to Norvane',
+  welcomeDescription: 'Open a file or folder to start writing',
+  openFileButton: 'Open File',
+  openFolderButton: 'Open Folder',
+  noRecentFiles: 'No recent files',
+  startEditing: 'Start Editing',
+};
