@@ -1,21 +1,20 @@
+import { Suspense } from 'react';
 import { createRoot } from 'react-dom/client';
 import './styles/index.css';
 // Creating the store here, before the first render, carries older settings
 // over and fills the store from storage, so components start from them.
 import './store/useAppStore';
-import { installErrorLog } from './shell/errorLog';
-import { useThemeApplication } from './styles/theme';
+import { AppShell } from './shell/AppShell';
 
 const container = document.getElementById('root');
 if (!container) throw new Error('index.html has no element with the id "root"');
 
-// The frame the shell's layout will fill: the error log is installed before
-// anything else can fail, then the theme applies.
-installErrorLog();
+const rootPlaceholder = (
+  <div className="h-screen w-screen flex items-center justify-center bg-background text-foreground">加载中...</div>
+);
 
-function AppFrame() {
-  useThemeApplication();
-  return <div data-testid="app-root">Norvane</div>;
-}
-
-createRoot(container).render(<AppFrame />);
+createRoot(container).render(
+  <Suspense fallback={rootPlaceholder}>
+    <AppShell />
+  </Suspense>,
+);

@@ -1,0 +1,152 @@
+import { act, cleanup, render } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { AppShell } from '../../ui/shell/AppShell';
+import { useAppStore } from '../../ui/store/useAppStore';
+
+// Every step of the mount sequence writes its name here.
+const steps = vi.hoisted(() => [] as string[]);
+
+vi.mock('../../ui/lib/invoke', () => ({
+  invoke: vi.fn(async (cmd: string) => {
+    steps.push(cmd);
+    return null;
+  }),
+}));
+vi.mock('../../ui/shell/errorLog', () => ({ installErrorLog: vi.fn(() => void steps.push('installErrorLog')) }));
+vi.mock('../../ui/styles/theme', async () => {
+  const { useEffect } = await import('react');
+  return { useThemeApplication: () => useEffect(() => void steps.push('theme'), []) };
+});
+// The bars have listeners of their own; this file looks at the shell's only.
+vi.mock('../../ui/shell/Toolbar', () => ({ Toolbar: () => null }));
+vi.mock('../../ui/shell/ActivityBar', () => ({ ActivityBar: () => null }));
+vi.mock('../../ui/shell/StatusBar', () => ({ StatusBar: () => null }));
+
+const { invoke } = await import('../../ui/lib/invoke');
+const invokeMock = vi.mocked(invoke);
+const { installErrorLog } = await import('../../ui/shell/errorLog');
+
+const initialStore = useAppStore.getState();
+const watchedWindowEvents = new Set(['keydown', 'export:open', 'templates:open']);
+const realAddEventListener = window.addEventListener;
+vi.spyOn(window, 'addEventListener').mockImplementation(function record(type, listener, options) {
+  if (watchedWindowEvents.has(type)) steps.push(`listen ${type}`);
+  realAddEventListener.call(window, type, listener, options);
+});
+const consoleInfo = vi.spyOn(console, 'info').mockImplementation(() => {});
+const consoleError = vi.spyOn(console, 'error').mockImplementation(() => {});
+
+// Renders the shell and waits until the pending-file reply has been handled.
+async function mountShell() {
+  const view = render(<AppShell />);
+  await act(async () => {});
+  return view;
+}
+
+function replyWith(reply: () => Promise<unknown>) {
+  invokeMock.mockImplementation(async (cmd: string) => {
+    steps.push(cmd);
+    return reply();
+  });
+}
+
+beforeEach(() => {
+  steps.length = 0;
+  invokeMock.mockClear();
+  vi.mocked(installErrorLog).mockClear();
+  consoleInfo.mockClear();
+  consoleError.mockClear();
+  useAppStore.setState(initialStore, true);
+  replyWith(async () => null);
+});
+
+afterEach(() => {
+  cleanup();
+});
+
+describe('mounting the shell', () => {
+  it('runs the start-up steps in their order', async () => {
+    await mountShell();
+    expect(steps).toStrictEqual([
+      'installErrorLog',
+      'theme',
+      'listen keydown',
+      'listen export:open',
+      'listen templates:open',
+      'get_pending_open_file',
+    ]);
+  });
+
+  it('asks for the pending file once, with no arguments, however often it renders', async () => {
+    const view = await mountShell();
+    act(() => useAppStore.getState().setZoom(120));
+    view.rerender(<AppShell />);
+    await act(async () => {});
+    expect(invokeMock.mock.calls).toStrictEqual([['get_pending_open_file']]);
+    expect(installErrorLog).toHaveBeenCalledTimes(1);
+  });
+});
+
+interface FileFields {
+  openFiles: string[];
+  activeFile: string | null;
+  currentDir: string;
+}
+
+const files = (): FileFields => {
+  const { openFiles, activeFile, currentDir } = useAppStore.getState();
+  return { openFiles, activeFile, currentDir };
+};
+
+describe('the pending file', () => {
+  it.each<[string, string | null, FileFields, FileFields]>([
+    [
+      'opens as the active tab in its folder',
+      'C:\\Notes\\plan.md',
+      { openFiles: [], activeFile: null, currentDir: '.' },
+      { openFiles: ['C:\\Notes\\plan.md'], activeFile: 'C:\\Notes\\plan.md', currentDir: 'C:\\Notes' },
+    ],
+    [
+      'joins the stored tabs and becomes active',
+      '/home/ana/notes/plan.md',
+      { openFiles: ['/a.md'], activeFile: '/a.md', currentDir: '/' },
+      { openFiles: ['/a.md', '/home/ana/notes/plan.md'], activeFile: '/home/ana/notes/plan.md', currentDir: '/home/ana/notes' },
+    ],
+    [
+      'already open becomes active without a second tab',
+      'C:\\Notes\\plan.md',
+      { openFiles: ['C:\\Notes\\plan.md', 'C:\\b.md'], activeFile: 'C:\\b.md', currentDir: 'C:\\' },
+      { openFiles: ['C:\\Notes\\plan.md', 'C:\\b.md'], activeFile: 'C:\\Notes\\plan.md', currentDir: 'C:\\Notes' },
+    ],
+    [
+      'that names a folder opens like a file in its parent',
+      'C:\\Notes\\Archive',
+      { openFiles: [], activeFile: null, currentDir: '.' },
+      { openFiles: ['C:\\Notes\\Archive'], activeFile: 'C:\\Notes\\Archive', currentDir: 'C:\\Notes' },
+    ],
+    [
+      'at the root keeps the current folder',
+      '/plan.md',
+      { openFiles: [], activeFile: null, currentDir: '/home' },
+      { openFiles: ['/plan.md'], activeFile: '/plan.md', currentDir: '/home' },
+    ],
+    ['null opens nothing', null, { openFiles: ['/a.md'], activeFile: '/a.md', currentDir: '/' }, { openFiles: ['/a.md'], activeFile: '/a.md', currentDir: '/' }],
+    ['empty opens nothing', '', { openFiles: [], activeFile: null, currentDir: '.' }, { openFiles: [], activeFile: null, currentDir: '.' }],
+  ])('%s', async (_name, reply, before, after) => {
+    useAppStore.setState(before);
+    replyWith(async () => reply);
+    await mountShell();
+    expect(files()).toStrictEqual(after);
+    expect(consoleInfo.mock.calls).toStrictEqual(reply ? [['打开启动文件:', reply]] : []);
+  });
+
+  it('is only reported on the console when the query fails', async () => {
+    const before = { openFiles: ['/a.md'], activeFile: '/a.md', currentDir: '/' };
+    useAppStore.setState(before);
+    replyWith(async () => Promise.reject('bridge gone'));
+    await mountShell();
+    expect(files()).toStrictEqual(before);
+    expect(consoleError.mock.calls).toContainEqual(['查询待打开文件失败:', 'bridge gone']);
+    expect(consoleInfo).not.toHaveBeenCalled();
+  });
+});

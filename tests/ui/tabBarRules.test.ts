@@ -1,0 +1,46 @@
+import { describe, expect, it } from 'vitest';
+import { tabLabel } from '../../ui/shell/tabLabel';
+import { scrollButtons, tabScrollStep } from '../../ui/shell/tabScroll';
+
+describe('tabLabel', () => {
+  it.each([
+    ['C:\\Notes\\plan.md', 'plan.md'],
+    ['./ideas.md', 'ideas.md'],
+    ['/home/ann/notes/todo.txt', 'todo.txt'],
+    ['C:\\Notes\\sub/idea.md', 'sub/idea.md'],
+    ['notes/a\\b.md', 'b.md'],
+    ['未保存文档1.md', '未保存文档1.md'],
+    ['plain', 'plain'],
+    ['C:\\Notes\\', 'C:\\Notes\\'],
+    ['/home/ann/notes/', '/home/ann/notes/'],
+    ['C:\\', 'C:\\'],
+    ['/', '/'],
+    ['C:\\Notes\\a/', 'a/'],
+    ['\\\\server\\share\\report.md', 'report.md'],
+    ['a//b.md', 'b.md'],
+  ])('%s shows %s', (path, label) => {
+    expect(tabLabel(path)).toBe(label);
+  });
+});
+
+describe('scrollButtons', () => {
+  it.each([
+    // scrollLeft, scrollWidth, clientWidth, left, right
+    [0, 500, 500, false, false],
+    [0, 501, 500, false, false],
+    [0, 502, 500, false, true],
+    [0, 1400, 600, false, true],
+    [200, 1400, 600, true, true],
+    [798, 1400, 600, true, true],
+    [799, 1400, 600, true, false],
+    [800, 1400, 600, true, false],
+    [0.5, 1400, 600, true, true],
+    [0, 300, 600, false, false],
+  ])('scrolled to %d of %d, %d visible: left %s, right %s', (scrollLeft, scrollWidth, clientWidth, left, right) => {
+    expect(scrollButtons({ scrollLeft, scrollWidth, clientWidth })).toEqual({ left, right });
+  });
+
+  it('moves 200 px a press', () => {
+    expect(tabScrollStep).toBe(200);
+  });
+});

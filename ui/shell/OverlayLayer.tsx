@@ -1,0 +1,37 @@
+import { Suspense } from 'react';
+import type { ExportFormat } from '../export/ExportDialog';
+import { useTranslation } from '../i18n';
+import { useAppStore } from '../store/useAppStore';
+import { CommandPalette, ExportDialog, QuickOpen, TemplateManagerDialog, ToastContainer } from './lazyViews';
+import { useToastStore } from './toastStore';
+import type { OverlayFlags } from './useOverlayFlags';
+
+// The five overlays share one loading boundary: none of them is mounted, and
+// neither the palette's nor quick open's shortcut works, until all five
+// modules have loaded. Each positions itself over the window.
+export function OverlayLayer({ flags }: { flags: OverlayFlags }) {
+  const { t } = useTranslation();
+  const activeFile = useAppStore((state) => state.activeFile);
+  const showToast = useToastStore((state) => state.showToast);
+
+  // These replace any toast the dialog showed itself.
+  const onExportSuccess = (savedPath: string, format: ExportFormat) =>
+    showToast('success', `${t('exportSuccess')}: ${format.toUpperCase()}: ${savedPath}`);
+  const onExportError = (text: string) => showToast('error', text);
+
+  return (
+    <Suspense fallback={null}>
+      <CommandPalette />
+      <QuickOpen />
+      <ExportDialog
+        open={flags.exportOpen}
+        onClose={flags.closeExport}
+        filePath={activeFile}
+        onSuccess={onExportSuccess}
+        onError={onExportError}
+      />
+      <TemplateManagerDialog isOpen={flags.templatesOpen} onClose={flags.closeTemplates} />
+      <ToastContainer />
+    </Suspense>
+  );
+}

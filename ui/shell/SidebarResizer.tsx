@@ -1,0 +1,56 @@
+import { useEffect, useState, type MouseEvent as ReactMouseEvent } from 'react';
+import { mergeClassNames } from '../lib/mergeClassNames';
+import { useAppStore } from '../store/useAppStore';
+import { draggedSidebarWidth, type SidebarDrag } from './sidebarWidth';
+
+// While a drag lasts the whole page shows the resize cursor and selects no
+// text; afterwards the style sheet's defaults return.
+function setBodyDragStyle(dragging: boolean): void {
+  document.body.style.cursor = dragging ? 'col-resize' : '';
+  document.body.style.userSelect = dragging ? 'none' : '';
+}
+
+// The drag under way, if any. From the press on the strip until the button
+// is released anywhere, every pointer move in the document sets the width.
+function useSidebarDrag(): [SidebarDrag | null, (drag: SidebarDrag) => void] {
+  const [drag, setDrag] = useState<SidebarDrag | null>(null);
+
+  useEffect(() => {
+    if (!drag) return;
+    const follow = (event: MouseEvent) => useAppStore.getState().setSidebarWidth(draggedSidebarWidth(drag, event.clientX));
+    const stop = () => setDrag(null);
+    setBodyDragStyle(true);
+    document.addEventListener('mousemove', follow);
+    document.addEventListener('mouseup', stop);
+    return () => {
+      document.removeEventListener('mousemove', follow);
+      document.removeEventListener('mouseup', stop);
+      setBodyDragStyle(false);
+    };
+  }, [drag]);
+
+  return [drag, setDrag];
+}
+
+// The 4 px strip between the side panel and the main column that changes
+// the side panel's width.
+export function SidebarResizer() {
+  const [drag, startDrag] = useSidebarDrag();
+
+  const onMouseDown = (event: ReactMouseEvent) => {
+    event.preventDefault();
+    startDrag({ startX: event.clientX, startWidth: useAppStore.getState().sidebarWidth });
+  };
+
+  return (
+    <div
+      role="separator"
+      aria-orientation="vertical"
+      className={mergeClassNames(
+        'w-1 shrink-0 z-10 cursor-col-resize transition-colors',
+        drag ? 'bg-primary' : 'bg-transparent hover:bg-primary/50',
+      )}
+      onMouseDown={onMouseDown}
+    />
+  );
+}

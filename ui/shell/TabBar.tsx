@@ -1,0 +1,118 @@
+import { ChevronLeft, ChevronRight, X } from 'lucide-react';
+import { useCallback, useLayoutEffect, useRef, useState, type MouseEvent, type ReactNode } from 'react';
+import { useTranslation } from '../i18n';
+import { mergeClassNames } from '../lib/mergeClassNames';
+import { useAppStore } from '../store/useAppStore';
+import { tabLabel } from './tabLabel';
+import { scrollButtons, tabScrollStep } from './tabScroll';
+
+interface TabProps {
+  path: string;
+  isActive: boolean;
+  showsClose: boolean;
+  onSelect: (path: string) => void;
+  onClose: (path: string) => void;
+}
+
+function Tab({ path, isActive, showsClose, onSelect, onClose }: TabProps) {
+  const label = tabLabel(path);
+  // The tab under the close button must not become active as it closes.
+  const close = (event: MouseEvent) => {
+    event.stopPropagation();
+    onClose(path);
+  };
+  return (
+    <div
+      role="tab"
+      aria-selected={isActive}
+      onClick={() => onSelect(path)}
+      className={mergeClassNames(
+        'group flex items-center gap-1.5 h-full px-3 text-sm font-ui border-r border-border/50 select-none shrink-0 cursor-pointer',
+        isActive ? 'text-foreground font-semibold' : 'text-muted-foreground hover:text-foreground hover:bg-muted/30',
+      )}
+    >
+      <span className="truncate max-w-32">{label}</span>
+      <button
+        type="button"
+        aria-label={`Close ${label}`}
+        onClick={close}
+        className={mergeClassNames(
+          'p-0.5 rounded-sm text-muted-foreground hover:text-foreground hover:bg-muted transition-opacity',
+          showsClose ? 'opacity-100' : 'opacity-0 group-hover:opacity-100',
+        )}
+      >
+        <X size={12} />
+      </button>
+    </div>
+  );
+}
+
+function ScrollButton({ label, onClick, children }: { label: string; onClick: () => void; children: ReactNode }) {
+  return (
+    <button
+      type="button"
+      aria-label={label}
+      onClick={onClick}
+      className="h-full px-1 shrink-0 text-muted-foreground hover:text-foreground hover:bg-muted/30"
+    >
+      {children}
+    </button>
+  );
+}
+
+// Which scroll buttons the strip needs, read again when the bar mounts, when
+// the open documents change and whenever the strip scrolls; a change of the
+// window's size alone leaves them as they are.
+function useScrollButtons(openFiles: string[]) {
+  const stripRef = useRef<HTMLDivElement>(null);
+  const [showsLeft, setShowsLeft] = useState(false);
+  const [showsRight, setShowsRight] = useState(false);
+  const update = useCallback(() => {
+    if (!stripRef.current) return;
+    const buttons = scrollButtons(stripRef.current);
+    setShowsLeft(buttons.left);
+    setShowsRight(buttons.right);
+  }, []);
+  useLayoutEffect(update, [openFiles, update]);
+  const scrollBy = (direction: -1 | 1) => stripRef.current?.scrollBy({ left: direction * tabScrollStep, behavior: 'smooth' });
+  return { stripRef, showsLeft, showsRight, update, scrollBy };
+}
+
+// One tab per open document, in the store's order, with scroll buttons while
+// the tabs are wider than the bar. Nothing at all while no document is open.
+export function TabBar() {
+  const { t } = useTranslation();
+  const openFiles = useAppStore((state) => state.openFiles);
+  const activeFile = useAppStore((state) => state.activeFile);
+  const setActiveFile = useAppStore((state) => state.setActiveFile);
+  const closeFile = useAppStore((state) => state.closeFile);
+  const { stripRef, showsLeft, showsRight, update, scrollBy } = useScrollButtons(openFiles);
+
+  if (openFiles.length === 0) return null;
+  return (
+    <div className="flex items-center h-10 bg-muted/50 border-b border-border">
+      {showsLeft && (
+        <ScrollButton label={t('scrollLeft')} onClick={() => scrollBy(-1)}>
+          <ChevronLeft size={14} />
+        </ScrollButton>
+      )}
+      <div ref={stripRef} role="tablist" onScroll={update} className="flex-1 flex items-center overflow-x-auto scrollbar-none">
+        {openFiles.map((path) => (
+          <Tab
+            key={path}
+            path={path}
+            isActive={path === activeFile}
+            showsClose={path === activeFile || openFiles.length === 1}
+            onSelect={setActiveFile}
+            onClose={closeFile}
+          />
+        ))}
+      </div>
+      {showsRight && (
+        <ScrollButton label={t('scrollRight')} onClick={() => scrollBy(1)}>
+          <ChevronRight size={14} />
+        </ScrollButton>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,35 @@
+import { useEffect } from 'react';
+import { saveActiveDocument } from '../editor/documentState';
+import { useAppStore } from '../store/useAppStore';
+import { shellShortcut, type ShellShortcut } from './shortcuts';
+
+function sendWindowEvent(name: 'editor:undo' | 'editor:redo'): void {
+  window.dispatchEvent(new CustomEvent(name));
+}
+
+function shortcutActions(requestExport: () => void): Record<ShellShortcut, () => void> {
+  return {
+    save: saveActiveDocument,
+    newFile: () => useAppStore.getState().newFile(),
+    export: requestExport,
+    // The toolbar performs the step.
+    undo: () => sendWindowEvent('editor:undo'),
+    redo: () => sendWindowEvent('editor:redo'),
+  };
+}
+
+// One "keydown" listener on the window, in the bubbling phase, so it sees the
+// presses of every part of the page after their own handlers.
+export function useGlobalShortcuts(requestExport: () => void): void {
+  useEffect(() => {
+    const actions = shortcutActions(requestExport);
+    const onKeyDown = (event: KeyboardEvent) => {
+      const shortcut = shellShortcut(event);
+      if (shortcut === null) return;
+      event.preventDefault();
+      actions[shortcut]();
+    };
+    window.addEventListener('keydown', onKeyDown);
+    return () => window.removeEventListener('keydown', onKeyDown);
+  }, [requestExport]);
+}

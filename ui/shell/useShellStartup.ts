@@ -1,0 +1,23 @@
+import { useEffect } from 'react';
+import { useThemeApplication } from '../styles/theme';
+import { installErrorLog } from './errorLog';
+import { openPendingFile } from './pendingFile';
+import { useGlobalShortcuts } from './useGlobalShortcuts';
+import type { OverlayFlags } from './useOverlayFlags';
+import { useWindowEvent } from './useWindowEvent';
+
+// What the shell sets up once its first render is committed, in this order:
+// the error log, the theme, the global shortcuts, the two overlay events, and
+// the one query for the file named on the command line.
+export function useShellStartup({ requestExport, openTemplates }: OverlayFlags): void {
+  useEffect(() => {
+    installErrorLog();
+  }, []);
+  useThemeApplication();
+  useGlobalShortcuts(requestExport);
+  useWindowEvent('export:open', requestExport);
+  useWindowEvent('templates:open', openTemplates);
+  useEffect(() => {
+    void openPendingFile();
+  }, []);
+}
