@@ -31,8 +31,10 @@ test-ui:
 	npx vitest run
 
 test-e2e:
-	@echo "(end-to-end tests: none yet)"
+	tests/e2e/run
 
 bench: build
 	@cmake --build $(BUILD) -j$(JOBS) --target norvane_bench
 	./$(BUILD)/norvane_bench
+	npm run --silent bench:ui
+	bench/startup/run

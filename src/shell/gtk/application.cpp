@@ -58,6 +58,7 @@ std::vector<std::unique_ptr<Plugin>> create_plugins(const config::AccessControlL
 }
 
 struct Session {
+  explicit Session(ShellSetup& shell_setup) : setup(shell_setup) {}
   ShellSetup& setup;
   GtkWindow* window = nullptr;
   std::unique_ptr<Bridge> bridge;
@@ -66,28 +67,40 @@ struct Session {
   WebKitWebView* view = nullptr;
 };
 
-// WebDriver sessions ask for the web view to drive: hand them the main one.
-WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data) { return static_cast<Session*>(data)->view; }
-
-void on_automation_started(WebKitWebContext*, WebKitAutomationSession* automation, gpointer data) {
-  g_signal_connect(automation, "create-web-view", G_CALLBACK(on_create_web_view), data);
-}
-
 void on_window_closed(GtkWidget*, gpointer) {
   // Nothing runs after the window: tasks still running end with the process.
   std::fflush(stdout);
   std::_Exit(0);
 }
 
-// At the loop's ready: the main window first, then the setup hook.
-gboolean on_ready(gpointer data) {
-  auto& session = *static_cast<Session*>(data);
+// Creates the main window once: at the loop's ready, or earlier when a
+// WebDriver session asks for the web view before the loop got there.
+void ensure_main_window(Session& session) {
+  if (session.window) return;
   const auto& window_config = session.setup.context.config.app.windows.front();
   session.view = create_web_view(session.context, session.content, session.setup.context.acl, automation_requested());
   session.window = create_main_window(window_config, session.setup.context.window_icon, session.view);
   g_signal_connect(session.window, "destroy", G_CALLBACK(on_window_closed), nullptr);
+  // A page's window.close() (and WebDriver's) closes the window like its title bar does.
+  g_signal_connect_swapped(session.view, "close", G_CALLBACK(gtk_widget_destroy), session.window);
   connect_script_bridge(session.content, session.view, *session.bridge);
   webkit_web_view_load_uri(session.view, (std::string(kOrigin) + "/" + window_config.url).c_str());
+}
+
+WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data) {
+  auto& session = *static_cast<Session*>(data);
+  ensure_main_window(session);
+  return session.view;
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* automation, gpointer data) {
+  g_signal_connect(automation, "create-web-view", G_CALLBACK(on_create_web_view), data);
+}
+
+// At the loop's ready: the main window first, then the setup hook.
+gboolean on_ready(gpointer data) {
+  auto& session = *static_cast<Session*>(data);
+  ensure_main_window(session);
   session.setup.on_setup(session.setup.states);
   return G_SOURCE_REMOVE;
 }

@@ -1,0 +1,221 @@
+// Drives the real norvane window through WebKitWebDriver: one driver for the
+// test process, one session (one norvane process) per launch.
+import { spawn } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { mkdir, mkdtemp, readdir, readFile, rm, writeFile } from 'node:fs/promises';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { Capabilities, WebDriver } from 'selenium-webdriver';
+import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const wrapper = path.join(here, 'norvane-wrapper.sh');
+
+export const fixtures = path.join(here, 'fixtures');
+export const norvaneBin = path.resolve(process.env.NORVANE_BIN ?? path.join(here, '../../build/norvane'));
+
+const LIMIT_MS = 10_000;
+const POLL_MS = 50;
+
+let driver = null;
+const running = new Set();
+
+// Nothing started here outlives the test process, even when it ends early.
+process.on('exit', () => {
+  for (const pid of running) killGroup(pid);
+  driver?.process.kill('SIGKILL');
+});
+
+// Ends norvane's process group (see norvane-wrapper.sh): norvane and its
+// web processes.
+function killGroup(pid) {
+  if (!(pid > 0)) return;
+  try {
+    process.kill(-pid, 'SIGKILL');
+  } catch {
+    // No process left in the group.
+  }
+}
+
+// Whether a process of the group still runs; ended ones that their new
+// parent has not reaped yet do not count.
+async function groupRuns(pid) {
+  for (const entry of await readdir('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    const stat = await readFile(`/proc/${entry}/stat`, 'utf8').catch(() => '');
+    const [state, , group] = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    if (Number(group) === pid && state !== 'Z') return true;
+  }
+  return false;
+}
+
+async function within(promise, ms, what) {
+  let timer;
+  const timeout = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`${what}: no answer within ${ms} ms`)), ms);
+  });
+  try {
+    return await Promise.race([promise, timeout]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+// Polls `probe` until it answers something other than undefined.
+export async function poll(probe, what, ms = LIMIT_MS) {
+  const deadline = Date.now() + ms;
+  for (;;) {
+    const value = await probe();
+    if (value !== undefined) return value;
+    if (Date.now() > deadline) throw new Error(`${what}: not seen within ${ms} ms`);
+    await sleep(POLL_MS);
+  }
+}
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+// The driver hands its environment to every norvane it starts: automation
+// on, and no XDG folder variables, so storage follows each launch's HOME.
+function driverEnvironment() {
+  const env = { ...process.env, NORVANE_BIN: norvaneBin, NORVANE_WEBDRIVER: '1' };
+  for (const name of ['XDG_DATA_HOME', 'XDG_CONFIG_HOME', 'XDG_CACHE_HOME', 'XDG_STATE_HOME', 'NORVANE_LOG']) delete env[name];
+  return env;
+}
+
+export async function startDriver() {
+  const port = await freePort();
+  const child = spawn('WebKitWebDriver', [`--port=${port}`], { stdio: 'ignore', env: driverEnvironment() });
+  const url = `http://127.0.0.1:${port}`;
+  driver = { process: child, url };
+  let exited = false;
+  child.once('exit', () => (exited = true));
+  await poll(async () => {
+    if (exited) throw new Error('WebKitWebDriver exited at start');
+    try {
+      const status = await (await fetch(`${url}/status`)).json();
+      return status.value?.ready ? true : undefined;
+    } catch {
+      return undefined;
+    }
+  }, 'WebKitWebDriver ready');
+}
+
+export async function stopDriver() {
+  if (!driver) return;
+  const { process: child } = driver;
+  driver = null;
+  if (child.exitCode !== null || child.signalCode !== null) return;
+  const ended = new Promise((resolve) => child.once('exit', resolve));
+  child.kill('SIGTERM');
+  await within(ended, 3_000, 'WebKitWebDriver exit').catch(() => child.kill('SIGKILL'));
+}
+
+async function seed(home, files) {
+  await mkdir(home);
+  for (const [name, content] of Object.entries(files)) {
+    const file = path.join(home, name);
+    await mkdir(path.dirname(file), { recursive: true });
+    await writeFile(file, content);
+  }
+}
+
+// Starts norvane with `args` in a fresh HOME, which is also its working
+// folder and holds `home` (relative file name → content) beforehand.
+export async function launch({ args = [], home = {} } = {}) {
+  if (!driver) throw new Error('launch() needs startDriver() first');
+  const runDir = await mkdtemp(path.join(tmpdir(), 'norvane-e2e-'));
+  const homeDir = path.join(runDir, 'home');
+  const file = (name) => path.join(runDir, name);
+  await seed(homeDir, home);
+
+  const capabilities = new Capabilities({ 'webkitgtk:browserOptions': { binary: wrapper, args: [runDir, ...args] } });
+  const session = WebDriver.createSession(new Executor(new HttpClient(driver.url)), capabilities);
+  let pid = null;
+
+  const exited = () => existsSync(file('exit-status'));
+
+  const app = {
+    session,
+    home: homeDir,
+
+    script: (source, ...values) => session.executeScript(source, ...values),
+
+    // Posts one command the way the interface does; answers the parsed reply.
+    async call(cmd, args = {}) {
+      const reply = await session.executeAsyncScript(
+        `const [cmd, payload, done] = arguments;
+         window.webkit.messageHandlers.norvane.postMessage({ cmd, payload }).then(done, (e) => done({ bridgeError: String(e) }));`,
+        cmd,
+        JSON.stringify(args),
+      );
+      if (typeof reply !== 'string') throw new Error(`bridge failure for ${cmd}: ${reply.bridgeError}`);
+      return JSON.parse(reply);
+    },
+
+    // Resolves with true once the interface has rendered its root element.
+    waitForAppRoot() {
+      const probe = `return document.querySelector('[data-testid="app-root"]') !== null`;
+      return poll(async () => ((await session.executeScript(probe)) ? true : undefined), 'app-root element');
+    },
+
+    stdout: () => readFile(file('stdout'), 'utf8'),
+
+    // Resolves with norvane's exit status once it has ended.
+    async exitStatus() {
+      const text = await poll(async () => {
+        const content = exited() ? await readFile(file('exit-status'), 'utf8') : '';
+        return content.endsWith('\n') ? content : undefined;
+      }, 'norvane exit');
+      return Number(text);
+    },
+
+    async close() {
+      // Ending the session may fail when the window is already gone.
+      await within(session.quit(), 5_000, 'session end').catch(() => {});
+      pid ??= existsSync(file('pid')) ? Number(await readFile(file('pid'), 'utf8')) : null;
+      // norvane and its web processes, which write to HOME, end before it goes.
+      killGroup(pid);
+      if (pid > 0) await poll(async () => ((await groupRuns(pid)) ? undefined : true), 'norvane processes ended').catch(() => {});
+      running.delete(pid);
+      await rm(runDir, { recursive: true, force: true });
+    },
+  };
+
+  try {
+    let outcome;
+    session.getSession().then(
+      () => (outcome = {}),
+      (error) => (outcome = { error }),
+    );
+    await poll(
+      async () => {
+        if (outcome) return outcome;
+        if (!exited()) return undefined;
+        const [status, stderr] = await Promise.all([readFile(file('exit-status'), 'utf8'), readFile(file('stderr'), 'utf8')]);
+        throw new Error(`norvane ended before the session started, status ${status.trim()}: ${stderr}`);
+      },
+      'new session',
+      20_000,
+    );
+    if (outcome.error) throw outcome.error;
+    pid = Number(await readFile(file('pid'), 'utf8'));
+    running.add(pid);
+    await session.manage().setTimeouts({ script: LIMIT_MS, pageLoad: LIMIT_MS });
+  } catch (error) {
+    await app.close();
+    throw error;
+  }
+  return app;
+}
