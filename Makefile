@@ -34,7 +34,8 @@ test-e2e:
 	tests/e2e/run
 
 bench: build
-	@cmake --build $(BUILD) -j$(JOBS) --target norvane_bench
+	@cmake --build $(BUILD) -j$(JOBS) --target norvane_bench encoding_bench
 	./$(BUILD)/norvane_bench
+	./$(BUILD)/encoding_bench
 	npm run --silent bench:ui
 	bench/startup/run

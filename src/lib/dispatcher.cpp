@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "commands/fs/document_files.h"
+#include "commands/fs/encoding/read_with_encoding.h"
 #include "lib/states.h"
 
 namespace norvane {
@@ -15,6 +16,14 @@ CommandReply read_file(const CommandCall& call) {
   const auto path = args.text("path");
   if (args.failure()) return failure(*args.failure());
   return to_reply(fs::read_file(path));
+}
+
+CommandReply read_file_with_encoding(const CommandCall& call) {
+  ArgReader args(call.name, call.payload);
+  const auto path = args.text("path");
+  const auto encoding = args.optional_text("encoding");
+  if (args.failure()) return failure(*args.failure());
+  return to_reply(fs::read_file_with_encoding(path, encoding));
 }
 
 CommandReply write_file(const CommandCall& call) {
@@ -40,6 +49,7 @@ CommandReply ensure_search_index(const CommandCall& call) {
 
 const std::unordered_map<std::string_view, Handler>& commands() {
   static const std::unordered_map<std::string_view, Handler> table = {
+      {"read_file_with_encoding", read_file_with_encoding},
       {"read_file", read_file},
       {"write_file", write_file},
       {"get_pending_open_file", get_pending_open_file},

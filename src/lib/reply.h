@@ -2,13 +2,16 @@
 // A command's answer as compact JSON: the success value, or the error's
 // display text as one JSON string.
 
+#include <charconv>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "commands/fs/encoding/decoded_file.h"
 #include "lib/json_text.h"
 #include "lib/result.h"
 
@@ -31,6 +34,17 @@ inline std::string to_json(const std::vector<uint8_t>& bytes) {
 // Records keep their fields in declared order; text that is not UTF-8 is replaced.
 inline std::string to_json(const nlohmann::ordered_json& record) {
   return record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+// The confidence is a 32-bit float written as its shortest decimal (0.7, not
+// 0.699999988079071); a whole number keeps its ".0".
+inline std::string to_json(const fs::DecodedFile& file) {
+  char digits[32];
+  const auto end = std::to_chars(digits, digits + sizeof digits, file.confidence).ptr;
+  nlohmann::ordered_json record;
+  record["content"] = file.content;
+  record["encoding"] = file.encoding;
+  record["confidence"] = std::strtod(std::string(digits, end).c_str(), nullptr);
+  return to_json(record);
 }
 
 template <typename T>

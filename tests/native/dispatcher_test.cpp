@@ -88,6 +88,32 @@ TEST(Dispatcher, AnswersCompactJson) {
   EXPECT_EQ(testing::read_bytes(dir / "new.md"), "xé😀");
 }
 
+TEST(Dispatcher, ReadsWithEncodingAsAnOrderedRecord) {
+  TempDir dir;
+  testing::write_bytes(dir / "gbk.md", "\xD6\xD0\xCE\xC4");
+  const auto path = json_text::quoted(dir / "gbk.md");
+  struct Case {
+    std::string args;
+    bool ok;
+    std::string json;
+  };
+  const Case cases[] = {
+      {"{\"path\":" + path + "}", true, R"({"content":"中文","encoding":"GBK","confidence":0.7})"},
+      {"{\"path\":" + path + ",\"encoding\":null}", true, R"({"content":"中文","encoding":"GBK","confidence":0.7})"},
+      {"{\"path\":" + path + ",\"encoding\":\"gb2312\"}", true, R"({"content":"中文","encoding":"GB2312","confidence":1.0})"},
+      {"{\"path\":" + path + ",\"encoding\":\"utf-8\"}", true, R"({"content":"����","encoding":"UTF-8","confidence":0.5})"},
+      {R"({"path":"nowhere.md","encoding":"GBK"})", false, R"("Path not found: nowhere.md")"},
+      {"{\"path\":" + path + ",\"encoding\":5}", false,
+       R"("invalid args `encoding` for command `read_file_with_encoding`: invalid type: integer `5`, expected a string")"},
+  };
+  for (const auto& c : cases) {
+    Commands commands;
+    const auto answer = commands.call("read_file_with_encoding", c.args);
+    EXPECT_EQ(answer.ok, c.ok) << c.args;
+    EXPECT_EQ(answer.json, c.json) << c.args;
+  }
+}
+
 TEST(Dispatcher, HandsOutThePendingFileOnce) {
   Commands with_file("/home/me/notes/今日.md");
   EXPECT_EQ(with_file.call("get_pending_open_file", "{}").json, "\"/home/me/notes/今日.md\"");

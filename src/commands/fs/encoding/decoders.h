@@ -1,0 +1,23 @@
+#pragma once
+// The text decoders a document can be read with. Every decoder follows the
+// WHATWG Encoding Standard: strictly (stop at the first malformed sequence)
+// or with replacement (one U+FFFD per error).
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace norvane::fs::encoding {
+
+enum class Decoder { Utf8, Utf16Le, Utf16Be, Gbk, Big5, ShiftJis, EucKr, Windows1252 };
+
+// True when the bytes decode without error. Builds no output.
+bool decodes_cleanly(Decoder decoder, std::string_view bytes);
+
+// The decoded text, or nothing at the first malformed sequence.
+std::optional<std::string> decode_strict(Decoder decoder, std::string_view bytes);
+
+// The decoded text with each error replaced by U+FFFD.
+std::string decode_lossy(Decoder decoder, std::string_view bytes);
+
+}  // namespace norvane::fs::encoding

@@ -1,0 +1,17 @@
+#pragma once
+// Reading a document in whatever encoding it was written: by byte-order
+// mark, by the encoding the caller names, or by detection.
+
+#include <optional>
+#include <string>
+
+#include "commands/fs/encoding/decoded_file.h"
+#include "commands/fs/fs_error.h"
+#include "lib/result.h"
+
+namespace norvane::fs {
+
+// Decoding never fails the call; only examining or reading the path does.
+Result<DecodedFile, FsError> read_file_with_encoding(const std::string& path, const std::optional<std::string>& encoding);
+
+}  // namespace norvane::fs

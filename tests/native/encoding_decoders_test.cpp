@@ -1,0 +1,361 @@
+// The legacy and UTF-16 decoders against a reference that transcribes the
+// WHATWG Encoding Standard's decoder algorithms step by step: a byte queue
+// with end-of-queue, handlers that keep the Standard's state variables and
+// prepend bytes back into the queue, and the "run" loop with its error modes.
+// The production decoders are written differently (stateless steps over a
+// position, ASCII runs copied whole, validation without output), so the two
+// share only the index tables, which come generated from the WHATWG data and
+// are anchored below by known characters. Agreement on every one- and
+// two-byte input, on three-byte tails and on a sample of four-byte gb18030
+// sequences is therefore a fair check of the decoding logic.
+
+#include "commands/fs/encoding/decoders.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <vector>
+
+#include "commands/fs/encoding/index_tables.h"
+#include "lib/utf8.h"
+
+namespace norvane::fs::encoding {
+namespace {
+
+constexpr int kEndOfQueue = -1;
+constexpr char32_t kContinue = 0xFFFFFFF0;
+constexpr char32_t kFinished = 0xFFFFFFF1;
+constexpr char32_t kError = 0xFFFFFFF2;
+
+// A handler result: continue, finished, error, or one or two code points.
+struct Outcome {
+  char32_t first;
+  char32_t second = 0;
+};
+
+using Queue = std::deque<int>;
+using Handler = std::function<Outcome(Queue&, int)>;
+
+bool in(int byte, int low, int high) { return byte >= low && byte <= high; }
+bool is_ascii(int byte) { return in(byte, 0x00, 0x7F); }
+
+std::optional<char32_t> big5_index(size_t pointer) {
+  if (pointer >= std::size(index::kBig5) || index::kBig5[pointer] == 0) return std::nullopt;
+  const bool plane2 = std::find(std::begin(index::kBig5Plane2), std::end(index::kBig5Plane2), pointer) != std::end(index::kBig5Plane2);
+  return index::kBig5[pointer] + (plane2 ? 0x20000 : 0);
+}
+
+template <size_t N>
+std::optional<char32_t> bmp_index(const uint16_t (&table)[N], size_t pointer) {
+  if (pointer >= N || table[pointer] == 0) return std::nullopt;
+  return table[pointer];
+}
+
+std::optional<char32_t> gb18030_ranges(uint32_t pointer) {
+  if ((pointer > 39419 && pointer < 189000) || pointer > 1237575) return std::nullopt;
+  if (pointer == 7457) return 0xE7C7;
+  size_t row = 0;
+  for (size_t i = 0; i < std::size(index::kGb18030RangePointers); ++i) {
+    if (index::kGb18030RangePointers[i] <= pointer) row = i;
+  }
+  return index::kGb18030RangeCodePoints[row] + pointer - index::kGb18030RangePointers[row];
+}
+
+Handler gb18030() {
+  return [first = 0, second = 0, third = 0](Queue& queue, int byte) mutable -> Outcome {
+    if (byte == kEndOfQueue && first == 0 && second == 0 && third == 0) return {kFinished};
+    if (byte == kEndOfQueue) {
+      first = second = third = 0;
+      return {kError};
+    }
+    if (third != 0) {
+      if (!in(byte, 0x30, 0x39)) {
+        queue.insert(queue.begin(), {second, third, byte});
+        first = second = third = 0;
+        return {kError};
+      }
+      const auto code_point = gb18030_ranges((((first - 0x81) * 10 + second - 0x30) * 126 + third - 0x81) * 10 + byte - 0x30);
+      first = second = third = 0;
+      return code_point ? Outcome{*code_point} : Outcome{kError};
+    }
+    if (second != 0) {
+      if (in(byte, 0x81, 0xFE)) {
+        third = byte;
+        return {kContinue};
+      }
+      queue.insert(queue.begin(), {second, byte});
+      first = second = 0;
+      return {kError};
+    }
+    if (first != 0) {
+      if (in(byte, 0x30, 0x39)) {
+        second = byte;
+        return {kContinue};
+      }
+      const int lead = first;
+      std::optional<size_t> pointer;
+      first = 0;
+      const int offset = byte < 0x7F ? 0x40 : 0x41;
+      if (in(byte, 0x40, 0x7E) || in(byte, 0x80, 0xFE)) pointer = (lead - 0x81) * 190 + (byte - offset);
+      const auto code_point = pointer ? bmp_index(index::kGb18030, *pointer) : std::nullopt;
+      if (code_point) return {*code_point};
+      if (is_ascii(byte)) queue.push_front(byte);
+      return {kError};
+    }
+    if (is_ascii(byte)) return {static_cast<char32_t>(byte)};
+    if (byte == 0x80) return {0x20AC};
+    if (in(byte, 0x81, 0xFE)) {
+      first = byte;
+      return {kContinue};
+    }
+    return {kError};
+  };
+}
+
+Handler big5() {
+  return [lead = 0](Queue& queue, int byte) mutable -> Outcome {
+    if (byte == kEndOfQueue && lead != 0) {
+      lead = 0;
+      return {kError};
+    }
+    if (byte == kEndOfQueue) return {kFinished};
+    if (lead != 0) {
+      const int previous = lead;
+      std::optional<size_t> pointer;
+      lead = 0;
+      const int offset = byte < 0x7F ? 0x40 : 0x62;
+      if (in(byte, 0x40, 0x7E) || in(byte, 0xA1, 0xFE)) pointer = (previous - 0x81) * 157 + (byte - offset);
+      if (pointer == 1133u) return {0x00CA, 0x0304};
+      if (pointer == 1135u) return {0x00CA, 0x030C};
+      if (pointer == 1164u) return {0x00EA, 0x0304};
+      if (pointer == 1166u) return {0x00EA, 0x030C};
+      const auto code_point = pointer ? big5_index(*pointer) : std::nullopt;
+      if (code_point) return {*code_point};
+      if (is_ascii(byte)) queue.push_front(byte);
+      return {kError};
+    }
+    if (is_ascii(byte)) return {static_cast<char32_t>(byte)};
+    if (in(byte, 0x81, 0xFE)) {
+      lead = byte;
+      return {kContinue};
+    }
+    return {kError};
+  };
+}
+
+Handler shift_jis() {
+  return [lead = 0](Queue& queue, int byte) mutable -> Outcome {
+    if (byte == kEndOfQueue && lead != 0) {
+      lead = 0;
+      return {kError};
+    }
+    if (byte == kEndOfQueue) return {kFinished};
+    if (lead != 0) {
+      const int previous = lead;
+      std::optional<size_t> pointer;
+      lead = 0;
+      const int offset = byte < 0x7F ? 0x40 : 0x41;
+      const int lead_offset = previous < 0xA0 ? 0x81 : 0xC1;
+      if (in(byte, 0x40, 0x7E) || in(byte, 0x80, 0xFC)) pointer = (previous - lead_offset) * 188 + byte - offset;
+      if (pointer && in(static_cast<int>(*pointer), 8836, 10715)) return {static_cast<char32_t>(0xE000 - 8836 + *pointer)};
+      const auto code_point = pointer ? bmp_index(index::kJis0208, *pointer) : std::nullopt;
+      if (code_point) return {*code_point};
+      if (is_ascii(byte)) queue.push_front(byte);
+      return {kError};
+    }
+    if (is_ascii(byte) || byte == 0x80) return {static_cast<char32_t>(byte)};
+    if (in(byte, 0xA1, 0xDF)) return {static_cast<char32_t>(0xFF61 - 0xA1 + byte)};
+    if (in(byte, 0x81, 0x9F) || in(byte, 0xE0, 0xFC)) {
+      lead = byte;
+      return {kContinue};
+    }
+    return {kError};
+  };
+}
+
+Handler euc_kr() {
+  return [lead = 0](Queue& queue, int byte) mutable -> Outcome {
+    if (byte == kEndOfQueue && lead != 0) {
+      lead = 0;
+      return {kError};
+    }
+    if (byte == kEndOfQueue) return {kFinished};
+    if (lead != 0) {
+      const int previous = lead;
+      std::optional<size_t> pointer;
+      lead = 0;
+      if (in(byte, 0x41, 0xFE)) pointer = (previous - 0x81) * 190 + (byte - 0x41);
+      const auto code_point = pointer ? bmp_index(index::kEucKr, *pointer) : std::nullopt;
+      if (code_point) return {*code_point};
+      if (is_ascii(byte)) queue.push_front(byte);
+      return {kError};
+    }
+    if (is_ascii(byte)) return {static_cast<char32_t>(byte)};
+    if (in(byte, 0x81, 0xFE)) {
+      lead = byte;
+      return {kContinue};
+    }
+    return {kError};
+  };
+}
+
+// The shared UTF-16 decoder; byte-order marks are handled by the caller.
+Handler utf16(bool big_endian) {
+  return [big_endian, leading_byte = -1, leading_surrogate = -1](Queue& queue, int byte) mutable -> Outcome {
+    if (byte == kEndOfQueue && (leading_byte != -1 || leading_surrogate != -1)) {
+      leading_byte = leading_surrogate = -1;
+      return {kError};
+    }
+    if (byte == kEndOfQueue) return {kFinished};
+    if (leading_byte == -1) {
+      leading_byte = byte;
+      return {kContinue};
+    }
+    const int code_unit = big_endian ? (leading_byte << 8) + byte : (byte << 8) + leading_byte;
+    leading_byte = -1;
+    if (leading_surrogate != -1) {
+      const int lead = leading_surrogate;
+      leading_surrogate = -1;
+      if (in(code_unit, 0xDC00, 0xDFFF)) return {static_cast<char32_t>(0x10000 + ((lead - 0xD800) << 10) + (code_unit - 0xDC00))};
+      const int byte1 = code_unit >> 8;
+      const int byte2 = code_unit & 0xFF;
+      if (big_endian) queue.insert(queue.begin(), {byte1, byte2});
+      else queue.insert(queue.begin(), {byte2, byte1});
+      return {kError};
+    }
+    if (in(code_unit, 0xD800, 0xDBFF)) {
+      leading_surrogate = code_unit;
+      return {kContinue};
+    }
+    if (in(code_unit, 0xDC00, 0xDFFF)) return {kError};
+    return {static_cast<char32_t>(code_unit)};
+  };
+}
+
+Handler windows_1252() {
+  return [](Queue&, int byte) -> Outcome {
+    if (byte == kEndOfQueue) return {kFinished};
+    if (is_ascii(byte)) return {static_cast<char32_t>(byte)};
+    return {index::kWindows1252[byte - 0x80]};
+  };
+}
+
+// The Standard's "run" with error mode "fatal" (nothing on error) or
+// "replacement".
+std::optional<std::string> reference(Handler handler, std::string_view bytes, bool fatal) {
+  Queue queue;
+  for (const char byte : bytes) queue.push_back(static_cast<uint8_t>(byte));
+  std::string out;
+  while (true) {
+    int byte = kEndOfQueue;
+    if (!queue.empty()) {
+      byte = queue.front();
+      queue.pop_front();
+    }
+    const Outcome outcome = handler(queue, byte);
+    if (outcome.first == kFinished) return out;
+    if (outcome.first == kContinue) continue;
+    if (outcome.first == kError && fatal) return std::nullopt;
+    utf8::append(out, outcome.first == kError ? U'\uFFFD' : outcome.first);
+    if (outcome.second) utf8::append(out, outcome.second);
+  }
+}
+
+struct Subject {
+  const char* name;
+  Decoder decoder;
+  Handler (*make)();
+};
+
+const std::vector<Subject>& subjects() {
+  static const std::vector<Subject> all = {
+      {"gbk", Decoder::Gbk, gb18030},
+      {"big5", Decoder::Big5, big5},
+      {"shift_jis", Decoder::ShiftJis, shift_jis},
+      {"euc-kr", Decoder::EucKr, euc_kr},
+      {"windows-1252", Decoder::Windows1252, windows_1252},
+      {"utf-16le", Decoder::Utf16Le, [] { return utf16(false); }},
+      {"utf-16be", Decoder::Utf16Be, [] { return utf16(true); }},
+  };
+  return all;
+}
+
+// Compares all three entry points with the reference; answers the number of
+// disagreements and reports the first few.
+int compare(const Subject& subject, std::string_view bytes) {
+  const auto fatal = reference(subject.make(), bytes, true);
+  const auto replaced = reference(subject.make(), bytes, false);
+  const bool agrees = decode_strict(subject.decoder, bytes) == fatal && decode_lossy(subject.decoder, bytes) == *replaced &&
+                      decodes_cleanly(subject.decoder, bytes) == fatal.has_value();
+  if (!agrees) ADD_FAILURE() << subject.name << " disagrees on " << ::testing::PrintToString(std::string(bytes));
+  return agrees ? 0 : 1;
+}
+
+std::string bytes_of(std::initializer_list<int> values) {
+  std::string out;
+  for (const int value : values) out.push_back(static_cast<char>(value));
+  return out;
+}
+
+TEST(LegacyDecoders, AgreeWithTheReferenceOnEveryOneAndTwoByteInput) {
+  for (const auto& subject : subjects()) {
+    int failures = 0;
+    for (int first = 0; first < 256 && failures < 5; ++first) {
+      failures += compare(subject, bytes_of({first}));
+      for (int second = 0; second < 256 && failures < 5; ++second) failures += compare(subject, bytes_of({first, second}));
+    }
+  }
+}
+
+// Three-byte inputs whose tail pushes bytes back or starts another sequence.
+TEST(LegacyDecoders, AgreeWithTheReferenceOnThreeByteTails) {
+  const int tails[] = {0x00, 0x30, 0x39, 0x41, 0x7F, 0x80, 0x81, 0xA1, 0xDC, 0xFE, 0xFF};
+  for (const auto& subject : subjects()) {
+    int failures = 0;
+    for (int first = 0x80; first < 256 && failures < 5; ++first) {
+      for (int second = 0; second < 256 && failures < 5; ++second) {
+        for (const int third : tails) failures += compare(subject, bytes_of({first, second, third}));
+      }
+    }
+  }
+}
+
+TEST(LegacyDecoders, AgreeWithTheReferenceOnFourByteGb18030Sequences) {
+  const Subject& gbk = subjects().front();
+  const int thirds[] = {0x80, 0x81, 0x82, 0x99, 0xFE, 0xFF};
+  int failures = 0;
+  for (int first = 0x80; first < 256 && failures < 5; ++first) {
+    for (int second = 0x2F; second <= 0x3A; ++second) {
+      for (const int third : thirds) {
+        for (int fourth = 0x2F; fourth <= 0x3A; ++fourth) failures += compare(gbk, bytes_of({first, second, third, fourth}));
+      }
+    }
+  }
+}
+
+// Characters with known encodings anchor the generated index tables.
+TEST(LegacyDecoders, DecodeKnownCharacters) {
+  struct Case {
+    Decoder decoder;
+    std::string bytes;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {Decoder::Gbk, "\xB0\xA1\xD6\xD0", "啊中"},
+      {Decoder::Gbk, "\x80\xA2\xE3", "€€"},
+      {Decoder::Gbk, "\x81\x30\x81\x30\x84\x31\xA4\x39\x90\x30\x81\x30\xE3\x32\x9A\x35", "\u0080\uFFFF\U00010000\U0010FFFF"},
+      {Decoder::Gbk, "\x84\x31\xA4\x39\x84\x31\xA5\x30", "\uFFFF\uFFFD"},
+      {Decoder::Big5, "\xA4\x40\xA1\x40\x88\x62\x87\x40\x87\x45", "一\u3000\u00CA\u0304\u43F0\U00027267"},
+      {Decoder::ShiftJis, "\x82\xA0\x88\x9F\xB1\x5C\x80\xF0\x40", "あ亜ｱ\\\u0080\uE000"},
+      {Decoder::EucKr, "\xB0\xA1\xC7\xD1\x81\x41", "가한갂"},
+      {Decoder::Windows1252, "\x80\x81\x9F\xE9\xFF", "€\u0081Ÿéÿ"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(decode_lossy(c.decoder, c.bytes), c.text) << ::testing::PrintToString(c.bytes);
+}
+
+}  // namespace
+}  // namespace norvane::fs::encoding

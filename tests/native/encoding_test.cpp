@@ -1,0 +1,149 @@
+#include "commands/fs/encoding/read_with_encoding.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "commands/fs/encoding/detect.h"
+#include "commands/fs/encoding/labels.h"
+#include "test_support.h"
+
+namespace norvane::fs::encoding {
+namespace {
+
+using norvane::testing::TempDir;
+using namespace std::string_literals;
+
+struct Case {
+  std::string bytes;
+  std::optional<std::string> label;
+  std::string content;
+  std::string encoding;
+  float confidence;
+};
+
+void expect_decodes(const std::vector<Case>& cases) {
+  for (const auto& c : cases) {
+    const auto decoded = decode_document(c.bytes, c.label);
+    SCOPED_TRACE(::testing::PrintToString(c.bytes) + " label " + c.label.value_or("(none)"));
+    EXPECT_EQ(decoded.content, c.content);
+    EXPECT_EQ(decoded.encoding, c.encoding);
+    EXPECT_EQ(decoded.confidence, c.confidence);
+  }
+}
+
+TEST(DecodeDocument, ByteOrderMarksDecideBeforeAnyLabel) {
+  expect_decodes({
+      {"\xEF\xBB\xBFhi", std::nullopt, "hi", "UTF-8 (BOM)", 1.0f},
+      {"\xEF\xBB\xBF" "a\xFF" "b", std::nullopt, "a\uFFFDb", "UTF-8 (BOM)", 1.0f},
+      {"\xEF\xBB\xBFhi", "GBK", "hi", "UTF-8 (BOM)", 1.0f},
+      {"\xEF\xBB\xBF", std::nullopt, "", "UTF-8 (BOM)", 1.0f},
+      {"\xFE\xFF\x00h\x4E\x2D"s, std::nullopt, "h中", "UTF-16 BE", 1.0f},
+      {"\xFF\xFEh\x00\x2D\x4E"s, "Big5", "h中", "UTF-16 LE", 1.0f},
+      {"\xFF\xFE", std::nullopt, "", "UTF-16 LE", 1.0f},
+      {"\xFE\xFF", std::nullopt, "", "UTF-16 BE", 1.0f},
+      // A second mark is skipped and chooses the decoder of what follows.
+      {"\xFE\xFF\xFF\xFEh\x00"s, std::nullopt, "h", "UTF-16 BE", 1.0f},
+      {"\xFE\xFF\xFE\xFF\x00h"s, std::nullopt, "h", "UTF-16 BE", 1.0f},
+      {"\xFE\xFF\xEF\xBB\xBFh\xC3\xA9", std::nullopt, "hé", "UTF-16 BE", 1.0f},
+      {"\xFF\xFE\xFE\xFF\x00h"s, std::nullopt, "h", "UTF-16 LE", 1.0f},
+      {"\xFF\xFE\xEF\xBB\xBFh", std::nullopt, "h", "UTF-16 LE", 1.0f},
+      // Malformed UTF-16: an odd final byte, lone surrogates.
+      {"\xFF\xFEh\x00i"s, std::nullopt, "h\uFFFD", "UTF-16 LE", 1.0f},
+      {"\xFE\xFF\xD8\x3D\xDE\x00"s, std::nullopt, "😀", "UTF-16 BE", 1.0f},
+      {"\xFE\xFF\xD8\x3D\x00h"s, std::nullopt, "\uFFFDh", "UTF-16 BE", 1.0f},
+      {"\xFE\xFF\xDE\x00\x00h"s, std::nullopt, "\uFFFDh", "UTF-16 BE", 1.0f},
+      {"\xFE\xFF\xD8\x3D", std::nullopt, "\uFFFD", "UTF-16 BE", 1.0f},
+      {"\xFE\xFF\xD8\x3D\xDE", std::nullopt, "\uFFFD", "UTF-16 BE", 1.0f},
+  });
+}
+
+TEST(DecodeDocument, AcceptsEveryLabelFormInAnyCase) {
+  const std::string text = "abc";
+  const std::vector<std::pair<std::string, std::string>> forms = {
+      {"gbk", "GBK"},           {"gb2312", "GB2312"},       {"Gb18030", "GB18030"},  {"utf8", "UTF8"},
+      {"utf-8", "UTF-8"},       {"sjis", "SJIS"},           {"ShiftJis", "SHIFTJIS"}, {"Shift_JIS", "SHIFT_JIS"},
+      {"Big5", "BIG5"},         {"big-5", "BIG-5"},         {"euckr", "EUCKR"},      {"euc-kr", "EUC-KR"},
+      {"latin1", "LATIN1"},     {"cp1252", "CP1252"},       {"cp-1252", "CP-1252"},  {"iso8859-1", "ISO8859-1"},
+      {"ISO-8859-1", "ISO-8859-1"}, {"Windows-1252", "WINDOWS-1252"},
+      // Unicode upper-casing: dotless i and long s become I and S.
+      {"\u017Fjis", "SJIS"}, {"\u017Fh\u0131ft_jis", "SHIFT_JIS"},
+  };
+  for (const auto& [label, name] : forms) {
+    SCOPED_TRACE(label);
+    const auto decoded = decode_document(text, label);
+    EXPECT_EQ(decoded.content, text);
+    EXPECT_EQ(decoded.encoding, name);
+    EXPECT_EQ(decoded.confidence, 1.0f);
+  }
+  expect_decodes({
+      {std::string("h\x00i\x00", 4), "utf16le", "hi", "UTF16LE", 1.0f},
+      {std::string("h\x00i\x00", 4), "UTF-16le", "hi", "UTF-16LE", 1.0f},
+      {std::string("\x00h\x00i", 4), "utf16be", "hi", "UTF16BE", 1.0f},
+      {std::string("\x00h\x00i", 4), "utf-16BE", "hi", "UTF-16BE", 1.0f},
+  });
+}
+
+TEST(DecodeDocument, ALabelThatDoesNotDecodeFallsBackToLossyUtf8) {
+  expect_decodes({
+      {"a\xFF" "b", "utf-8", "a\uFFFDb", "UTF-8", 0.5f},
+      {"caf\xC3\xA9", "koi8-r", "café", "UTF-8", 0.5f},
+      {"abc", "", "abc", "UTF-8", 0.5f},
+      {"abc", "UTF-8 (BOM)", "abc", "UTF-8", 0.5f},
+      {"abc", "UTF-16 LE", "abc", "UTF-8", 0.5f},
+      {"abc", "latin-1", "abc", "UTF-8", 0.5f},
+      {"abc", " gbk", "abc", "UTF-8", 0.5f},
+      {"abc", "g\xFF" "bk", "abc", "UTF-8", 0.5f},
+      {"\xA4\x40\xFF", "Big5", "\uFFFD@\uFFFD", "UTF-8", 0.5f},
+      {"abc", "UTF-16LE", "abc", "UTF-8", 0.5f},
+      {"ab", "UTF-16LE", "\u6261", "UTF-16LE", 1.0f},
+      {"\x82\xA0", "Shift_JIS", "あ", "SHIFT_JIS", 1.0f},
+      {"\xB0\xA1", "EUC-KR", "가", "EUC-KR", 1.0f},
+      {"\xA4\x40", "Big5", "一", "BIG5", 1.0f},
+      {"\xD6\xD0\xCE\xC4", "gb2312", "中文", "GB2312", 1.0f},
+      {"\xD6\xD0\xCE\xC4", "Windows-1252", "ÖÐÎÄ", "WINDOWS-1252", 1.0f},
+      {"", "GBK", "", "GBK", 1.0f},
+  });
+}
+
+TEST(DecodeDocument, DetectsInTheCandidateOrder) {
+  expect_decodes({
+      {"", std::nullopt, "", "UTF-8", 1.0f},
+      {"中文 ok", std::nullopt, "中文 ok", "UTF-8", 1.0f},
+      {"\xD6\xD0\xCE\xC4", std::nullopt, "中文", "GBK", 0.7f},
+      {"\x81\x30\x81\x30", std::nullopt, "\u0080", "GBK", 0.7f},
+      // Half-width katakana ends on a lone GBK lead byte.
+      {"\xC3\xBD\xC4", std::nullopt, "ﾃｽﾄ", "SHIFT_JIS", 0.7f},
+      {"caf\xE9 \x80", std::nullopt, "café €", "ISO-8859-1", 0.7f},
+      {"\xFF\x00\xFE"s, std::nullopt, "ÿ\0þ"s, "ISO-8859-1", 0.7f},
+  });
+  // Every EUC-KR pair is also a GBK pair, so Korean text is taken as GBK.
+  EXPECT_EQ(decode_document("\xC7\xD1\xB1\xB9", std::nullopt).encoding, "GBK");
+}
+
+TEST(DecodeWithEncoding, AnswersNothingForUnknownLabelsAndMalformedBytes) {
+  EXPECT_FALSE(decode_with_encoding("abc", "UTF-7"));
+  EXPECT_FALSE(decode_with_encoding("\x81", "GBK"));
+  EXPECT_FALSE(decode_with_encoding("\xFE\xFF", "UTF-8"));
+  const auto decoded = decode_with_encoding("\xEF\xBB\xBFx", "utf-8");
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->text, "\uFEFFx");
+  EXPECT_EQ(decoded->encoding, "UTF-8");
+}
+
+TEST(ReadFileWithEncoding, ReadsRegularFilesOnly) {
+  TempDir dir;
+  testing::write_bytes(dir / "gbk.md", "\xD6\xD0\xCE\xC4");
+  std::filesystem::create_directory(dir / "folder");
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+
+  const auto read = read_file_with_encoding(dir / "gbk.md", std::nullopt);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read.value().content, "中文");
+  EXPECT_EQ(read.value().encoding, "GBK");
+  EXPECT_EQ(read_file_with_encoding("missing/x.md", "GBK").error().display(), "Path not found: missing/x.md");
+  EXPECT_EQ(read_file_with_encoding(dir / "folder", std::nullopt).error().display(), "IO error: Is a directory (os error 21)");
+  EXPECT_FALSE(read_file_with_encoding(dir / "pipe", std::nullopt));
+}
+
+}  // namespace
+}  // namespace norvane::fs::encoding
