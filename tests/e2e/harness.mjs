@@ -1,10 +1,11 @@
-// Drives the real norvane window through WebKitWebDriver: one driver for the
-// test process, one session (one norvane process) per launch.
+// Drives the real norvane window through WebKitWebDriver: one virtual screen
+// and one driver for the test process, one session (one norvane process) per
+// launch.
 import { spawn } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { existsSync, rmSync } from 'node:fs';
 import { mkdir, mkdtemp, readdir, readFile, rm, writeFile } from 'node:fs/promises';
 import { createServer } from 'node:net';
-import { tmpdir } from 'node:os';
+import { constants, tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -19,15 +20,23 @@ export const norvaneBin = path.resolve(process.env.NORVANE_BIN ?? path.join(here
 
 const LIMIT_MS = 10_000;
 const POLL_MS = 50;
+const SCREEN = '1600x1000x24';
 
 let driver = null;
 const running = new Set();
+const launchDirs = new Set();
 
-// Nothing started here outlives the test process, even when it ends early.
+// Nothing started here outlives the test process, even when it ends early
+// or is stopped by a signal.
 process.on('exit', () => {
   for (const pid of running) killGroup(pid);
   driver?.process.kill('SIGKILL');
+  driver?.screen.kill('SIGKILL');
+  for (const folder of launchDirs) rmSync(folder, { recursive: true, force: true });
 });
+for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) {
+  process.once(signal, () => process.exit(128 + constants.signals[signal]));
+}
 
 // Ends norvane's process group (see norvane-wrapper.sh): norvane and its
 // web processes.
@@ -86,19 +95,40 @@ function freePort() {
   });
 }
 
-// The driver hands its environment to every norvane it starts: automation
-// on, and no XDG folder variables, so storage follows each launch's HOME.
-function driverEnvironment() {
-  const env = { ...process.env, NORVANE_BIN: norvaneBin, NORVANE_WEBDRIVER: '1' };
-  for (const name of ['XDG_DATA_HOME', 'XDG_CONFIG_HOME', 'XDG_CACHE_HOME', 'XDG_STATE_HOME', 'NORVANE_LOG']) delete env[name];
+// A virtual screen of the test process's own. Test files run side by side,
+// and windows that share a screen take each other's keyboard focus. Xvfb
+// picks a free display number and writes it to the pipe once it is ready.
+async function startScreen() {
+  const child = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', SCREEN, '-nolisten', 'tcp'], {
+    stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
+  });
+  let exited = false;
+  child.once('exit', () => (exited = true));
+  let written = '';
+  child.stdio[3].on('data', (chunk) => (written += chunk));
+  const number = await poll(async () => {
+    if (exited) throw new Error('Xvfb exited at start');
+    return written.endsWith('\n') ? written.trim() : undefined;
+  }, 'Xvfb ready');
+  return { process: child, display: `:${number}` };
+}
+
+// The driver hands its environment to every norvane it starts: the test
+// process's screen, automation on, and no XDG folder variables, so storage
+// follows each launch's HOME.
+function driverEnvironment(display) {
+  const env = { ...process.env, DISPLAY: display, NORVANE_BIN: norvaneBin, NORVANE_WEBDRIVER: '1' };
+  const dropped = ['WAYLAND_DISPLAY', 'XAUTHORITY', 'XDG_DATA_HOME', 'XDG_CONFIG_HOME', 'XDG_CACHE_HOME', 'XDG_STATE_HOME', 'NORVANE_LOG'];
+  for (const name of dropped) delete env[name];
   return env;
 }
 
 export async function startDriver() {
+  const screen = await startScreen();
   const port = await freePort();
-  const child = spawn('WebKitWebDriver', [`--port=${port}`], { stdio: 'ignore', env: driverEnvironment() });
+  const child = spawn('WebKitWebDriver', [`--port=${port}`], { stdio: 'ignore', env: driverEnvironment(screen.display) });
   const url = `http://127.0.0.1:${port}`;
-  driver = { process: child, url };
+  driver = { process: child, screen: screen.process, url };
   let exited = false;
   child.once('exit', () => (exited = true));
   await poll(async () => {
@@ -112,14 +142,19 @@ export async function startDriver() {
   }, 'WebKitWebDriver ready');
 }
 
-export async function stopDriver() {
-  if (!driver) return;
-  const { process: child } = driver;
-  driver = null;
+async function stopProcess(child, name) {
   if (child.exitCode !== null || child.signalCode !== null) return;
   const ended = new Promise((resolve) => child.once('exit', resolve));
   child.kill('SIGTERM');
-  await within(ended, 3_000, 'WebKitWebDriver exit').catch(() => child.kill('SIGKILL'));
+  await within(ended, 3_000, `${name} exit`).catch(() => child.kill('SIGKILL'));
+}
+
+export async function stopDriver() {
+  if (!driver) return;
+  const { process: child, screen } = driver;
+  driver = null;
+  await stopProcess(child, 'WebKitWebDriver');
+  await stopProcess(screen, 'Xvfb');
 }
 
 async function seed(home, files) {
@@ -133,67 +168,44 @@ async function seed(home, files) {
 
 // Starts norvane with `args` in a fresh HOME, which is also its working
 // folder and holds `home` (relative file name → content) beforehand.
+// `relaunch` starts it again in the same HOME; `close` ends it and removes
+// the HOME.
 export async function launch({ args = [], home = {} } = {}) {
   if (!driver) throw new Error('launch() needs startDriver() first');
-  const runDir = await mkdtemp(path.join(tmpdir(), 'norvane-e2e-'));
-  const homeDir = path.join(runDir, 'home');
-  const file = (name) => path.join(runDir, name);
+  const launchDir = await mkdtemp(path.join(tmpdir(), 'norvane-e2e-'));
+  launchDirs.add(launchDir);
+  const homeDir = path.join(launchDir, 'home');
   await seed(homeDir, home);
+  let runs = 0;
+  // The current run: its folder's files (see norvane-wrapper.sh), its
+  // session and, once known, norvane's process id.
+  let run = null;
 
-  const capabilities = new Capabilities({ 'webkitgtk:browserOptions': { binary: wrapper, args: [runDir, ...args] } });
-  const session = WebDriver.createSession(new Executor(new HttpClient(driver.url)), capabilities);
-  let pid = null;
+  const exited = () => existsSync(run.file('exit-status'));
 
-  const exited = () => existsSync(file('exit-status'));
+  // Ends the run's session and its processes, whatever state they are in.
+  async function stop() {
+    // Ending the session may fail when the window is already gone.
+    await within(run.session.quit(), 5_000, 'session end').catch(() => {});
+    run.pid ??= existsSync(run.file('pid')) ? Number(await readFile(run.file('pid'), 'utf8')) : null;
+    // norvane and its web processes, which write to HOME, end before it goes.
+    killGroup(run.pid);
+    if (run.pid > 0) await poll(async () => ((await groupRuns(run.pid)) ? undefined : true), 'norvane processes ended').catch(() => {});
+    running.delete(run.pid);
+  }
 
-  const app = {
-    session,
-    home: homeDir,
+  async function start(args) {
+    runs += 1;
+    const runDir = path.join(launchDir, `run-${runs}`);
+    await mkdir(runDir);
+    const file = (name) => path.join(runDir, name);
+    const capabilities = new Capabilities({
+      'webkitgtk:browserOptions': { binary: wrapper, args: [runDir, homeDir, ...args] },
+    });
+    const session = WebDriver.createSession(new Executor(new HttpClient(driver.url)), capabilities);
+    run = { file, session, pid: null };
+    app.session = session;
 
-    script: (source, ...values) => session.executeScript(source, ...values),
-
-    // Posts one command the way the interface does; answers the parsed reply.
-    async call(cmd, args = {}) {
-      const reply = await session.executeAsyncScript(
-        `const [cmd, payload, done] = arguments;
-         window.webkit.messageHandlers.norvane.postMessage({ cmd, payload }).then(done, (e) => done({ bridgeError: String(e) }));`,
-        cmd,
-        JSON.stringify(args),
-      );
-      if (typeof reply !== 'string') throw new Error(`bridge failure for ${cmd}: ${reply.bridgeError}`);
-      return JSON.parse(reply);
-    },
-
-    // Resolves with true once the interface has rendered its root element.
-    waitForAppRoot() {
-      const probe = `return document.querySelector('[data-testid="app-root"]') !== null`;
-      return poll(async () => ((await session.executeScript(probe)) ? true : undefined), 'app-root element');
-    },
-
-    stdout: () => readFile(file('stdout'), 'utf8'),
-
-    // Resolves with norvane's exit status once it has ended.
-    async exitStatus() {
-      const text = await poll(async () => {
-        const content = exited() ? await readFile(file('exit-status'), 'utf8') : '';
-        return content.endsWith('\n') ? content : undefined;
-      }, 'norvane exit');
-      return Number(text);
-    },
-
-    async close() {
-      // Ending the session may fail when the window is already gone.
-      await within(session.quit(), 5_000, 'session end').catch(() => {});
-      pid ??= existsSync(file('pid')) ? Number(await readFile(file('pid'), 'utf8')) : null;
-      // norvane and its web processes, which write to HOME, end before it goes.
-      killGroup(pid);
-      if (pid > 0) await poll(async () => ((await groupRuns(pid)) ? undefined : true), 'norvane processes ended').catch(() => {});
-      running.delete(pid);
-      await rm(runDir, { recursive: true, force: true });
-    },
-  };
-
-  try {
     let outcome;
     session.getSession().then(
       () => (outcome = {}),
@@ -210,9 +222,69 @@ export async function launch({ args = [], home = {} } = {}) {
       20_000,
     );
     if (outcome.error) throw outcome.error;
-    pid = Number(await readFile(file('pid'), 'utf8'));
-    running.add(pid);
+    run.pid = Number(await readFile(file('pid'), 'utf8'));
+    running.add(run.pid);
     await session.manage().setTimeouts({ script: LIMIT_MS, pageLoad: LIMIT_MS });
+  }
+
+  const app = {
+    // The current run's session; relaunch replaces it.
+    session: null,
+    home: homeDir,
+
+    script: (source, ...values) => app.session.executeScript(source, ...values),
+
+    // Posts one command the way the interface does; answers the parsed reply.
+    async call(cmd, args = {}) {
+      const reply = await app.session.executeAsyncScript(
+        `const [cmd, payload, done] = arguments;
+         window.webkit.messageHandlers.norvane.postMessage({ cmd, payload }).then(done, (e) => done({ bridgeError: String(e) }));`,
+        cmd,
+        JSON.stringify(args),
+      );
+      if (typeof reply !== 'string') throw new Error(`bridge failure for ${cmd}: ${reply.bridgeError}`);
+      return JSON.parse(reply);
+    },
+
+    // Resolves with true once the interface has rendered its root element.
+    waitForAppRoot() {
+      const probe = `return document.querySelector('[data-testid="app-root"]') !== null`;
+      return poll(async () => ((await app.session.executeScript(probe)) ? true : undefined), 'app-root element');
+    },
+
+    stdout: () => readFile(run.file('stdout'), 'utf8'),
+
+    // Resolves with norvane's exit status once it has ended.
+    async exitStatus() {
+      const text = await poll(async () => {
+        const content = exited() ? await readFile(run.file('exit-status'), 'utf8') : '';
+        return content.endsWith('\n') ? content : undefined;
+      }, 'norvane exit');
+      return Number(text);
+    },
+
+    // Closes the window as a user does, waits until norvane and its web
+    // processes have ended by themselves, and starts norvane again with
+    // `args` in the same HOME, where it finds what the last run stored.
+    // Resolves with the exit status of the run that ended.
+    async relaunch({ args = [] } = {}) {
+      await app.session.close();
+      const status = await app.exitStatus();
+      await poll(async () => ((await groupRuns(run.pid)) ? undefined : true), 'norvane processes ended by themselves');
+      await stop();
+      await start(args);
+      return status;
+    },
+
+    async close() {
+      if (run) await stop();
+      await rm(launchDir, { recursive: true, force: true });
+      launchDirs.delete(launchDir);
+    },
+  };
+
+  try {
+    await start(args);
   } catch (error) {
     await app.close();
     throw error;

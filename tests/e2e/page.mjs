@@ -1,0 +1,58 @@
+// Reading and pressing the interface as a user meets it: elements by their
+// test ids and labels, the store's record in browser storage, and waiting
+// for the page to show a given state.
+import assert from 'node:assert/strict';
+import { isDeepStrictEqual } from 'node:util';
+import { By } from 'selenium-webdriver';
+import { poll } from './harness.mjs';
+
+export const byTestId = (id) => By.css(`[data-testid="${id}"]`);
+
+// The "state" of the store's record in browser storage; null until the
+// store has written it.
+export async function storedState(app) {
+  const text = await app.script('return localStorage.getItem("norvane:store")');
+  return text === null ? null : JSON.parse(text).state;
+}
+
+// Polls `probe` until it answers a value deep-equal to `expected`; past the
+// deadline the comparison fails with the last answer.
+export async function expectSoon(probe, expected, what) {
+  let last;
+  await poll(async () => {
+    last = await probe();
+    return isDeepStrictEqual(last, expected) ? true : undefined;
+  }, what).catch(() => assert.deepEqual(last, expected, what));
+}
+
+// Resolves once the page has drawn two more frames: input sent before has
+// been handled and what it changed is on screen.
+export function framesDrawn(app) {
+  return app.session.executeAsyncScript(
+    `const done = arguments[arguments.length - 1];
+     requestAnimationFrame(() => requestAnimationFrame(() => done(true)));`,
+  );
+}
+
+// An item of the activity bar by its label (its title and accessible name).
+export function activityItem(app, label) {
+  return app.session.findElement(By.css(`.activity-bar button[aria-label="${label}"]`));
+}
+
+// The item labels of the activity bar, top to bottom.
+export function activityLabels(app) {
+  return app.script(`return [...document.querySelectorAll('.activity-bar button')].map((item) => item.getAttribute('aria-label'))`);
+}
+
+// The shown zoom, the text between the status bar's zoom buttons.
+export function shownZoom(app) {
+  return app.script(`return document.querySelector('[data-testid="zoom-out"]').nextElementSibling.textContent`);
+}
+
+// How the root element carries the theme.
+export function rootTheme(app) {
+  return app.script(
+    `const root = document.documentElement;
+     return { dark: root.classList.contains('dark'), scheme: root.getAttribute('data-color-scheme') };`,
+  );
+}
