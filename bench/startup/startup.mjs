@@ -11,13 +11,13 @@
 import { execFileSync, spawn } from 'node:child_process';
 import { closeSync, existsSync, openSync, readSync, statSync } from 'node:fs';
 import { mkdtemp, rm, writeFile } from 'node:fs/promises';
-import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { Capabilities, WebDriver } from 'selenium-webdriver';
 import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
+import { freePort, within } from '../../tests/e2e/waiting.mjs';
 
 const RUNS = 5;
 const LIMIT_MS = 30_000;
@@ -29,28 +29,7 @@ const assetBlob = path.join(root, 'build/generated/asset_blob.bin');
 const webkitLibDir = execFileSync('pkg-config', ['--variable=libdir', 'webkit2gtk-4.1'], { encoding: 'utf8' }).trim();
 const miniBrowser = path.join(webkitLibDir, 'webkit2gtk-4.1/MiniBrowser');
 
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const server = createServer();
-    server.once('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
 
-async function within(promise, what) {
-  let timer;
-  const timeout = new Promise((_, reject) => {
-    timer = setTimeout(() => reject(new Error(`${what}: no answer within ${LIMIT_MS} ms`)), LIMIT_MS);
-  });
-  try {
-    return await Promise.race([promise, timeout]);
-  } finally {
-    clearTimeout(timer);
-  }
-}
 
 async function startDriver(home) {
   const port = await freePort();
@@ -79,15 +58,15 @@ async function sample(driverUrl, { binary, args, page, marker }) {
     new Capabilities({ 'webkitgtk:browserOptions': { binary, args } }),
   );
   try {
-    await within(session.getSession(), `${binary} session`);
-    if (page) await within(session.get(page), `${binary} navigation`);
-    while (!(await within(session.executeScript('return document.querySelector(arguments[0]) !== null', marker), `${binary} page`))) {
+    await within(session.getSession(), LIMIT_MS, `${binary} session`);
+    if (page) await within(session.get(page), LIMIT_MS, `${binary} navigation`);
+    while (!(await within(session.executeScript('return document.querySelector(arguments[0]) !== null', marker), LIMIT_MS, `${binary} page`))) {
       if (performance.now() - start > LIMIT_MS) throw new Error(`${binary}: ${marker} not seen within ${LIMIT_MS} ms`);
       await sleep(POLL_MS);
     }
     return performance.now() - start;
   } finally {
-    await within(session.quit(), `${binary} quit`).catch(() => {});
+    await within(session.quit(), LIMIT_MS, `${binary} quit`).catch(() => {});
   }
 }
 
