@@ -307,3 +307,21 @@ test('closing the window ends norvane with exit status 0', async (t) => {
   await app.session.close();
   assert.equal(await app.exitStatus(), 0);
 });
+
+test('closing the window waits for the page to finish its work first', async (t) => {
+  const app = await started(t);
+  await app.waitForAppRoot();
+  const target = path.join(app.home, 'written-before-close.txt');
+  // The page's work outlives the close request by a moment, as a save does.
+  await app.script(
+    `const target = arguments[0];
+     window.__norvaneBeforeClose = async () => {
+       await new Promise((resolve) => setTimeout(resolve, 300));
+       await window.webkit.messageHandlers.norvane.postMessage({ cmd: 'write_file', payload: JSON.stringify({ path: target, content: 'kept' }) });
+     };`,
+    target,
+  );
+  await app.session.close();
+  assert.equal(await app.exitStatus(), 0);
+  assert.equal(await readFile(target, 'utf8'), 'kept');
+});

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "shell/gtk/asset_scheme.h"
+#include "shell/gtk/close_guard.h"
 #include "shell/gtk/main_window.h"
 #include "shell/gtk/page_scripts.h"
 #include "shell/gtk/plugins/dialog_plugin.h"
@@ -82,7 +83,7 @@ void ensure_main_window(Session& session) {
   session.window = create_main_window(window_config, session.setup.context.window_icon, session.view);
   g_signal_connect(session.window, "destroy", G_CALLBACK(on_window_closed), nullptr);
   // A page's window.close() (and WebDriver's) closes the window like its title bar does.
-  g_signal_connect_swapped(session.view, "close", G_CALLBACK(gtk_widget_destroy), session.window);
+  guard_window_close(session.window, session.view);
   connect_script_bridge(session.content, session.view, *session.bridge);
   webkit_web_view_load_uri(session.view, (std::string(kOrigin) + "/" + window_config.url).c_str());
 }
