@@ -107,7 +107,7 @@ export async function startDriver() {
   const port = await freePort();
   const child = spawn('WebKitWebDriver', [`--port=${port}`], { stdio: 'ignore', env: driverEnvironment(screen.display) });
   const url = `http://127.0.0.1:${port}`;
-  driver = { process: child, screen: screen.process, url };
+  driver = { process: child, screen: screen.process, display: screen.display, url };
   let exited = false;
   child.once('exit', () => (exited = true));
   await poll(async () => {
@@ -119,6 +119,49 @@ export async function startDriver() {
       return undefined;
     }
   }, 'WebKitWebDriver ready');
+}
+
+function x11(command, args) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(command, args, { stdio: ['ignore', 'pipe', 'pipe'], env: { ...process.env, DISPLAY: driver.display } });
+    let stdout = '';
+    let stderr = '';
+    child.stdout.on('data', (chunk) => (stdout += chunk));
+    child.stderr.on('data', (chunk) => (stderr += chunk));
+    child.once('exit', (code) => (code === 0 ? resolve(stdout) : reject(new Error(`${command} failed (${code}): ${stderr}`))));
+  });
+}
+
+// The open dialog of norvane: its one visible window that stands for
+// another (a dialog is transient for the main window).
+async function dialogWindow() {
+  const ids = (await x11('xdotool', ['search', '--onlyvisible', '--classname', 'norvane']).catch(() => '')).split('\n').filter(Boolean);
+  for (const id of ids) {
+    if ((await x11('xprop', ['-id', id, 'WM_TRANSIENT_FOR'])).includes('window id')) return id;
+  }
+  return undefined;
+}
+
+// Answers the file dialog on screen as a user does: types the path into its
+// location field and accepts it. `folder` answers a folder chooser.
+export async function answerFileDialog(filePath, { folder = false } = {}) {
+  if (!driver) throw new Error('answerFileDialog() needs startDriver() first');
+  const id = await poll(dialogWindow, 'file dialog shown');
+  // A chooser opens on its Recent view, where a typed folder cannot be chosen.
+  await x11('xdotool', ['windowfocus', '--sync', id, 'key', '--clearmodifiers', 'alt+Home']);
+  await x11('xdotool', ['key', 'ctrl+l', 'ctrl+a']);
+  // `type` takes every word after it as text, so it gets a call of its own.
+  await x11('xdotool', ['type', '--delay', '5', filePath]);
+  // Until the completion popup has come and gone it would take the Enter.
+  await sleep(500);
+  // Enter on a folder's path enters that folder; the Open button chooses it.
+  await x11('xdotool', ['key', folder ? 'alt+o' : 'Return']);
+}
+
+// Dismisses the file dialog on screen, as Escape does.
+export async function cancelFileDialog() {
+  const id = await poll(dialogWindow, 'file dialog shown');
+  await x11('xdotool', ['windowfocus', '--sync', id, 'key', '--clearmodifiers', 'Escape']);
 }
 
 async function stopProcess(child, name) {

@@ -8,7 +8,7 @@ import { createServer } from 'node:http';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { fixtures, launch, norvaneBin, poll, startDriver, stopDriver } from './harness.mjs';
+import { answerFileDialog, cancelFileDialog, fixtures, launch, norvaneBin, poll, startDriver, stopDriver } from './harness.mjs';
 
 const APP_URL = 'norvane://localhost/index.html';
 const ASSET_ADDRESS = /^norvane:\/\/localhost\/assets\/[\w.-]+\.(js|css)$/;
@@ -324,4 +324,27 @@ test('closing the window waits for the page to finish its work first', async (t)
   await app.session.close();
   assert.equal(await app.exitStatus(), 0);
   assert.equal(await readFile(target, 'utf8'), 'kept');
+});
+
+test('the file dialogs answer what the user picks, and null when cancelled', async (t) => {
+  const app = await started(t);
+  await app.waitForAppRoot();
+  const document = path.join(fixtures, 'welcome.md');
+  const saved = path.join(app.home, 'chosen.md');
+  const cases = [
+    { command: 'open', options: { multiple: false }, answer: () => answerFileDialog(document), expected: document },
+    { command: 'open', options: { directory: true, multiple: false }, answer: () => answerFileDialog(fixtures, { folder: true }), expected: fixtures },
+    { command: 'save', options: { defaultPath: 'draft.md' }, answer: () => answerFileDialog(saved), expected: saved },
+    { command: 'save', options: { defaultPath: 'draft.md' }, answer: cancelFileDialog, expected: null },
+  ];
+  for (const { command, options, answer, expected } of cases) {
+    const reply = app.session.executeAsyncScript(
+      `const [cmd, options, done] = arguments;
+       window.webkit.messageHandlers.norvane.postMessage({ cmd, payload: JSON.stringify({ options }) }).then(done, (e) => done(String(e)));`,
+      `plugin:dialog|${command}`,
+      options,
+    );
+    await answer();
+    assert.deepEqual(JSON.parse(await reply), { ok: true, value: expected }, `${command} ${JSON.stringify(options)}`);
+  }
 });
