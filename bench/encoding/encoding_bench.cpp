@@ -1,7 +1,8 @@
 // Decoding throughput of the document decoders against glibc iconv on the
 // same files: a 100 MB UTF-8 file, a 20 MB GBK file and a 20 MB windows-1252
 // file, written to a temporary folder and read back once. Each side decodes
-// the bytes in memory to UTF-8; the best of several runs counts.
+// the bytes in memory to UTF-8; the best of several runs counts. Last, the
+// whole command reads the UTF-8 file, against a plain read of it.
 
 #include <iconv.h>
 
@@ -13,8 +14,11 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "commands/fs/encoding/detect.h"
+#include "commands/fs/encoding/read_with_encoding.h"
+#include "commands/fs/file_io.h"
 
 namespace {
 
@@ -59,11 +63,15 @@ std::string write_and_read(const std::filesystem::path& path, const std::string&
   return content.str();
 }
 
-double best_seconds(const std::function<size_t()>& decode) {
+// Each run gets its own copy of the bytes, made before the clock starts:
+// the command decodes the buffer it has just read and may keep it as the
+// text.
+double best_seconds(const std::string& bytes, const std::function<size_t(std::string)>& decode) {
   double best = 1e9;
   for (int run = 0; run < kRuns; ++run) {
+    std::string input = bytes;
     const auto start = Clock::now();
-    volatile size_t sink = decode();
+    volatile size_t sink = decode(std::move(input));
     (void)sink;
     best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
   }
@@ -85,11 +93,25 @@ size_t iconv_decode(const char* from, const std::string& bytes) {
 
 void compare(const char* title, const std::string& bytes, const char* label, const char* iconv_name) {
   const double megabytes = bytes.size() / 1e6;
-  const double ours = best_seconds([&] { return norvane::fs::encoding::decode_document(bytes, label).content.size(); });
-  const double detected = best_seconds([&] { return norvane::fs::encoding::decode_document(bytes, std::nullopt).content.size(); });
-  const double theirs = best_seconds([&] { return iconv_decode(iconv_name, bytes); });
+  using norvane::fs::encoding::decode_document;
+  const double ours = best_seconds(bytes, [&](std::string input) { return decode_document(std::move(input), label).content.size(); });
+  const double detected = best_seconds(bytes, [&](std::string input) { return decode_document(std::move(input), std::nullopt).content.size(); });
+  const double theirs = best_seconds(bytes, [&](std::string input) { return iconv_decode(iconv_name, input); });
   std::printf("%-14s %7.1f MB  labelled %8.1f MB/s  detected %8.1f MB/s  iconv %8.1f MB/s  ratio %5.2fx (detected %5.2fx)\n",
               title, megabytes, megabytes / ours, megabytes / detected, megabytes / theirs, theirs / ours, theirs / detected);
+}
+
+// The whole command on a file in the page cache against reading the file
+// alone: what examining, detecting and decoding add to the read. Nothing to
+// copy before these runs.
+void compare_read(const char* title, const std::filesystem::path& path) {
+  const double megabytes = std::filesystem::file_size(path) / 1e6;
+  const double command = best_seconds({}, [&](std::string) {
+    return norvane::fs::read_file_with_encoding(path.string(), std::nullopt).value().content.size();
+  });
+  const double plain = best_seconds({}, [&](std::string) { return norvane::fs::read_whole_file(path.string()).value().size(); });
+  std::printf("%-14s %7.1f MB  read_file_with_encoding %8.1f MB/s  plain read %8.1f MB/s  ratio %5.2fx\n", title, megabytes,
+              megabytes / command, megabytes / plain, plain / command);
 }
 
 }  // namespace
@@ -103,5 +125,6 @@ int main() {
   compare("UTF-8", utf8, "UTF-8", "UTF-8");
   compare("GBK", gbk, "GBK", "GB18030");
   compare("windows-1252", latin, "windows-1252", "CP1252");
+  compare_read("UTF-8 file", folder / "utf8.md");
   std::filesystem::remove_all(folder);
 }

@@ -1,7 +1,9 @@
 #include "lib/utf8.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <cstring>
+
+#include "lib/utf8_scan.h"
 
 namespace norvane::utf8 {
 namespace {
@@ -40,50 +42,69 @@ size_t checked_length(std::string_view s, size_t pos, size_t& invalid_length) {
   return needed + 1;
 }
 
-// Skips a run of ASCII bytes eight at a time.
-size_t skip_ascii(std::string_view s, size_t pos) {
-  while (pos + 8 <= s.size()) {
-    uint64_t word;
-    std::memcpy(&word, s.data() + pos, 8);
-    if (word & 0x8080808080808080ULL) break;
-    pos += 8;
+// The first ill-formed sequence from `pos`, a character start, checked one
+// character at a time, with its length in `invalid`; when there is none
+// before `end`, the first character start at or after it.
+size_t check_characters(std::string_view s, size_t pos, size_t end, size_t& invalid) {
+  while (pos < end) {
+    const size_t length = static_cast<uint8_t>(s[pos]) < 0x80 ? 1 : checked_length(s, pos, invalid);
+    if (length == 0) return pos;
+    pos += length;
   }
-  while (pos < s.size() && static_cast<uint8_t>(s[pos]) < 0x80) ++pos;
+  return pos;
+}
+
+bool is_continuation(char byte) { return (static_cast<uint8_t>(byte) & 0xC0) == 0x80; }
+
+// A character start at most three bytes before `clean`, where the bytes
+// before `clean` could begin well-formed text. There, every byte that is not
+// a continuation starts a character, and a character that begins more than
+// three bytes back has ended by `clean`.
+size_t character_start_before(std::string_view s, size_t clean) {
+  size_t pos = clean < 3 ? 0 : clean - 3;
+  while (pos < clean && is_continuation(s[pos])) ++pos;
+  return pos;
+}
+
+// Ill-formed sequences tend to come in crowds (text in another encoding),
+// where a block scan per error would cost more than it saves: the first
+// characters are checked one by one, and only a stretch this long without
+// an error hands the rest to the scanner.
+constexpr size_t kCharacterStretch = 64;
+
+// The first ill-formed sequence at or after `pos`, a character start, with
+// its length in `invalid`, or the size when there is none.
+size_t next_error(std::string_view s, size_t pos, Scanner scanner, size_t& invalid) {
+  const size_t stretch_end = std::min(s.size(), pos + kCharacterStretch);
+  pos = check_characters(s, pos, stretch_end, invalid);
+  if (pos < stretch_end || pos == s.size()) return pos;
+  pos += valid_prefix_length(s.substr(pos), scanner);
+  if (pos < s.size()) checked_length(s, pos, invalid);
   return pos;
 }
 
 }  // namespace
 
-bool is_valid(std::string_view s) {
-  size_t pos = skip_ascii(s, 0);
-  while (pos < s.size()) {
-    size_t invalid = 0;
-    const size_t length = checked_length(s, pos, invalid);
-    if (length == 0) return false;
-    pos = skip_ascii(s, pos + length);
-  }
-  return true;
+size_t valid_prefix_length(std::string_view s, Scanner scanner) {
+  const size_t clean = scanner(s);
+  if (clean == s.size()) return clean;
+  size_t invalid = 0;
+  return check_characters(s, character_start_before(s, clean), s.size(), invalid);
 }
 
+bool is_valid(std::string_view s) { return best_scanner()(s) == s.size(); }
+
 std::string to_lossy(std::string_view s) {
+  const Scanner scanner = best_scanner();
   std::string out;
   out.reserve(s.size());
   size_t pos = 0;
-  while (pos < s.size()) {
-    const size_t ascii_end = skip_ascii(s, pos);
-    out.append(s.substr(pos, ascii_end - pos));
-    pos = ascii_end;
-    if (pos == s.size()) break;
-    size_t invalid = 0;
-    const size_t length = checked_length(s, pos, invalid);
-    if (length) {
-      out.append(s.substr(pos, length));
-      pos += length;
-    } else {
-      out.append(kReplacement);
-      pos += invalid;
-    }
+  size_t invalid = 0;
+  for (size_t error = next_error(s, 0, scanner, invalid); error < s.size(); error = next_error(s, pos, scanner, invalid)) {
+    out.append(s.substr(pos, error - pos)).append(kReplacement);
+    pos = error + invalid;
   }
+  out.append(s.substr(pos));
   return out;
 }
 

@@ -120,6 +120,20 @@ TEST(DecodeDocument, DetectsInTheCandidateOrder) {
   EXPECT_EQ(decode_document("\xC7\xD1\xB1\xB9", std::nullopt).encoding, "GBK");
 }
 
+// Text longer than the checker's blocks, with the fault in its last bytes.
+TEST(DecodeDocument, ChecksLongUtf8ToTheLastByte) {
+  std::string text;
+  for (int i = 0; i < 100; ++i) text += "中文 text ";
+  expect_decodes({
+      {text, std::nullopt, text, "UTF-8", 1.0f},
+      {text, "utf-8", text, "UTF-8", 1.0f},
+      {"\xEF\xBB\xBF" + text, std::nullopt, text, "UTF-8 (BOM)", 1.0f},
+      {"\xEF\xBB\xBF" + text + "\xFF", std::nullopt, text + "\uFFFD", "UTF-8 (BOM)", 1.0f},
+      {text + "\xE4\xB8", "UTF-8", text + "\uFFFD", "UTF-8", 0.5f},
+  });
+  EXPECT_EQ(decode_document(text + "\xFF", std::nullopt).encoding, "ISO-8859-1");
+}
+
 TEST(DecodeWithEncoding, AnswersNothingForUnknownLabelsAndMalformedBytes) {
   EXPECT_FALSE(decode_with_encoding("abc", "UTF-7"));
   EXPECT_FALSE(decode_with_encoding("\x81", "GBK"));

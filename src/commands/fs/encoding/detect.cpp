@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "commands/fs/encoding/decoders.h"
 #include "commands/fs/encoding/labels.h"
+#include "lib/utf8.h"
 
 namespace norvane::fs::encoding {
 namespace {
@@ -22,14 +24,29 @@ std::string decode_utf16(std::string_view rest, Decoder decoder) {
   return decode_lossy(decoder, rest);
 }
 
-std::optional<DecodedFile> decode_by_mark(std::string_view bytes) {
-  if (bytes.starts_with(kUtf8Mark)) return DecodedFile{decode_lossy(Decoder::Utf8, bytes.substr(3)), "UTF-8 (BOM)", 1.0f};
+// Valid text after the mark stays in the read buffer, moved down over the
+// mark, rather than being copied into a new one.
+std::string utf8_after_mark(std::string&& bytes) {
+  const std::string_view rest = std::string_view(bytes).substr(kUtf8Mark.size());
+  if (!utf8::is_valid(rest)) return decode_lossy(Decoder::Utf8, rest);
+  bytes.erase(0, kUtf8Mark.size());
+  return std::move(bytes);
+}
+
+// A UTF-8 mark takes the bytes over.
+std::optional<DecodedFile> decode_by_mark(std::string& bytes) {
+  if (bytes.starts_with(kUtf8Mark)) return DecodedFile{utf8_after_mark(std::move(bytes)), "UTF-8 (BOM)", 1.0f};
   if (bytes.starts_with(kBigEndianMark)) return DecodedFile{decode_utf16(bytes.substr(2), Decoder::Utf16Be), "UTF-16 BE", 1.0f};
   if (bytes.starts_with(kLittleEndianMark)) return DecodedFile{decode_utf16(bytes.substr(2), Decoder::Utf16Le), "UTF-16 LE", 1.0f};
   return std::nullopt;
 }
 
-DecodedFile decode_by_label(std::string_view bytes, const std::string& label) {
+// A label for UTF-8 on valid bytes keeps the bytes as the text; any other
+// label decodes into a new text.
+DecodedFile decode_by_label(std::string&& bytes, const std::string& label) {
+  if (auto accepted = accept_label(label); accepted && accepted->decoder == Decoder::Utf8 && utf8::is_valid(bytes)) {
+    return {std::move(bytes), std::move(accepted->name), 1.0f};
+  }
   if (auto decoded = decode_with_encoding(bytes, label)) return {std::move(decoded->text), std::move(decoded->encoding), 1.0f};
   return {decode_lossy(Decoder::Utf8, bytes), "UTF-8", 0.5f};
 }
@@ -40,8 +57,8 @@ bool fits(std::string_view bytes, std::string_view candidate) {
 
 // Candidates are only validated; the text is built once, by the first that
 // fits. The last candidate accepts any bytes and is not tested.
-DecodedFile detect(std::string_view bytes) {
-  if (decodes_cleanly(Decoder::Utf8, bytes)) return {std::string(bytes), "UTF-8", 1.0f};
+DecodedFile detect(std::string&& bytes) {
+  if (utf8::is_valid(bytes)) return {std::move(bytes), "UTF-8", 1.0f};
   const auto* last = std::end(kEncodingCandidates) - 1;
   const auto* chosen = std::find_if(std::begin(kEncodingCandidates), last, [&](std::string_view c) { return fits(bytes, c); });
   auto accepted = accept_label(*chosen);
@@ -50,10 +67,10 @@ DecodedFile detect(std::string_view bytes) {
 
 }  // namespace
 
-DecodedFile decode_document(std::string_view bytes, const std::optional<std::string>& label) {
+DecodedFile decode_document(std::string bytes, const std::optional<std::string>& label) {
   if (auto marked = decode_by_mark(bytes)) return std::move(*marked);
-  if (label) return decode_by_label(bytes, *label);
-  return detect(bytes);
+  if (label) return decode_by_label(std::move(bytes), *label);
+  return detect(std::move(bytes));
 }
 
 }  // namespace norvane::fs::encoding

@@ -15,6 +15,8 @@ inline constexpr std::string_view kEncodingCandidates[] = {"GBK", "Shift_JIS", "
 
 // The text, the name of the encoding used and the confidence: a byte-order
 // mark decides first, then the label when one is given, else detection.
-DecodedFile decode_document(std::string_view bytes, const std::optional<std::string>& label);
+// Takes the bytes as read so that valid UTF-8 becomes the text without a
+// copy.
+DecodedFile decode_document(std::string bytes, const std::optional<std::string>& label);
 
 }  // namespace norvane::fs::encoding

@@ -1,5 +1,7 @@
 #include "commands/fs/encoding/read_with_encoding.h"
 
+#include <utility>
+
 #include "commands/fs/encoding/detect.h"
 #include "commands/fs/file_io.h"
 
@@ -9,7 +11,7 @@ Result<DecodedFile, FsError> read_file_with_encoding(const std::string& path, co
   if (!can_examine(path)) return fail(FsError::path_not_found(path));
   auto bytes = read_whole_file(path);
   if (!bytes) return fail(bytes.error());
-  return encoding::decode_document(bytes.value(), encoding);
+  return encoding::decode_document(std::move(bytes).value(), encoding);
 }
 
 }  // namespace norvane::fs
