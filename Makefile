@@ -34,8 +34,9 @@ test-e2e:
 	tests/e2e/run
 
 bench: build
-	@cmake --build $(BUILD) -j$(JOBS) --target norvane_bench encoding_bench
+	@cmake --build $(BUILD) -j$(JOBS) --target norvane_bench encoding_bench listing_bench
 	./$(BUILD)/norvane_bench
 	./$(BUILD)/encoding_bench
+	./$(BUILD)/listing_bench
 	npm run --silent bench:ui
 	bench/startup/run

@@ -1,0 +1,88 @@
+#include "commands/fs/workspace/listing.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "commands/fs/file_io.h"
+#include "commands/fs/workspace/folder_stream.h"
+#include "lib/utf8.h"
+
+namespace norvane::fs {
+namespace {
+
+// Entry paths are the folder's path as sent, a "/" and the name; a path
+// that already ends in "/" gets no second one.
+std::string join(const std::string& folder, const std::string& name) {
+  if (folder.empty() || folder.back() == '/') return folder + name;
+  return folder + '/' + name;
+}
+
+bool is_folder(const std::string& path) {
+  struct stat info;
+  return is_usable_path(path) && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Names that are not UTF-8 are shown with U+FFFD; the raw name is still
+// what the walk opens.
+Result<DirectoryEntry, int> describe(DIR* folder, const dirent& entry, const std::string& folder_path) {
+  const auto kind = kind_of(folder, entry);
+  if (!kind) return fail(kind.error());
+  std::string name = utf8::to_lossy(entry.d_name);
+  std::string path = join(folder_path, name);
+  return DirectoryEntry{kind.value() == EntryKind::Folder, kind.value() == EntryKind::Other, std::move(name), std::move(path)};
+}
+
+enum class Depth { OneLevel, Subtree };
+
+// Appends the folder's entries in the order the file system gives them,
+// for a subtree each folder's own entries right after it. Zero, or the
+// error number that ended the walk.
+int walk(DIR* folder, const std::string& folder_path, Depth depth, std::vector<DirectoryEntry>& out) {
+  for (;;) {
+    const auto next = next_entry(folder);
+    if (!next) return next.error();
+    if (!next.value()) return 0;
+    auto entry = describe(folder, *next.value(), folder_path);
+    if (!entry) return entry.error();
+    out.push_back(std::move(entry.value()));
+    if (depth == Depth::OneLevel || !out.back().is_dir) continue;
+    // Copied: the walk below grows `out` and may move its last entry.
+    const std::string child_path = out.back().path;
+    const auto child = open_folder(::dirfd(folder), next.value()->d_name, Follow::NoLinks);
+    if (!child) return child.error();
+    if (const int error_number = walk(child.value().get(), child_path, depth, out)) return error_number;
+  }
+}
+
+// Folders first; then names as unsigned bytes, so every upper-case ASCII
+// letter sorts before every lower-case one.
+bool directory_entry_order(const DirectoryEntry& a, const DirectoryEntry& b) {
+  if (a.is_dir != b.is_dir) return a.is_dir;
+  return a.name < b.name;
+}
+
+// The requested folder itself is reached by following links.
+Result<std::vector<DirectoryEntry>, FsError> list(const std::string& path, Depth depth) {
+  if (!is_folder(path)) return fail(FsError::path_not_found(path));
+  const auto folder = open_folder(AT_FDCWD, path.c_str(), Follow::Links);
+  if (!folder) return fail(FsError::os(folder.error()));
+  std::vector<DirectoryEntry> entries;
+  if (const int error_number = walk(folder.value().get(), path, depth, entries)) return fail(FsError::os(error_number));
+  return entries;
+}
+
+}  // namespace
+
+Result<std::vector<DirectoryEntry>, FsError> list_directory(const std::string& path) {
+  auto entries = list(path, Depth::OneLevel);
+  if (entries) std::stable_sort(entries.value().begin(), entries.value().end(), directory_entry_order);
+  return entries;
+}
+
+Result<std::vector<DirectoryEntry>, FsError> list_directory_recursive(const std::string& path) {
+  return list(path, Depth::Subtree);
+}
+
+}  // namespace norvane::fs

@@ -1,0 +1,24 @@
+#pragma once
+// What a folder holds: one level sorted for the file browser, or the whole
+// subtree in walk order for quick open and the template manager.
+
+#include <string>
+#include <vector>
+
+#include "commands/fs/fs_error.h"
+#include "commands/fs/workspace/records.h"
+#include "lib/result.h"
+
+namespace norvane::fs {
+
+// The folder's entries, folders first, then by name compared as bytes.
+// The path may be a link to a folder; its entries are listed under the
+// link's path. Not a folder: PathNotFound; unreadable: Io.
+Result<std::vector<DirectoryEntry>, FsError> list_directory(const std::string& path);
+
+// Every entry below the folder, each folder directly followed by its own
+// subtree; links are listed, never entered. One unreadable folder anywhere
+// fails the whole listing.
+Result<std::vector<DirectoryEntry>, FsError> list_directory_recursive(const std::string& path);
+
+}  // namespace norvane::fs

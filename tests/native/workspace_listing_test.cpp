@@ -1,0 +1,207 @@
+#include "commands/fs/workspace/listing.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "test_support.h"
+#include "unprivileged.h"
+
+namespace norvane::fs {
+namespace {
+
+using testing::TempDir;
+
+std::vector<std::string> names_of(const std::vector<DirectoryEntry>& entries) {
+  std::vector<std::string> names;
+  for (const auto& entry : entries) names.push_back(entry.name);
+  return names;
+}
+
+std::string error_of(const auto& result) { return result ? "(success)" : result.error().display(); }
+
+void make_folder(const std::string& path) { std::filesystem::create_directories(path); }
+void make_file(const std::string& path) { testing::write_bytes(path, "x"); }
+
+TEST(ListDirectory, FoldersFirstThenNamesAsBytes) {
+  TempDir dir;
+  make_folder(dir / "A");
+  make_folder(dir / "z-folder");
+  for (const char* name : {"b.md", "a.md", "B.md", "a"}) make_file(dir / name);
+  std::filesystem::create_directory_symlink(dir / "A", dir / "L");
+
+  const auto listing = list_directory(dir.path().string());
+  ASSERT_TRUE(listing) << error_of(listing);
+  // The link to a folder sorts among the files.
+  EXPECT_EQ(names_of(listing.value()), (std::vector<std::string>{"A", "z-folder", "B.md", "L", "a", "a.md", "b.md"}));
+}
+
+TEST(ListDirectory, AnswersTheRecordsThroughTheDispatcher) {
+  TempDir dir;
+  make_folder(dir / "sub");
+  make_file(dir / "note.md");
+  testing::Commands commands;
+  const auto answer = commands.call("list_directory", nlohmann::json{{"path", dir.path().string()}}.dump());
+  ASSERT_TRUE(answer.ok) << answer.json;
+  const std::string root = dir.path().string();
+  EXPECT_EQ(answer.json, "[{\"is_dir\":true,\"is_file\":false,\"name\":\"sub\",\"path\":\"" + root + "/sub\"},"
+                         "{\"is_dir\":false,\"is_file\":true,\"name\":\"note.md\",\"path\":\"" + root + "/note.md\"}]");
+}
+
+TEST(ListDirectory, DescribesLinksAsLinksAndSpecialFilesAsFiles) {
+  TempDir dir;
+  make_folder(dir / "folder");
+  make_file(dir / "file");
+  std::filesystem::create_symlink(dir / "file", dir / "to-file");
+  std::filesystem::create_directory_symlink(dir / "folder", dir / "to-folder");
+  std::filesystem::create_symlink(dir / "nowhere", dir / "dangling");
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+
+  struct Case {
+    std::string name;
+    bool is_dir;
+    bool is_file;
+  };
+  const Case cases[] = {
+      {"folder", true, false}, {"file", false, true},      {"to-file", false, false},
+      {"to-folder", false, false}, {"dangling", false, false}, {"pipe", false, true},
+  };
+  const auto listing = list_directory(dir.path().string());
+  ASSERT_TRUE(listing) << error_of(listing);
+  ASSERT_EQ(listing.value().size(), std::size(cases));
+  for (const auto& c : cases) {
+    const auto found = std::find_if(listing.value().begin(), listing.value().end(), [&](const auto& e) { return e.name == c.name; });
+    ASSERT_NE(found, listing.value().end()) << c.name;
+    EXPECT_EQ(found->is_dir, c.is_dir) << c.name;
+    EXPECT_EQ(found->is_file, c.is_file) << c.name;
+    EXPECT_EQ(found->path, dir / c.name);
+  }
+}
+
+TEST(ListDirectory, ShowsNamesThatAreNotUtf8WithReplacementCharacters) {
+  TempDir dir;
+  make_file(dir / "caf\xE9.md");
+  make_folder(dir / "d\xFF");
+  make_file(dir / "d\xFF/inner.md");
+
+  const auto listing = list_directory(dir.path().string());
+  ASSERT_TRUE(listing) << error_of(listing);
+  EXPECT_EQ(names_of(listing.value()), (std::vector<std::string>{"d\uFFFD", "caf\uFFFD.md"}));
+  EXPECT_EQ(listing.value()[1].path, dir.path().string() + "/caf\uFFFD.md");
+
+  // The walk opens the folder by its real name, not by the name shown.
+  const auto tree = list_directory_recursive(dir.path().string());
+  ASSERT_TRUE(tree) << error_of(tree);
+  std::set<std::string> paths;
+  for (const auto& entry : tree.value()) paths.insert(entry.path);
+  EXPECT_TRUE(paths.contains(dir.path().string() + "/d\uFFFD/inner.md"));
+
+  testing::Commands commands;
+  const auto answer = commands.call("list_directory_recursive", nlohmann::json{{"path", dir.path().string()}}.dump());
+  ASSERT_TRUE(answer.ok) << answer.json;
+  EXPECT_EQ(nlohmann::json::parse(answer.json).size(), 3u);
+}
+
+TEST(ListDirectory, JoinsEntryPathsToThePathAsSent) {
+  TempDir dir;
+  make_folder(dir / "docs");
+  make_file(dir / "docs/a.md");
+  std::filesystem::create_directory_symlink(dir / "docs", dir / "shortcut");
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+
+  struct Case {
+    std::string folder;
+    std::string entry_path;
+  };
+  const Case cases[] = {
+      {dir / "docs", dir / "docs/a.md"},
+      {dir / "docs/", dir / "docs/a.md"},
+      {dir / "shortcut", dir / "shortcut/a.md"},
+      {"docs", "docs/a.md"},
+      {"./docs", "./docs/a.md"},
+  };
+  for (const auto& c : cases) {
+    for (const auto& listing : {list_directory(c.folder), list_directory_recursive(c.folder)}) {
+      ASSERT_TRUE(listing) << c.folder << ": " << error_of(listing);
+      ASSERT_EQ(listing.value().size(), 1u) << c.folder;
+      EXPECT_EQ(listing.value()[0].path, c.entry_path) << c.folder;
+    }
+  }
+  std::filesystem::current_path(previous);
+}
+
+TEST(ListDirectory, RefusesWhatIsNotAFolder) {
+  TempDir dir;
+  make_file(dir / "note.md");
+  std::filesystem::create_symlink(dir / "nowhere", dir / "dangling");
+  const std::string cases[] = {dir / "note.md", dir / "missing", dir / "dangling", "", dir / "note.md/"};
+  for (const auto& path : cases) {
+    EXPECT_EQ(error_of(list_directory(path)), "Path not found: " + path);
+    EXPECT_EQ(error_of(list_directory_recursive(path)), "Path not found: " + path);
+  }
+}
+
+TEST(ListDirectoryRecursive, ListsEachSubtreeRightAfterItsFolderAndNeverEntersLinks) {
+  TempDir dir;
+  for (const char* folder : {"a/b/c", "a/e", "f", ".git/objects", "outside/deep"}) make_folder(dir / folder);
+  for (const char* file : {"a/b/c/1.md", "a/b/2.md", "a/3.md", "a/e/4.md", "5.md", ".git/objects/6", "outside/deep/7.md"}) {
+    make_file(dir / file);
+  }
+  std::filesystem::create_directory_symlink(dir / "outside", dir / "a/link");
+  const std::string root = dir.path().string();
+
+  const auto tree = list_directory_recursive(root + "/a");
+  ASSERT_TRUE(tree) << error_of(tree);
+  std::set<std::string> paths;
+  for (const auto& entry : tree.value()) paths.insert(entry.path.substr(root.size() + 3));
+  EXPECT_EQ(paths, (std::set<std::string>{"b", "b/c", "b/c/1.md", "b/2.md", "3.md", "e", "e/4.md", "link"}));
+
+  const auto& entries = tree.value();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (!entries[i].is_dir) continue;
+    // Everything below the folder directly follows it.
+    const std::string inside = entries[i].path + "/";
+    size_t end = i + 1;
+    while (end < entries.size() && entries[end].path.starts_with(inside)) ++end;
+    for (size_t j = end; j < entries.size(); ++j) EXPECT_FALSE(entries[j].path.starts_with(inside)) << entries[j].path;
+  }
+
+  const auto whole = list_directory_recursive(root);
+  ASSERT_TRUE(whole) << error_of(whole);
+  EXPECT_EQ(whole.value().size(), 17u) << "hidden folders and everything in them are listed";
+}
+
+TEST(ListDirectoryRecursive, FailsWholeOnOneUnreadableFolder) {
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  for (const char* folder : {"tree/open", "tree/open/locked", "tree/later"}) make_folder(dir / folder);
+  make_file(dir / "tree/open/locked/secret.md");
+  make_file(dir / "tree/later/note.md");
+  ASSERT_EQ(::chmod((dir / "tree/open/locked").c_str(), 0), 0);
+  const std::string tree = dir / "tree";
+  const std::string locked = dir / "tree/open/locked";
+
+  const std::string denied = "IO error: Permission denied (os error 13)";
+  EXPECT_EQ(testing::as_unprivileged([&] { return error_of(list_directory_recursive(tree)); }), denied);
+  EXPECT_EQ(testing::as_unprivileged([&] { return error_of(list_directory(locked)); }), denied);
+  // The same user can read the rest, so the failure is the locked folder's.
+  EXPECT_EQ(testing::as_unprivileged([&] { return std::to_string(list_directory(tree).value().size()); }), "2");
+  ::chmod(locked.c_str(), 0755);
+}
+
+TEST(ListDirectory, AnswersAnEmptyFolderWithAnEmptyList) {
+  TempDir dir;
+  for (const auto& listing : {list_directory(dir.path().string()), list_directory_recursive(dir.path().string())}) {
+    ASSERT_TRUE(listing) << error_of(listing);
+    EXPECT_TRUE(listing.value().empty());
+  }
+}
+
+}  // namespace
+}  // namespace norvane::fs
