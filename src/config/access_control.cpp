@@ -18,14 +18,15 @@ constexpr std::string_view kShellVersionCommand = "shell_version";
 
 // Every command the main window's page may call, by plugin, once per
 // permission that grants it. dialog's open and save come twice: the plugin's
-// default set grants them and the window is also granted them by name.
+// default set grants them and the window is also granted them by name, as it
+// is confirm, which the file browser's delete asks through the page's confirm.
 // fs's two "scope-app-*" names are scope permissions, not commands; they stand
 // in the list because the file-system plugin's defaults grant them.
 const PluginCommands kGrantedCommands[] = {
     {"app",
      {"bundle_type", "identifier", "name", "register_listener", "remove_listener",
       "supports_multiple_windows", "version", kShellVersionCommand}},
-    {"dialog", {"message", "open", "save", "open", "save"}},
+    {"dialog", {"message", "open", "save", "open", "save", "confirm"}},
     {"event", {"emit", "emit_to", "listen", "unlisten"}},
     {"fs",
      {"exists", "mkdir", "read_dir", "read_file", "read_text_file", "read_text_file_lines",

@@ -64,7 +64,8 @@ TEST_F(BridgeFixture, RoutesEveryCallAndAnswersItOnce) {
       {"plugin:dialog|open", kAppPage, true, "\"ran open\""},
       {"plugin:dialog|message", kAppPage, true, "\"ran message\""},
       {"import_docx", kAppPage, false, "\"Command import_docx not found\""},
-      {"plugin:dialog|confirm", kAppPage, false, "\"Command plugin:dialog|confirm not allowed by ACL\""},
+      {"plugin:dialog|confirm", kAppPage, true, "\"ran confirm\""},
+      {"plugin:dialog|confirm", kOtherWindow, false, "\"Command plugin:dialog|confirm not allowed by ACL\""},
       {"plugin:dialog|open", kOtherWindow, false, "\"Command plugin:dialog|open not allowed by ACL\""},
       {"read_file", kForeignPage, false, "\"Command read_file not allowed by ACL\""},
       {"plugin:window|title", kAppPage, false, "\"Command plugin:window|title not found\""},
@@ -74,7 +75,7 @@ TEST_F(BridgeFixture, RoutesEveryCallAndAnswersItOnce) {
     EXPECT_EQ(reply.ok, c.ok) << c.name;
     EXPECT_EQ(reply.json, c.json) << c.name;
   }
-  EXPECT_EQ(seen, (std::vector<std::string>{"open", "message"})) << "refused calls never reach the plugin";
+  EXPECT_EQ(seen, (std::vector<std::string>{"open", "message", "confirm"})) << "refused calls never reach the plugin";
 }
 
 TEST(ReplyEnvelope, WrapsValuesAndErrors) {

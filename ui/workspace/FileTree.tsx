@@ -1,4 +1,105 @@
-// Renders nothing for now: the file browser arrives with its own work.
+import { useCallback, useState, type MouseEvent } from 'react';
+import { useTranslation, type TranslateFn } from '../i18n';
+import { useAppStore } from '../store/useAppStore';
+import { createFile, createFolder, deleteEntry, pickDocument, pickFolder, renameEntry } from './browserActions';
+import { FileTreeContextMenu, type MenuAction } from './FileTreeContextMenu';
+import { PathBar, TitleRow } from './FileTreeHeader';
+import { FolderView } from './FolderView';
+import { parentFolder } from './paths';
+import { ThisPcView } from './ThisPcView';
+import { useBrowserListing, type BrowserView } from './useBrowserListing';
+import type { DirectoryEntry } from './workspaceRecords';
+
+interface MenuState {
+  x: number;
+  y: number;
+  entry: DirectoryEntry;
+}
+
+// Runs a menu action; a change on disk reloads the folder view. A renamed
+// active document follows its new path; other tabs keep theirs.
+async function runMenuAction(action: MenuAction, entry: DirectoryEntry, t: TranslateFn, reload: () => void) {
+  if (action === 'rename') {
+    const newPath = await renameEntry(entry, t);
+    if (newPath === null) return;
+    const { activeFile, renameFile } = useAppStore.getState();
+    if (activeFile === entry.path) renameFile(entry.path, newPath);
+    reload();
+    return;
+  }
+  const act = { newFile: createFile, newFolder: createFolder, delete: deleteEntry }[action];
+  if (await act(entry, t)) reload();
+}
+
+function useNavigation() {
+  const currentDir = useAppStore((state) => state.currentDir);
+  const setCurrentDir = useAppStore((state) => state.setCurrentDir);
+  const [view, setView] = useState<BrowserView>(() => (currentDir !== '' ? 'directory' : 'thispc'));
+  const enterFolder = useCallback(
+    (path: string) => {
+      setCurrentDir(path);
+      setView('directory');
+    },
+    [setCurrentDir],
+  );
+  // Above a root, or above a relative path of one piece, lies This PC.
+  const navigateUp = () => {
+    const parent = parentFolder(currentDir);
+    if (parent === null) setView('thispc');
+    else setCurrentDir(parent);
+  };
+  return { currentDir, view, enterFolder, navigateUp, showThisPc: () => setView('thispc') };
+}
+
+// The side panel's file browser: This PC (drives and the user's folders) or
+// the current folder's sub-folders and documents, with a context menu to
+// create, rename and delete, and the system's open dialogs.
 export function FileTree() {
-  return null;
+  const { t } = useTranslation();
+  const activeFile = useAppStore((state) => state.activeFile);
+  const openFile = useAppStore((state) => state.openFile);
+  const { currentDir, view, enterFolder, navigateUp, showThisPc } = useNavigation();
+  const listing = useBrowserListing(view, currentDir);
+  const [menu, setMenu] = useState<MenuState | null>(null);
+  const closeMenu = useCallback(() => setMenu(null), []);
+
+  const openEntry = (entry: DirectoryEntry) => (entry.is_dir ? enterFolder(entry.path) : openFile(entry.path));
+  const openMenu = (event: MouseEvent, entry: DirectoryEntry) => {
+    event.preventDefault();
+    setMenu({ x: event.clientX, y: event.clientY, entry });
+  };
+  const openDocument = async () => {
+    const path = await pickDocument();
+    if (path !== null) openFile(path);
+  };
+  const openFolder = async () => {
+    const path = await pickFolder();
+    if (path !== null) enterFolder(path);
+  };
+
+  return (
+    <div data-testid="file-tree" className="h-full flex flex-col min-h-0">
+      <TitleRow onOpenFile={openDocument} onOpenFolder={openFolder} onRefresh={listing.reload} />
+      <PathBar view={view} currentDir={currentDir} onGoUp={navigateUp} onThisPc={showThisPc} />
+      <div className="flex-1 overflow-y-auto sidebar-scrollbar px-1">
+        {listing.loading ? (
+          <div data-testid="file-tree-loading" className="px-3 py-4 text-sm text-muted-foreground">
+            {t('loading')}
+          </div>
+        ) : view === 'thispc' ? (
+          <ThisPcView drives={listing.drives} folders={listing.folders} onEnterFolder={enterFolder} />
+        ) : (
+          <FolderView entries={listing.entries} activeFile={activeFile} onOpen={openEntry} onMenu={openMenu} />
+        )}
+      </div>
+      {menu && view === 'directory' && (
+        <FileTreeContextMenu
+          x={menu.x}
+          y={menu.y}
+          onClose={closeMenu}
+          onAction={(action) => void runMenuAction(action, menu.entry, t, listing.reloadFolderView)}
+        />
+      )}
+    </div>
+  );
 }

@@ -106,6 +106,14 @@ void on_message_response(GtkDialog* dialog, gint, gpointer data) {
   gtk_widget_destroy(GTK_WIDGET(dialog));
 }
 
+// Only the OK button says yes; Cancel, Escape and closing the window say no.
+void on_confirm_response(GtkDialog* dialog, gint response, gpointer data) {
+  auto* respond = static_cast<Respond*>(data);
+  (*respond)(success(response == GTK_RESPONSE_OK));
+  delete respond;
+  gtk_widget_destroy(GTK_WIDGET(dialog));
+}
+
 }  // namespace
 
 bool DialogPlugin::handle(std::string_view command, const Payload& payload, const Respond& respond) {
@@ -115,6 +123,8 @@ bool DialogPlugin::handle(std::string_view command, const Payload& payload, cons
     choose_file(GTK_FILE_CHOOSER_ACTION_SAVE, payload, respond);
   } else if (command == "message") {
     show_message(payload, respond);
+  } else if (command == "confirm") {
+    ask_confirmation(payload, respond);
   } else {
     return false;
   }
@@ -144,6 +154,19 @@ void DialogPlugin::show_message(const Payload& payload, const Respond& respond) 
                                              message.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), "Norvane");
   g_signal_connect(dialog, "response", G_CALLBACK(on_message_response), new Respond(respond));
+  gtk_widget_show(dialog);
+}
+
+// The page's confirm: Enter accepts, as the browser's own confirm does.
+void DialogPlugin::ask_confirmation(const Payload& payload, const Respond& respond) {
+  ArgReader args("confirm", payload);
+  const auto message = args.text("message");
+  if (args.failure()) return respond(failure(*args.failure()));
+  GtkWidget* dialog = gtk_message_dialog_new(*parent_, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                                             GTK_MESSAGE_QUESTION, GTK_BUTTONS_OK_CANCEL, "%s", message.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), "Norvane");
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+  g_signal_connect(dialog, "response", G_CALLBACK(on_confirm_response), new Respond(respond));
   gtk_widget_show(dialog);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Native dialogs: choosing a file or folder to open, a path to save to, and
-// showing a message. Each runs without blocking the event loop and answers
+// Native dialogs: choosing a file or folder to open, a path to save to,
+// showing a message and asking a yes-or-no question. Each runs without blocking the event loop and answers
 // when the user closes it.
 
 #include <gtk/gtk.h>
@@ -19,6 +19,7 @@ class DialogPlugin : public Plugin {
  private:
   void choose_file(GtkFileChooserAction action, const Payload& payload, const Respond& respond);
   void show_message(const Payload& payload, const Respond& respond);
+  void ask_confirmation(const Payload& payload, const Respond& respond);
 
   GtkWindow** parent_;
 };

@@ -1,0 +1,229 @@
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi, type MockInstance } from 'vitest';
+import { invoke } from '../../ui/lib/invoke';
+import { useAppStore } from '../../ui/store/useAppStore';
+import { FileTree } from '../../ui/workspace/FileTree';
+import { FakeDisk } from './fileTreeDisk';
+
+vi.mock('../../ui/lib/invoke', () => ({ invoke: vi.fn() }));
+
+let disk: FakeDisk;
+let consoleError: MockInstance<typeof console.error>;
+
+beforeEach(() => {
+  disk = new FakeDisk().folder('/notes', ['sub/', 'a.md', 'b.txt', 'c.md']).folder('/notes/sub', ['in.md']);
+  vi.mocked(invoke).mockReset().mockImplementation(disk.answer as typeof invoke);
+  consoleError = vi.spyOn(console, 'error').mockImplementation(() => {});
+  useAppStore.setState({ locale: 'zh', currentDir: '/notes', activeFile: null, openFiles: [], unsavedFiles: {} });
+});
+
+afterEach(() => {
+  cleanup();
+  vi.restoreAllMocks();
+});
+
+const changes = ['write_file', 'create_directory', 'rename_path', 'delete_file'];
+const changeCalls = () => vi.mocked(invoke).mock.calls.filter(([name]) => changes.includes(name));
+const listings = () => vi.mocked(invoke).mock.calls.filter(([name]) => name === 'list_directory').length;
+const rows = () => screen.queryAllByTestId('file-tree-entry');
+const rowNames = () => rows().map((row) => row.textContent);
+const row = (name: string) => rows().find((candidate) => candidate.textContent === name) as HTMLElement;
+const settle = () => act(async () => {});
+const answerPrompt = (answer: string | null) => vi.spyOn(window, 'prompt').mockReturnValue(answer);
+// The page's confirm answers a promise in the program.
+const answerConfirm = (yes: boolean) =>
+  vi.spyOn(window, 'confirm').mockImplementation(() => Promise.resolve(yes) as unknown as boolean);
+
+async function showTree() {
+  render(<FileTree />);
+  await settle();
+}
+
+async function choose(rowName: string, itemTestId: string) {
+  fireEvent.contextMenu(row(rowName), { clientX: 40, clientY: 60 });
+  fireEvent.click(screen.getByTestId(itemTestId));
+  await settle();
+}
+
+describe('FileTree context menu', () => {
+  it('opens at the pointer in place of the web view menu and closes on a press outside', async () => {
+    await showTree();
+    const shown = fireEvent.contextMenu(row('a.md'), { clientX: 40, clientY: 60 });
+    expect(shown).toBe(false);
+    const menu = screen.getByTestId('file-tree-menu');
+    expect(menu.style.left).toBe('40px');
+    expect(menu.style.top).toBe('60px');
+    expect(screen.getAllByRole('menuitem').map((item) => item.textContent)).toEqual(['新建文件', '新建文件夹', '重命名', '删除']);
+
+    fireEvent.mouseDown(screen.getByTestId('file-tree-menu-rename'));
+    expect(screen.queryByTestId('file-tree-menu')).not.toBeNull();
+    fireEvent.mouseDown(document.body);
+    expect(screen.queryByTestId('file-tree-menu')).toBeNull();
+  });
+
+  it('closes when an item is chosen, even when the prompt is cancelled', async () => {
+    answerPrompt(null);
+    await showTree();
+    await choose('a.md', 'file-tree-menu-new-file');
+    expect(screen.queryByTestId('file-tree-menu')).toBeNull();
+    expect(changeCalls()).toEqual([]);
+  });
+});
+
+describe('FileTree new file and new folder', () => {
+  // [row, menu item, typed name, command, arguments, folder, names listed there afterwards]
+  it.each([
+    ['a.md', 'file-tree-menu-new-file', 'd.md', 'write_file', { path: '/notes/d.md', content: '' }, '/notes'],
+    ['sub', 'file-tree-menu-new-file', 'd.md', 'write_file', { path: '/notes/sub/d.md', content: '' }, '/notes/sub'],
+    ['a.md', 'file-tree-menu-new-folder', 'new-folder', 'create_directory', { path: '/notes/new-folder' }, '/notes'],
+    ['sub', 'file-tree-menu-new-folder', 'deeper', 'create_directory', { path: '/notes/sub/deeper' }, '/notes/sub'],
+  ])('on %s, %s named %j calls %s with %j', async (rowName, item, name, cmd, args, folder) => {
+    const prompt = answerPrompt(name);
+    await showTree();
+    const listedBefore = listings();
+    await choose(rowName, item);
+    expect(changeCalls()).toEqual([[cmd, args]]);
+    expect(prompt.mock.calls[0][1]).toBe(cmd === 'write_file' ? 'new-file.md' : 'new-folder');
+    expect(disk.names(folder)).toContain(name);
+    expect(listings()).toBeGreaterThan(listedBefore);
+    expect(consoleError).not.toHaveBeenCalled();
+  });
+
+  it('shows a new file of the current folder after the reload, and does not open it', async () => {
+    answerPrompt('d.md');
+    await showTree();
+    await choose('c.md', 'file-tree-menu-new-file');
+    expect(rowNames()).toEqual(['sub', 'a.md', 'c.md', 'd.md']);
+    expect(useAppStore.getState().openFiles).toEqual([]);
+  });
+
+  it('asks with the translated texts', async () => {
+    const prompt = answerPrompt(null);
+    await showTree();
+    await choose('a.md', 'file-tree-menu-new-file');
+    await choose('a.md', 'file-tree-menu-new-folder');
+    expect(prompt.mock.calls).toEqual([
+      ['新文件名', 'new-file.md'],
+      ['新文件夹名', 'new-folder'],
+    ]);
+  });
+
+  it('leaves an existing file untouched, even one the view hides', async () => {
+    answerPrompt('b.txt');
+    await showTree();
+    const listedBefore = listings();
+    await choose('a.md', 'file-tree-menu-new-file');
+    expect(changeCalls()).toEqual([]);
+    expect(disk.contents.get('/notes/b.txt')).toBe('text of b.txt');
+    expect(consoleError.mock.calls).toEqual([['Create file failed:', 'File already exists: /notes/b.txt']]);
+    // Only the existence check listed the folder; the view was not reloaded.
+    expect(listings()).toBe(listedBefore + 1);
+  });
+
+  it('writes a refused new folder to the console and keeps the list', async () => {
+    answerPrompt('sub');
+    await showTree();
+    const listedBefore = listings();
+    await choose('a.md', 'file-tree-menu-new-folder');
+    expect(consoleError.mock.calls).toEqual([['Create folder failed:', 'IO error: Path already exists: /notes/sub']]);
+    expect(listings()).toBe(listedBefore);
+    expect(rowNames()).toEqual(['sub', 'a.md', 'c.md']);
+  });
+
+  it('joins names into a Windows folder with its separator', async () => {
+    disk.folder('C:\\', ['top.md']).folder('C:\\notes', ['a.md']);
+    answerPrompt('n.md');
+    useAppStore.setState({ currentDir: 'C:\\' });
+    await showTree();
+    await choose('top.md', 'file-tree-menu-new-file');
+    expect(changeCalls()).toEqual([['write_file', { path: 'C:\\n.md', content: '' }]]);
+  });
+});
+
+describe('FileTree names that would leave the folder', () => {
+  // [menu item, console text]
+  const actions = [
+    ['file-tree-menu-new-file', 'Create file failed:'],
+    ['file-tree-menu-new-folder', 'Create folder failed:'],
+    ['file-tree-menu-rename', 'Rename failed:'],
+  ] as const;
+  const names = ['../evil.md', 'deep/x.md', '..\\evil.md', '.', '..'];
+
+  it.each(actions.flatMap(([item, text]) => names.map((name) => [item, name, text])))(
+    '%s refuses %j',
+    async (item, name, text) => {
+      answerPrompt(name);
+      await showTree();
+      await choose('a.md', item);
+      expect(changeCalls()).toEqual([]);
+      expect(consoleError).toHaveBeenCalledTimes(1);
+      expect(consoleError.mock.calls[0][0]).toBe(text);
+      expect(String(consoleError.mock.calls[0][1])).toContain(`"${name}"`);
+    },
+  );
+});
+
+describe('FileTree rename', () => {
+  it('renames the active document and moves its tab; another open tab keeps its path', async () => {
+    useAppStore.setState({ openFiles: ['/notes/c.md', '/notes/a.md'], activeFile: '/notes/a.md' });
+    const prompt = answerPrompt('z.md');
+    await showTree();
+    await choose('a.md', 'file-tree-menu-rename');
+    expect(prompt.mock.calls).toEqual([['重命名为', 'a.md']]);
+    expect(changeCalls()).toEqual([['rename_path', { oldPath: '/notes/a.md', newPath: '/notes/z.md' }]]);
+    expect(useAppStore.getState()).toMatchObject({ openFiles: ['/notes/c.md', '/notes/z.md'], activeFile: '/notes/z.md' });
+    expect(rowNames()).toEqual(['sub', 'c.md', 'z.md']);
+
+    answerPrompt('y.md');
+    await choose('c.md', 'file-tree-menu-rename');
+    expect(useAppStore.getState()).toMatchObject({ openFiles: ['/notes/c.md', '/notes/z.md'], activeFile: '/notes/z.md' });
+    expect(rowNames()).toEqual(['sub', 'z.md', 'y.md']);
+  });
+
+  it.each([null, '', 'a.md'])('does nothing for the answer %j', async (answer) => {
+    answerPrompt(answer);
+    await showTree();
+    await choose('a.md', 'file-tree-menu-rename');
+    expect(changeCalls()).toEqual([]);
+  });
+
+  it('writes a refused rename to the console and keeps the list', async () => {
+    answerPrompt('c.md');
+    await showTree();
+    const listedBefore = listings();
+    await choose('a.md', 'file-tree-menu-rename');
+    expect(consoleError.mock.calls).toEqual([['Rename failed:', 'IO error: Target already exists: /notes/c.md']]);
+    expect(listings()).toBe(listedBefore);
+  });
+});
+
+describe('FileTree delete', () => {
+  it.each([
+    ['a.md', '确定要删除文件 "a.md" 吗？此操作不可撤销。', '/notes/a.md'],
+    ['sub', '确定要删除文件夹 "sub" 吗？此操作不可撤销。', '/notes/sub'],
+  ])('asks before deleting %s and deletes it on yes', async (rowName, question, path) => {
+    const confirm = answerConfirm(true);
+    await showTree();
+    await choose(rowName, 'file-tree-menu-delete');
+    expect(confirm.mock.calls).toEqual([[question]]);
+    expect(changeCalls()).toEqual([['delete_file', { path }]]);
+    expect(rowNames()).not.toContain(rowName);
+  });
+
+  it('deletes nothing on no', async () => {
+    answerConfirm(false);
+    await showTree();
+    await choose('a.md', 'file-tree-menu-delete');
+    expect(changeCalls()).toEqual([]);
+    expect(rowNames()).toContain('a.md');
+  });
+
+  it('writes a failed deletion to the console', async () => {
+    answerConfirm(true);
+    await showTree();
+    disk.folder('/notes', ['sub/', 'c.md']);
+    await choose('a.md', 'file-tree-menu-delete');
+    expect(consoleError.mock.calls).toEqual([['Delete failed:', 'Path not found: /notes/a.md']]);
+    expect(rowNames()).toContain('a.md');
+  });
+});

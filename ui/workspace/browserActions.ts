@@ -1,0 +1,111 @@
+import type { TranslateFn } from '../i18n';
+import { invoke } from '../lib/invoke';
+import { childPath, entryFolder, isPlainName, pathSeparator } from './paths';
+import type { DirectoryEntry } from './workspaceRecords';
+
+// The file browser's actions on the disk and its open dialogs. Failures go
+// to the console only (the shell's error log keeps them); each action
+// answers whether it changed something, so the caller knows to reload.
+
+const documentFilter = { name: 'Documents', extensions: ['md', 'markdown', 'docx'] };
+
+// New entries go into a folder row itself, or beside any other row.
+export function menuTargetFolder(entry: DirectoryEntry): string {
+  return entry.is_dir ? entry.path : entryFolder(entry.path);
+}
+
+// The path of a typed name inside `folder`. A name that would reach outside
+// the folder is refused rather than followed.
+function namedPath(folder: string, name: string, entry: DirectoryEntry): string {
+  if (!isPlainName(name)) {
+    throw `Invalid name "${name}": a name must not contain "/" or "\\" and must not be "." or ".."`;
+  }
+  return childPath(folder, name, pathSeparator(entry.path));
+}
+
+// "write_file" replaces what it finds, so an existing entry of that name is
+// looked for first. The folder's own listing sees every entry, links whose
+// target is gone included, which a write would follow.
+async function refuseExisting(folder: string, name: string, path: string): Promise<void> {
+  const listing = await invoke<DirectoryEntry[]>('list_directory', { path: folder === '' ? '.' : folder });
+  if (listing.some((existing) => existing.name === name)) throw `File already exists: ${path}`;
+}
+
+function askName(message: string, defaultName: string): string | null {
+  const answer = window.prompt(message, defaultName);
+  return answer ? answer : null;
+}
+
+export async function createFile(entry: DirectoryEntry, t: TranslateFn): Promise<boolean> {
+  const name = askName(t('newFileName'), 'new-file.md');
+  if (name === null) return false;
+  try {
+    const folder = menuTargetFolder(entry);
+    const path = namedPath(folder, name, entry);
+    await refuseExisting(folder, name, path);
+    await invoke('write_file', { path, content: '' });
+    return true;
+  } catch (reason) {
+    console.error('Create file failed:', reason);
+    return false;
+  }
+}
+
+export async function createFolder(entry: DirectoryEntry, t: TranslateFn): Promise<boolean> {
+  const name = askName(t('newFolderName'), 'new-folder');
+  if (name === null) return false;
+  try {
+    await invoke('create_directory', { path: namedPath(menuTargetFolder(entry), name, entry) });
+    return true;
+  } catch (reason) {
+    console.error('Create folder failed:', reason);
+    return false;
+  }
+}
+
+// Answers the entry's new path, or null when nothing was renamed.
+export async function renameEntry(entry: DirectoryEntry, t: TranslateFn): Promise<string | null> {
+  const name = askName(t('renameTo'), entry.name);
+  if (name === null || name === entry.name) return null;
+  try {
+    const newPath = namedPath(entryFolder(entry.path), name, entry);
+    await invoke('rename_path', { oldPath: entry.path, newPath });
+    return newPath;
+  } catch (reason) {
+    console.error('Rename failed:', reason);
+    return null;
+  }
+}
+
+// The page's confirm is the dialog plugin's asynchronous one, answering a
+// promise; awaiting it serves a plain boolean as well.
+export async function deleteEntry(entry: DirectoryEntry, t: TranslateFn): Promise<boolean> {
+  const question = t(entry.is_dir ? 'deleteFolderConfirm' : 'deleteFileConfirm', { name: entry.name });
+  if (!(await window.confirm(question))) return false;
+  try {
+    await invoke('delete_file', { path: entry.path });
+    return true;
+  } catch (reason) {
+    console.error('Delete failed:', reason);
+    return false;
+  }
+}
+
+// The chosen document, or null when the user cancelled or the dialog failed.
+export async function pickDocument(): Promise<string | null> {
+  try {
+    return await invoke<string | null>('plugin:dialog|open', { options: { multiple: false, filters: [documentFilter] } });
+  } catch (reason) {
+    console.error('Open file dialog failed:', reason);
+    return null;
+  }
+}
+
+export async function pickFolder(): Promise<string | null> {
+  try {
+    return await invoke<string | null>('plugin:dialog|open', { options: { directory: true, multiple: false } });
+  } catch (reason) {
+    console.error('Open folder dialog failed:', reason);
+    return null;
+  }
+}
