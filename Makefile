@@ -40,3 +40,5 @@ bench: build
 	./$(BUILD)/listing_bench
 	npm run --silent bench:ui
 	bench/startup/run
+	bench/listing/run
+	bench/editor/run

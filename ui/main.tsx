@@ -5,9 +5,12 @@ import './styles/index.css';
 // over and fills the store from storage, so components start from them.
 import './store/useAppStore';
 import { AppShell } from './shell/AppShell';
+import { installCloseGuard } from './shell/closeGuard';
 
 const container = document.getElementById('root');
 if (!container) throw new Error('index.html has no element with the id "root"');
+
+installCloseGuard();
 
 const rootPlaceholder = (
   <div className="h-screen w-screen flex items-center justify-center bg-background text-foreground">加载中...</div>

@@ -132,14 +132,31 @@ function x11(command, args) {
   });
 }
 
-// The open dialog of norvane: its one visible window that stands for
-// another (a dialog is transient for the main window).
-async function dialogWindow() {
+// norvane's visible windows: the main window (`dialog` false) or the open
+// dialog, which stands for another (it is transient for the main window).
+async function norvaneWindow({ dialog }) {
   const ids = (await x11('xdotool', ['search', '--onlyvisible', '--classname', 'norvane']).catch(() => '')).split('\n').filter(Boolean);
   for (const id of ids) {
-    if ((await x11('xprop', ['-id', id, 'WM_TRANSIENT_FOR'])).includes('window id')) return id;
+    if ((await x11('xprop', ['-id', id, 'WM_TRANSIENT_FOR'])).includes('window id') === dialog) return id;
   }
   return undefined;
+}
+
+const dialogWindow = () => norvaneWindow({ dialog: true });
+
+// Presses and releases the right mouse button over the middle of the page's
+// `element` through the X server, as a user does. WebKitWebDriver's own
+// right click ends with a release of the left button, which the page takes
+// for a left click.
+export async function rightClick(element) {
+  if (!driver) throw new Error('rightClick() needs startDriver() first');
+  await element.getDriver().executeScript(`arguments[0].scrollIntoView({ block: 'nearest' })`, element);
+  const { x, y, width, height } = await element.getRect();
+  const id = await poll(() => norvaneWindow({ dialog: false }), 'main window shown');
+  const [left, top] = [x + width / 2, y + height / 2].map((value) => String(Math.round(value)));
+  // No --sync: it would wait for a move that never comes when the pointer
+  // is there already. The X server takes the move before the press anyway.
+  await x11('xdotool', ['mousemove', '--window', id, left, top, 'click', '3']);
 }
 
 // Answers the file dialog on screen as a user does: types the path into its
@@ -162,6 +179,15 @@ export async function answerFileDialog(filePath, { folder = false } = {}) {
 export async function cancelFileDialog() {
   const id = await poll(dialogWindow, 'file dialog shown');
   await x11('xdotool', ['windowfocus', '--sync', id, 'key', '--clearmodifiers', 'Escape']);
+}
+
+// Answers the confirmation dialog on screen (the page's confirm) from the
+// keyboard: Enter takes its default button, OK; Escape declines.
+export async function answerConfirmDialog({ accept }) {
+  const id = await poll(dialogWindow, 'confirmation dialog shown');
+  await x11('xdotool', ['windowfocus', '--sync', id, 'key', '--clearmodifiers', accept ? 'Return' : 'Escape']);
+  // The next dialog must not be mistaken for this one.
+  await poll(async () => ((await dialogWindow()) === id ? undefined : true), 'confirmation dialog closed');
 }
 
 async function stopProcess(child, name) {

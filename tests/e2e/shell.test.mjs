@@ -8,7 +8,7 @@ import { createServer } from 'node:http';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { answerFileDialog, cancelFileDialog, fixtures, launch, norvaneBin, poll, startDriver, stopDriver } from './harness.mjs';
+import { answerConfirmDialog, answerFileDialog, cancelFileDialog, fixtures, launch, norvaneBin, poll, startDriver, stopDriver } from './harness.mjs';
 
 const APP_URL = 'norvane://localhost/index.html';
 const ASSET_ADDRESS = /^norvane:\/\/localhost\/assets\/[\w.-]+\.(js|css)$/;
@@ -137,9 +137,9 @@ test('commands answer through the bridge with their reply envelope', async (t) =
     { cmd: 'ensure_search_index', args: {}, reply: { ok: true, value: null } },
     { cmd: 'nope', args: {}, reply: { ok: false, error: 'Command nope not found' } },
     {
-      cmd: 'plugin:dialog|confirm',
-      args: { message: 'x' },
-      reply: { ok: false, error: 'Command plugin:dialog|confirm not allowed by ACL' },
+      cmd: 'plugin:fs|write_file',
+      args: { path: 'x', data: [] },
+      reply: { ok: false, error: 'Command plugin:fs|write_file not allowed by ACL' },
     },
   ];
   for (const { cmd, args, reply } of cases) {
@@ -156,15 +156,21 @@ test('write_file then read_file carries a document to the disk and back', async 
   assert.deepEqual(await app.call('read_file', { path: file }), { ok: true, value: content });
 });
 
-test('confirm answers a promise refused like its plugin command', async (t) => {
+test('confirm asks in the native dialog and answers a promise of the choice', async (t) => {
   const app = await started(t);
-  const outcome = await app.session.executeAsyncScript(
-    `const done = arguments[arguments.length - 1];
-     const answer = window.confirm('x');
-     if (!(answer instanceof Promise)) done({ returned: String(answer) });
-     else answer.then((value) => done({ resolved: value }), (error) => done({ rejected: error }));`,
-  );
-  assert.deepEqual(outcome, { rejected: 'Command plugin:dialog|confirm not allowed by ACL' });
+  await app.waitForAppRoot();
+  for (const accept of [true, false]) {
+    await t.test(accept ? 'Enter accepts' : 'Escape declines', async () => {
+      const outcome = app.session.executeAsyncScript(
+        `const done = arguments[arguments.length - 1];
+         const answer = window.confirm('Delete it?');
+         if (!(answer instanceof Promise)) done({ returned: String(answer) });
+         else answer.then((value) => done({ resolved: value }), (error) => done({ rejected: error }));`,
+      );
+      await answerConfirmDialog({ accept });
+      assert.deepEqual(await outcome, { resolved: accept });
+    });
+  }
 });
 
 // The start-up lines of standard output, without their timestamps.

@@ -1,16 +1,21 @@
+import { history, isolateHistory, redo, redoDepth, undo, undoDepth } from '@codemirror/commands';
+import { EditorState, type Transaction } from '@codemirror/state';
+import type { EditorView } from '@codemirror/view';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { SourceView } from '../../ui/editor/documentState';
+import type { EditorBinding } from '../../ui/editor/documentState';
 import { Toolbar } from '../../ui/shell/Toolbar';
 import { useAppStore } from '../../ui/store/useAppStore';
 
 const page = vi.hoisted(() => ({
-  sourceView: null as SourceView | null,
+  sourceView: null as EditorView | null,
+  binding: null as EditorBinding | null,
   calls: [] as string[],
 }));
 
 vi.mock('../../ui/editor/documentState', () => ({
   getSourceView: () => page.sourceView,
+  getEditorBinding: () => page.binding,
   saveActiveDocument: () => page.calls.push('saveActiveDocument'),
   autoSaveActiveDocument: () => page.calls.push('autoSaveActiveDocument'),
 }));
@@ -30,22 +35,37 @@ const log = (name: string) => () => {
   page.calls.push(name);
 };
 
-// A source editor history that moves one step between its two stacks.
+// A source editor's state with a real history holding `undoSteps` steps back
+// and `redoSteps` forward, and the binding its editor registers.
 function sourceHistory(undoSteps: number, redoSteps: number) {
-  const depths = { undo: undoSteps, redo: redoSteps };
-  const view = {
-    undoDepth: () => depths.undo,
-    redoDepth: () => depths.redo,
-    undo: vi.fn(() => {
-      depths.undo -= 1;
-      depths.redo += 1;
-    }),
-    redo: vi.fn(() => {
-      depths.redo -= 1;
-      depths.undo += 1;
-    }),
+  let state = EditorState.create({ extensions: history() });
+  const target = {
+    get state() {
+      return state;
+    },
+    dispatch: (transaction: Transaction) => {
+      state = transaction.state;
+    },
   };
-  return { view, depths };
+  const edit = () =>
+    target.dispatch(state.update({ changes: { from: state.doc.length, insert: 'x' }, annotations: isolateHistory.of('full') }));
+  for (let step = 0; step < undoSteps + redoSteps; step += 1) edit();
+  for (let step = 0; step < redoSteps; step += 1) undo(target);
+  const binding = {
+    flushChanges: vi.fn(),
+    undo: vi.fn(() => undo(target)),
+    redo: vi.fn(() => redo(target)),
+    historyDepths: () => ({ undo: undoDepth(target.state), redo: redoDepth(target.state) }),
+  };
+  return { view: target as unknown as EditorView, binding, edit };
+}
+
+// The source editor registers its view and its binding.
+function showSource(undoSteps: number, redoSteps: number) {
+  const source = sourceHistory(undoSteps, redoSteps);
+  page.sourceView = source.view;
+  page.binding = source.binding;
+  return source;
 }
 
 function showWysiwyg(editingRoot = '<div class="editor" contenteditable="true"></div>') {
@@ -73,6 +93,7 @@ beforeEach(() => {
   useAppStore.setState(useAppStore.getInitialState(), true);
   useAppStore.setState({ locale: 'en' });
   page.sourceView = null;
+  page.binding = null;
   page.calls = [];
   execCommand.mockReset();
   Object.defineProperty(document, 'execCommand', { configurable: true, value: execCommand });
@@ -195,7 +216,7 @@ describe('Toolbar view toggles', () => {
 
 describe('Toolbar undo and redo state', () => {
   it('starts with both disabled', async () => {
-    page.sourceView = sourceHistory(2, 2).view;
+    showSource(2, 2);
     useAppStore.setState({ activeFile: 'a.md' });
     await renderToolbar();
     expect(historyState()).toEqual({ undo: false, redo: false });
@@ -220,7 +241,7 @@ describe('Toolbar undo and redo state', () => {
     ['a reader', 'a.pdf', null, false, { undo: false, redo: false }],
   ])('with %s, 300 ms after mount', async (_case, activeFile, depths, wysiwyg, expected) => {
     useAppStore.setState({ activeFile });
-    if (depths) page.sourceView = sourceHistory(...depths).view;
+    if (depths) showSource(...depths);
     if (wysiwyg) showWysiwyg();
     await renderToolbar();
     await advance(299);
@@ -241,11 +262,10 @@ describe('Toolbar undo and redo state', () => {
 
   it('keeps polling every 300 ms', async () => {
     useAppStore.setState({ activeFile: 'a.md' });
-    const history = sourceHistory(0, 0);
-    page.sourceView = history.view;
+    const source = showSource(0, 0);
     await renderToolbar();
     await advance(300);
-    history.depths.undo = 1;
+    source.edit();
     await advance(299);
     expect(historyState().undo).toBe(false);
     await advance(1);
@@ -273,11 +293,10 @@ describe('Toolbar undo and redo state', () => {
     [{ ctrlKey: true, key: 's' }, false],
   ])('reads the state 50 ms after the key %j: %s', async (keys, refreshed) => {
     useAppStore.setState({ activeFile: 'a.md' });
-    const history = sourceHistory(0, 0);
-    page.sourceView = history.view;
+    const source = showSource(0, 0);
     await renderToolbar();
     await advance(300);
-    history.depths.undo = 1;
+    source.edit();
     fireEvent.keyDown(window, keys);
     await advance(49);
     expect(historyState().undo).toBe(false);
@@ -307,13 +326,12 @@ describe('Toolbar undo and redo steps', () => {
     ['event', 'redo'],
   ] as const)('the %s %s takes one step of the source history', async (via, step) => {
     useAppStore.setState({ activeFile: 'a.md' });
-    const history = sourceHistory(2, 2);
-    page.sourceView = history.view;
+    const source = showSource(2, 2);
     await renderToolbar();
     await advance(300);
     trigger[via](step);
-    expect(history.view[step]).toHaveBeenCalledOnce();
-    expect(history.view[step === 'undo' ? 'redo' : 'undo']).not.toHaveBeenCalled();
+    expect(source.binding[step]).toHaveBeenCalledOnce();
+    expect(source.binding[step === 'undo' ? 'redo' : 'undo']).not.toHaveBeenCalled();
     expect(execCommand).not.toHaveBeenCalled();
   });
 
@@ -322,7 +340,23 @@ describe('Toolbar undo and redo steps', () => {
     ['button', 'redo'],
     ['event', 'undo'],
     ['event', 'redo'],
-  ] as const)('the %s %s runs the native command without a source editor', async (via, step) => {
+  ] as const)('the %s %s goes to the WYSIWYG editor\'s own history', async (via, step) => {
+    useAppStore.setState({ activeFile: 'a.md' });
+    showWysiwyg();
+    page.binding = { flushChanges: vi.fn(), undo: vi.fn(), redo: vi.fn() };
+    await renderToolbar();
+    await advance(300);
+    trigger[via](step);
+    expect(page.binding[step]).toHaveBeenCalledOnce();
+    expect(execCommand).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ['button', 'undo'],
+    ['button', 'redo'],
+    ['event', 'undo'],
+    ['event', 'redo'],
+  ] as const)('the %s %s runs the native command without a registered editor', async (via, step) => {
     useAppStore.setState({ activeFile: 'a.md' });
     showWysiwyg();
     await renderToolbar();
@@ -347,7 +381,7 @@ describe('Toolbar undo and redo steps', () => {
 
   it.each(['button', 'event'] as const)('after an undo by %s, redo is enabled 50 ms later', async (via) => {
     useAppStore.setState({ activeFile: 'a.md' });
-    page.sourceView = sourceHistory(1, 0).view;
+    showSource(1, 0);
     await renderToolbar();
     await advance(300);
     expect(historyState()).toEqual({ undo: true, redo: false });

@@ -1,9 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import type { SourceView } from '../../ui/editor/documentState';
-import { isHistoryShortcut, saveTitleKey, undoFlags } from '../../ui/shell/toolbarRules';
+import { isHistoryShortcut, saveTitleKey, undoFlags, type HistoryDepths } from '../../ui/shell/toolbarRules';
 
-function historyOf(undoDepth: number, redoDepth: number): SourceView {
-  return { undoDepth: () => undoDepth, redoDepth: () => redoDepth, undo: () => {}, redo: () => {} };
+function historyOf(undo: number, redo: number): HistoryDepths {
+  return { undo, redo };
 }
 
 describe('saveTitleKey', () => {
@@ -21,7 +20,7 @@ describe('saveTitleKey', () => {
 });
 
 describe('undoFlags', () => {
-  it.each<[string, string | null, SourceView | null, boolean, boolean, boolean]>([
+  it.each<[string, string | null, HistoryDepths | null, boolean, boolean, boolean]>([
     ['no document, source history', null, historyOf(2, 2), true, false, false],
     ['no document, WYSIWYG in the page', null, null, true, false, false],
     ['fresh source history', 'a.md', historyOf(0, 0), false, false, false],

@@ -1,4 +1,4 @@
-import { getSourceView } from '../editor/documentState';
+import { getEditorBinding } from '../editor/documentState';
 import { undoFlags, type UndoFlags } from './toolbarRules';
 
 export type HistoryStep = 'undo' | 'redo';
@@ -7,15 +7,17 @@ export type HistoryStep = 'undo' | 'redo';
 const wysiwygEditingRoot = '.milkdown .editor';
 
 export function readUndoFlags(activeFile: string | null): UndoFlags {
+  const sourceHistory = getEditorBinding()?.historyDepths?.() ?? null;
   const wysiwygShown = document.querySelector(wysiwygEditingRoot) !== null;
-  return undoFlags(activeFile, getSourceView(), wysiwygShown);
+  return undoFlags(activeFile, sourceHistory, wysiwygShown);
 }
 
-// One step of the shown editor's history: the source editor's own history
-// while it is mounted, else the web view's native editing command, which acts
-// on the focused editable content (the WYSIWYG editor's included).
+// One step of the shown editor's own history. Both editors keep one and
+// register a binding that drives it: the web view's native command would
+// bypass the WYSIWYG editor's history. The native command is left for a page
+// where no editor is registered.
 export function runHistoryStep(step: HistoryStep): void {
-  const view = getSourceView();
-  if (view) view[step]();
+  const binding = getEditorBinding();
+  if (binding) binding[step]();
   else document.execCommand(step);
 }

@@ -1,5 +1,10 @@
-import type { SourceView } from '../editor/documentState';
 import type { TextKey } from '../i18n';
+
+// How many steps a history holds each way.
+export interface HistoryDepths {
+  undo: number;
+  redo: number;
+}
 
 export interface UndoFlags {
   canUndo: boolean;
@@ -13,11 +18,12 @@ export function saveTitleKey(activeFile: string | null, unsavedFiles: Record<str
 }
 
 // Whether the undo and redo buttons can make a step. The source editor tells
-// from its history; the WYSIWYG editor keeps none, so while it is shown both
-// stay enabled; any other view (a reader, a loading placeholder) has no steps.
-export function undoFlags(activeFile: string | null, sourceView: SourceView | null, wysiwygShown: boolean): UndoFlags {
+// from its history; the WYSIWYG editor does not report its own, so while it is
+// shown both stay enabled; any other view (a reader, a loading placeholder)
+// has no steps.
+export function undoFlags(activeFile: string | null, sourceHistory: HistoryDepths | null, wysiwygShown: boolean): UndoFlags {
   if (activeFile === null) return { canUndo: false, canRedo: false };
-  if (sourceView) return { canUndo: sourceView.undoDepth() > 0, canRedo: sourceView.redoDepth() > 0 };
+  if (sourceHistory) return { canUndo: sourceHistory.undo > 0, canRedo: sourceHistory.redo > 0 };
   return { canUndo: wysiwygShown, canRedo: wysiwygShown };
 }
 

@@ -1,0 +1,251 @@
+// How fast the real window shows a large document and follows typing in
+// source mode, measured inside the page.
+//
+// The document: 10,000 lines, about 1 MB, of headings, paragraphs with
+// inline marks and links, lists, fenced code and tables.
+//
+// Opening: the document is opened with a click on its row in the file
+// browser, after another document was shown. A listener on the window takes
+// performance.now() when the click arrives; a check on every animation frame
+// takes it again once the editor shows the document's end: the WYSIWYG
+// editor holds the last line, or in source mode the source editor is there
+// and the preview holds the last heading.
+//
+// Reference, in the same run: the page reads the same file through the
+// command bridge and puts its text into a bare textarea, laid out down to
+// its end: the web view's own editable surface, without either editor.
+//
+// Typing: in source mode, a real key press sent through WebDriver. A
+// listener on the window takes performance.now() at its keydown; a
+// MutationObserver on the preview takes it at the first change of the
+// preview after that. The figure is the median of the presses.
+import path from 'node:path';
+import { Key } from 'selenium-webdriver';
+import { browserRow, forgetShownEditor, newEditorShown, pollFor, pressCtrl, sourceEditor, toolbarButton } from '../../tests/e2e/editing.mjs';
+import { launch, startDriver, stopDriver } from '../../tests/e2e/harness.mjs';
+
+const LINES = 10_000;
+const TARGET_BYTES = 1_000_000;
+const OPEN_RUNS = 5;
+const KEY_PRESSES = 20;
+const OPEN_LIMIT_MS = 60_000;
+const OPEN_TARGET_MS = 1_500;
+const KEY_TARGET_MS = 50;
+
+const lastHeading = 'The last heading';
+const lastLine = 'The last line of the benchmark document.';
+
+const words = ['editor', 'markdown', 'preview', 'window', 'folder', 'notes', 'search', 'table', 'quick', 'render'];
+
+function sentence(seed, length) {
+  let text = `Paragraph ${seed} with **bold**, *emphasis*, \`code\` and a [link](https://example.com/${seed})`;
+  for (let i = 0; text.length < length; i++) text += ` ${words[(seed + i) % words.length]}`;
+  return `${text}.`;
+}
+
+// One section of 25 lines; `paragraphLength` sets the length of its seven
+// paragraph lines.
+function section(index, paragraphLength) {
+  return [
+    `## Section ${index}`,
+    '',
+    ...[0, 1, 2].map((i) => sentence(index * 7 + i, paragraphLength)),
+    '',
+    `- first item of list ${index}`,
+    `- second item with [a link](https://example.com/list/${index})`,
+    `  - nested item ${index}`,
+    '',
+    '```js',
+    `const section = ${index};`,
+    'console.log(section * 2);',
+    '```',
+    '',
+    '| name | value | note |',
+    '| --- | ---: | --- |',
+    `| row ${index} | ${index * 3} | plain |`,
+    '',
+    ...[3, 4, 5, 6].map((i) => sentence(index * 7 + i, paragraphLength)),
+    '',
+  ];
+}
+
+function documentLines(paragraphLength) {
+  const ending = [`# ${lastHeading}`, '', lastLine];
+  const lines = [];
+  for (let index = 0; lines.length + 25 <= LINES - ending.length; index++) lines.push(...section(index, paragraphLength));
+  while (lines.length < LINES - ending.length) lines.push('');
+  return [...lines, ...ending];
+}
+
+// The paragraph length is corrected a few times so the whole comes close
+// to the target size (words make paragraphs overshoot a little).
+function benchmarkDocument() {
+  let length = 80;
+  let text = documentLines(length).join('\n');
+  const paragraphs = documentLines(length).filter((line) => line.startsWith('Paragraph')).length;
+  for (let step = 0; step < 3; step++) {
+    length += Math.round((TARGET_BYTES - Buffer.byteLength(text)) / paragraphs);
+    text = documentLines(length).join('\n');
+  }
+  return text;
+}
+
+// Takes the time of the next click on the page, and of the first animation
+// frame after it in which the editor of `mode` shows the document's end.
+const openProbe = `
+  const [mode, lastLine, lastHeading, limit] = arguments;
+  const shown = {
+    wysiwyg: () => {
+      const editor = document.querySelector('.milkdown .editor');
+      return editor !== null && (editor.lastElementChild?.textContent ?? '').includes(lastLine);
+    },
+    source: () => {
+      if (document.querySelector('.cm-content') === null) return false;
+      const headings = document.querySelectorAll('.markdown-preview h1, .markdown-preview h2');
+      return headings.length > 0 && headings[headings.length - 1].textContent === lastHeading;
+    },
+  }[mode];
+  const probe = (window.__openProbe = { start: null, end: null, editor: null, failed: null });
+  window.addEventListener('click', () => {
+    probe.start = performance.now();
+    const outgoing = document.querySelector('.cm-content');
+    const frame = () => {
+      // In source mode, when the new source editor is there, preview or not.
+      const editor = document.querySelector('.cm-content');
+      if (probe.editor === null && editor !== null && editor !== outgoing) probe.editor = performance.now();
+      if (shown()) probe.end = performance.now();
+      else if (performance.now() - probe.start > limit) probe.failed = 'not shown in time';
+      else requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+  }, { capture: true, once: true });`;
+
+async function probeResult(app, name, limit) {
+  return pollFor(
+    () => app.script(`return window[arguments[0]]`, name),
+    (probe) => probe !== null && (probe.end !== null || probe.failed !== null),
+    name,
+    limit,
+  );
+}
+
+// Milliseconds from the click on `name`'s row to the document shown, and
+// to the source editor shown.
+async function timeOpening(app, name, mode) {
+  await app.script(openProbe, mode, lastLine, lastHeading, OPEN_LIMIT_MS);
+  await (await browserRow(app, name)).click();
+  const { start, end, editor, failed } = await probeResult(app, '__openProbe', OPEN_LIMIT_MS + 5_000);
+  if (failed) throw new Error(`${name}: ${failed}`);
+  return { shown: end - start, editor: editor === null ? null : editor - start };
+}
+
+async function openedTimes(app, mode) {
+  const times = [];
+  for (let run = 0; run < OPEN_RUNS + 1; run++) {
+    // Another document first, so the large one loads anew each time.
+    await forgetShownEditor(app);
+    await (await browserRow(app, 'small.md')).click();
+    await newEditorShown(app);
+    const time = await timeOpening(app, 'large.md', mode);
+    if (run > 0) times.push(time);
+  }
+  return times;
+}
+
+// Takes the time of the next keydown, and of the first change of the
+// preview after it.
+const keyProbe = `
+  const probe = (window.__keyProbe = { start: null, end: null, failed: null });
+  const previewPage = document.querySelector('.markdown-preview');
+  const observer = new MutationObserver(() => {
+    if (probe.start === null || probe.end !== null) return;
+    probe.end = performance.now();
+    observer.disconnect();
+  });
+  observer.observe(previewPage, { childList: true, subtree: true, characterData: true });
+  window.addEventListener('keydown', () => { probe.start = performance.now(); }, { capture: true, once: true });`;
+
+async function keyPressTimes(app) {
+  await (await app.session.findElement({ css: sourceEditor })).click();
+  await pressCtrl(app, Key.END);
+  const times = [];
+  for (let press = 0; press < KEY_PRESSES + 1; press++) {
+    await app.script(keyProbe);
+    await app.session.actions().sendKeys('x').perform();
+    const { start, end } = await probeResult(app, '__keyProbe', 10_000);
+    if (press > 0) times.push(end - start);
+  }
+  return times;
+}
+
+const textareaReference = `
+  const [file, done] = arguments;
+  (async () => {
+    const start = performance.now();
+    const reply = await window.webkit.messageHandlers.norvane.postMessage({
+      cmd: 'read_file_with_encoding',
+      payload: JSON.stringify({ path: file, encoding: null }),
+    });
+    const area = document.createElement('textarea');
+    area.style.cssText = 'position: fixed; left: 0; top: 0; width: 50vw; height: 50vh; z-index: 9999';
+    document.body.append(area);
+    area.value = JSON.parse(reply).value.content;
+    // Reading the scroll height lays the whole text out.
+    area.scrollTop = area.scrollHeight;
+    const time = performance.now() - start;
+    area.remove();
+    return time;
+  })().then(done, (error) => done({ error: String(error) }));`;
+
+async function referenceTimes(app, file) {
+  const times = [];
+  for (let run = 0; run < OPEN_RUNS + 1; run++) {
+    const time = await app.session.executeAsyncScript(textareaReference, file);
+    if (typeof time !== 'number') throw new Error(`reference: ${time.error}`);
+    if (run > 0) times.push(time);
+  }
+  return times;
+}
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+};
+
+const ms = (value) => `${value.toFixed(1)} ms`;
+
+function report(label, times, target) {
+  const figure = median(times);
+  const verdict = target === undefined ? '' : `   target < ${target} ms: ${figure < target ? 'within' : 'OVER'}`;
+  console.log(`  ${label.padEnd(36)} ${ms(figure).padStart(10)}${verdict}   (runs: ${times.map(ms).join(', ')})`);
+}
+
+async function main() {
+  const text = benchmarkDocument();
+  await startDriver();
+  const app = await launch({ home: { 'large.md': text, 'small.md': '# Small\n' } });
+  try {
+    await app.waitForAppRoot();
+    console.log(`Document: ${text.split('\n').length.toLocaleString('en-US')} lines, ${Buffer.byteLength(text).toLocaleString('en-US')} bytes`);
+    console.log(`Opening from the file browser, median of ${OPEN_RUNS} runs after one warm-up; typing, median of ${KEY_PRESSES} presses:`);
+    const reference = await referenceTimes(app, path.join(app.home, 'large.md'));
+    report('reference: bridge read into a textarea', reference);
+    const wysiwyg = await openedTimes(app, 'wysiwyg');
+    report('open, WYSIWYG editor', wysiwyg.map((time) => time.shown), OPEN_TARGET_MS);
+    await forgetShownEditor(app);
+    await (await toolbarButton(app, '切换到源码模式')).click();
+    await newEditorShown(app);
+    const source = await openedTimes(app, 'source');
+    report('open, source editor and preview', source.map((time) => time.shown), OPEN_TARGET_MS);
+    report('  of which the source editor alone', source.map((time) => time.editor));
+    const ratio = (times) => (median(times.map((time) => time.shown)) / median(reference)).toFixed(1);
+    console.log(`  ratios to the reference: WYSIWYG ${ratio(wysiwyg)}x, source ${ratio(source)}x`);
+    report('key press to preview updated', await keyPressTimes(app), KEY_TARGET_MS);
+  } finally {
+    await app.close();
+    await stopDriver();
+  }
+}
+
+await main();

@@ -1,0 +1,130 @@
+// The editors, the status bar and the file browser as a user meets them:
+// reading what they show, clicking and typing into them, and keeping a
+// picture of the window when a test fails.
+import { mkdir, writeFile } from 'node:fs/promises';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { By, Key, until } from 'selenium-webdriver';
+import { poll } from './harness.mjs';
+
+// Written by every run, kept out of the repository with the rest of build/.
+const screenshotFolder = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../build/e2e-screenshots');
+
+export const wysiwygEditor = '.milkdown .editor';
+export const sourceEditor = '.cm-content';
+export const preview = '.markdown-preview';
+
+// The text of the element `selector` as shown (innerText), or null while it
+// is not in the page.
+export function shownText(app, selector) {
+  return app.script(`return document.querySelector(arguments[0])?.innerText ?? null`, selector);
+}
+
+// The source editor's text, line by line as it draws them.
+export function sourceLines(app) {
+  return app.script(`return [...document.querySelectorAll('.cm-content .cm-line')].map((line) => line.textContent)`);
+}
+
+// The text of a status-bar element by its id ("save-status", "stats-encoding"...).
+export function statusText(app, id) {
+  return app.script(`return document.getElementById(arguments[0])?.textContent ?? null`, id);
+}
+
+// Polls until `probe` answers a value that `accepts`; answers that value.
+export function pollFor(probe, accepts, what, ms) {
+  return poll(async () => {
+    const value = await probe();
+    return accepts(value) ? value : undefined;
+  }, what, ms);
+}
+
+export const toolbarButton = (app, title) => app.session.findElement(By.css(`button[title="${title}"]`));
+
+// Presses Ctrl with `key` ("s", "z", "y", Key.END...).
+export function pressCtrl(app, key) {
+  return app.session.actions().keyDown(Key.CONTROL).sendKeys(key).keyUp(Key.CONTROL).perform();
+}
+
+// Clicks into the editor's editable element, puts the caret at the end of
+// the document and types `keys`.
+export async function typeAtEnd(app, selector, ...keys) {
+  await (await app.session.findElement(By.css(selector))).click();
+  await pressCtrl(app, Key.END);
+  await app.session.actions().sendKeys(...keys).perform();
+}
+
+// A row of the file browser's folder view by the end of its path, once the
+// browser lists it.
+export function browserRow(app, name) {
+  const row = By.css(`[data-testid="file-tree-entry"][data-path$="/${name}"]`);
+  return app.session.wait(until.elementLocated(row), 10_000, `the row of ${name}`);
+}
+
+// The rows of the folder view as [kind, name] pairs, top to bottom; null
+// while the folder view is not shown or still loading.
+export function browserRows(app) {
+  return app.script(
+    `if (document.querySelector('[data-testid="file-tree-loading"]')) return null;
+     const folder = document.querySelector('[data-testid="file-tree-folder"]');
+     if (!folder) return null;
+     return [...folder.querySelectorAll('[data-testid="file-tree-entry"]')]
+       .map((row) => [row.dataset.kind, row.textContent]);`,
+  );
+}
+
+// The labels of the tabs and the active one.
+export function tabs(app) {
+  return app.script(
+    `const tabs = [...document.querySelectorAll('[data-testid="main-content"] [role="tab"]')];
+     return {
+       labels: tabs.map((tab) => tab.textContent),
+       active: tabs.find((tab) => tab.getAttribute('aria-selected') === 'true')?.textContent ?? null,
+     };`,
+  );
+}
+
+// Opens the document `name` of the folder the browser shows with a click,
+// and waits until it is the active tab and an editor created for it shows it.
+export async function openFromBrowser(app, name) {
+  await forgetShownEditor(app);
+  await (await browserRow(app, name)).click();
+  await pollFor(() => tabs(app), ({ active }) => active === name, `${name} active`);
+  await newEditorShown(app);
+}
+
+// Notes the editor shown now, so that newEditorShown can tell its successor
+// from it: every load and every mode switch creates the editor anew.
+export function forgetShownEditor(app) {
+  return app.script(`window.__e2eOldEditor = document.querySelector(arguments[0])`, `${wysiwygEditor}, ${sourceEditor}`);
+}
+
+// Waits until the editor noted by forgetShownEditor has gone and another
+// one is shown, its document loaded.
+export function newEditorShown(app) {
+  const probe = `const editor = document.querySelector(arguments[0]);
+    return editor !== null && editor !== window.__e2eOldEditor && (window.__e2eOldEditor?.isConnected ?? false) === false;`;
+  return poll(async () => ((await app.script(probe, `${wysiwygEditor}, ${sourceEditor}`)) ? true : undefined), 'a new editor shown');
+}
+
+// The prompt the page shows (window.prompt), once it is there.
+export async function pagePrompt(app) {
+  await app.session.wait(until.alertIsPresent(), 10_000);
+  return app.session.switchTo().alert();
+}
+
+// Runs `body`; when it fails, a picture of the window is kept under
+// build/e2e-screenshots as `name`.png before the failure goes on.
+export async function picturedOnFailure(app, name, body) {
+  try {
+    return await body();
+  } catch (error) {
+    await mkdir(screenshotFolder, { recursive: true });
+    const file = path.join(screenshotFolder, `${name.replace(/[^\w.-]+/g, '-')}.png`);
+    await app.session
+      .takeScreenshot()
+      .then((png) => writeFile(file, Buffer.from(png, 'base64')))
+      .then(() => console.log(`screenshot of the failure: ${file}`))
+      .catch(() => {});
+    throw error;
+  }
+}

@@ -1,0 +1,324 @@
+// Editing documents in the real window as a user does: opening them from the
+// file browser, typing in the WYSIWYG and the source editor, saving with
+// Ctrl+S, the auto save, reading a document again in another encoding,
+// front matter, undo and redo, raw HTML in the preview, and the last edit
+// saved as the window closes.
+import assert from 'node:assert/strict';
+import { existsSync } from 'node:fs';
+import { readFile } from 'node:fs/promises';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { By, Key } from 'selenium-webdriver';
+import { fixtures, launch, startDriver, stopDriver } from './harness.mjs';
+import {
+  forgetShownEditor,
+  newEditorShown,
+  openFromBrowser,
+  picturedOnFailure,
+  pollFor,
+  preview,
+  pressCtrl,
+  shownText,
+  sourceEditor,
+  sourceLines,
+  statusText,
+  toolbarButton,
+  typeAtEnd,
+  wysiwygEditor,
+} from './editing.mjs';
+import { byTestId, expectSoon } from './page.mjs';
+
+before(startDriver);
+after(stopDriver);
+
+const gbkBytes = await readFile(path.join(fixtures, 'gbk-notes.md'));
+const welcomeText = await readFile(path.join(fixtures, 'welcome.md'), 'utf8');
+const frontMatterText = await readFile(path.join(fixtures, 'front-matter.md'), 'utf8');
+const frontMatterBlock = '---\ntitle: Trip notes\ntags: [travel, 2024]\n---\n';
+// Two edits typed within this time are one step of an editor's undo history.
+const HISTORY_GROUP_MS = 500;
+const AUTO_SAVE_MS = 10_000;
+const savedAt = /^\d{2}:\d{2}:\d{2}$/;
+
+// Every document opened below lies in HOME, the working folder, which the
+// file browser lists at the first start.
+const steps = '# Steps\n\nStart.';
+const home = {
+  'welcome.md': welcomeText,
+  'gbk-notes.md': gbkBytes,
+  'gbk-save.md': gbkBytes,
+  'gbk-reread.md': gbkBytes,
+  'front-matter.md': frontMatterText,
+  'source.md': '# Source\n\nFirst paragraph.\n',
+  'switch.md': '# Switch\n\nBefore',
+  'autosave.md': '# Auto\n\nWaiting.',
+  'undo-wysiwyg-keys.md': steps,
+  'undo-wysiwyg-buttons.md': steps,
+  'undo-source-keys.md': steps,
+  'undo-source-buttons.md': steps,
+  'raw-html.md': [
+    '# Raw HTML',
+    '',
+    // Would post a command writing ran.txt into HOME, and raise a flag.
+    `<img src="missing-picture.png" onerror="window.__documentRan = 'img'; window.webkit.messageHandlers.norvane.postMessage({ cmd: 'write_file', payload: JSON.stringify({ path: 'ran.txt', content: 'ran' }) })">`,
+    '',
+    `<script>window.__documentRan = 'script'</script>`,
+    '',
+    `<p><a href="javascript:window.__documentRan='link'">link</a></p>`,
+    '',
+  ].join('\n'),
+  'close-wysiwyg.md': '# Closing\n\nLast words',
+  'close-source.md': '# Closing\n\nLast words',
+};
+
+// The text's lines as the WYSIWYG editor shows them: blocks without their
+// Markdown marks and without blank lines.
+function shownLines(markdown) {
+  return markdown
+    .split('\n')
+    .filter((line) => line.trim() !== '')
+    .map((line) => line.replace(/^(#+ |- )/, ''));
+}
+
+const wysiwygLines = async (app) => {
+  const text = await shownText(app, wysiwygEditor);
+  return text === null ? null : text.split('\n').filter((line) => line.trim() !== '');
+};
+
+const previewHeadings = (app, level) =>
+  app.script(`return [...document.querySelectorAll(arguments[0] + ' ' + arguments[1])].map((h) => h.textContent)`, preview, `h${level}`);
+
+// The file's bytes once `accepts` takes their UTF-8 text.
+function fileOnceWritten(file, accepts, what, ms) {
+  return pollFor(
+    async () => readFile(file),
+    (bytes) => accepts(bytes.toString('utf8')),
+    what,
+    ms,
+  );
+}
+
+// Strictly decoded: a byte sequence that is not UTF-8 fails the test.
+const utf8 = (bytes) => new TextDecoder('utf-8', { fatal: true, ignoreBOM: true }).decode(bytes);
+
+const modeToggle = (app) => app.session.findElement(By.css('button[title="切换到源码模式"], button[title="切换到可视化编辑"]'));
+
+// Switches the editor mode with the toolbar's button when it is not `mode`
+// already, and waits for the other editor when a document is shown.
+async function useMode(app, mode) {
+  const toggle = await modeToggle(app);
+  if ((await toggle.getAttribute('aria-pressed')) === String(mode === 'source')) return;
+  const editorWasShown = await app.script(`return document.querySelector(arguments[0]) !== null`, `${wysiwygEditor}, ${sourceEditor}`);
+  await forgetShownEditor(app);
+  await toggle.click();
+  if (editorWasShown) await newEditorShown(app);
+}
+
+describe('editing documents', () => {
+  const shared = {};
+  before(async () => {
+    shared.app = await launch({ home });
+    await shared.app.waitForAppRoot();
+  });
+  after(() => shared.app?.close());
+  const file = (name) => path.join(shared.app.home, name);
+  // A test whose failure keeps a picture of the window.
+  const pictured = (name, body) => test(name, (t) => picturedOnFailure(shared.app, `editor-${name}`, () => body(t)));
+
+  pictured('opens a UTF-8 and a GBK document with their text and encoding', async (t) => {
+    const { app } = shared;
+    const cases = [
+      { name: 'welcome.md', encoding: 'UTF-8', text: welcomeText },
+      { name: 'gbk-notes.md', encoding: 'GBK', text: new TextDecoder('gbk').decode(gbkBytes) },
+    ];
+    for (const { name, encoding, text } of cases) {
+      await t.test(name, async () => {
+        await openFromBrowser(app, name);
+        await expectSoon(() => wysiwygLines(app), shownLines(text), 'the text shown');
+        assert.equal(await statusText(app, 'stats-encoding'), encoding);
+      });
+    }
+  });
+
+  pictured('an edit typed in the WYSIWYG editor and saved with Ctrl+S is on disk as UTF-8', async () => {
+    const { app } = shared;
+    await openFromBrowser(app, 'gbk-save.md');
+    assert.equal(await statusText(app, 'stats-encoding'), 'GBK');
+    await typeAtEnd(app, wysiwygEditor, ' done');
+    await pressCtrl(app, 's');
+    const bytes = await fileOnceWritten(file('gbk-save.md'), (text) => text.includes('done'), 'the edit saved');
+    assert.notDeepEqual([...bytes.subarray(0, 3)], [0xef, 0xbb, 0xbf], 'no byte-order mark');
+    const saved = utf8(bytes);
+    // The whole document as the editor writes Markdown (either bullet).
+    assert.match(saved, /^# 会议纪要\n\n今天讨论了编码检测。\n\n([-*]) 第一项\n\1 第二项 done\n$/);
+    await expectSoon(() => statusText(app, 'stats-encoding'), 'UTF-8', 'the encoding shown after the save');
+    const [word, time] = (await statusText(app, 'save-status')).split(' ');
+    assert.equal(word, '已手动保存');
+    assert.match(time, savedAt);
+    // Opened again, the file is read as the UTF-8 it now is, not as GBK.
+    await openFromBrowser(app, 'welcome.md');
+    await openFromBrowser(app, 'gbk-save.md');
+    await expectSoon(() => wysiwygLines(app), ['会议纪要', '今天讨论了编码检测。', '第一项', '第二项 done'], 'the saved text read again');
+    assert.equal(await statusText(app, 'stats-encoding'), 'UTF-8');
+  });
+
+  pictured('an edit in source mode updates the preview and is saved with Ctrl+S', async () => {
+    const { app } = shared;
+    await openFromBrowser(app, 'source.md');
+    await useMode(app, 'source');
+    await expectSoon(() => previewHeadings(app, 1), ['Source'], 'the preview of the loaded text');
+    await typeAtEnd(app, sourceEditor, Key.ENTER, '## Added in source');
+    await expectSoon(() => previewHeadings(app, 2), ['Added in source'], 'the preview following the edit');
+    await pressCtrl(app, 's');
+    const expected = '# Source\n\nFirst paragraph.\n\n## Added in source';
+    await fileOnceWritten(file('source.md'), (text) => text === expected, 'the source edit saved');
+    await useMode(app, 'wysiwyg');
+    await expectSoon(() => wysiwygLines(app), ['Source', 'First paragraph.', 'Added in source'], 'the WYSIWYG editor after the switch');
+  });
+
+  pictured('an edit typed right before switching to source mode is in the source editor', async () => {
+    const { app } = shared;
+    await openFromBrowser(app, 'switch.md');
+    await typeAtEnd(app, wysiwygEditor, ' quick');
+    // At once: the WYSIWYG editor reports an edit only half a second later.
+    await useMode(app, 'source');
+    await expectSoon(() => sourceLines(app), ['# Switch', '', 'Before quick', ''], 'the edit in the source editor');
+    await useMode(app, 'wysiwyg');
+  });
+
+  pictured('the encoding menu reads the document again in the encoding picked', async (t) => {
+    const { app } = shared;
+    await openFromBrowser(app, 'gbk-reread.md');
+    const cases = [
+      { pick: 'ISO-8859-1', text: gbkBytes.toString('latin1') },
+      { pick: 'GBK', text: new TextDecoder('gbk').decode(gbkBytes) },
+    ];
+    for (const { pick, text } of cases) {
+      await t.test(pick, async () => {
+        await forgetShownEditor(app);
+        await app.session.findElement(byTestId('encoding-button')).click();
+        await app.session.findElement(By.xpath(`//*[@role="menuitem"][normalize-space(.)="${pick}"]`)).click();
+        await newEditorShown(app);
+        await expectSoon(() => wysiwygLines(app), shownLines(text), 'the text read again');
+        assert.equal(await statusText(app, 'stats-encoding'), pick);
+      });
+    }
+    assert.deepEqual(await readFile(file('gbk-reread.md')), gbkBytes, 'reading again writes nothing');
+  });
+
+  pictured('front matter stays as it was when the WYSIWYG editor saves an edit', async () => {
+    const { app } = shared;
+    await openFromBrowser(app, 'front-matter.md');
+    await expectSoon(() => wysiwygLines(app), ['Trip', 'First day.'], 'only the body in the editor');
+    await typeAtEnd(app, wysiwygEditor, ' Sunny.');
+    await pressCtrl(app, 's');
+    const saved = (await fileOnceWritten(file('front-matter.md'), (text) => text.includes('Sunny'), 'the edit saved')).toString('utf8');
+    assert.ok(saved.startsWith(frontMatterBlock), `the block kept at the start of ${JSON.stringify(saved)}`);
+    assert.equal(saved.slice(frontMatterBlock.length).trim(), '# Trip\n\nFirst day. Sunny.');
+  });
+
+  pictured('the auto save writes an edit ten seconds after the last change', async () => {
+    const { app } = shared;
+    await openFromBrowser(app, 'autosave.md');
+    await typeAtEnd(app, wysiwygEditor, ' Later.');
+    const typed = Date.now();
+    await fileOnceWritten(file('autosave.md'), (text) => text.includes('Later.'), 'the auto save', AUTO_SAVE_MS + 10_000);
+    assert.ok(Date.now() - typed >= AUTO_SAVE_MS - 500, `written ${Date.now() - typed} ms after the edit, not before the delay`);
+    assert.equal(utf8(await readFile(file('autosave.md'))).trim(), '# Auto\n\nWaiting. Later.');
+    const [word, time] = (await statusText(app, 'save-status')).split(' ');
+    assert.equal(word, '已自动保存');
+    assert.match(time, savedAt);
+  });
+
+  pictured('undo and redo take one step back and forth in both editors', async (t) => {
+    const { app } = shared;
+    const byKeys = { undo: () => pressCtrl(app, 'z'), redo: () => pressCtrl(app, 'y') };
+    // The toolbar's buttons, once their polled state lets them be pressed.
+    const pressButton = (title) => async () => {
+      const button = await toolbarButton(app, title);
+      await pollFor(() => button.isEnabled(), Boolean, `${title} enabled`);
+      await button.click();
+    };
+    const byButtons = { undo: pressButton('撤销'), redo: pressButton('重做') };
+    const shown = {
+      wysiwyg: async () => (await wysiwygLines(app)).at(-1),
+      source: async () => (await sourceLines(app)).at(-1),
+    };
+    const cases = [
+      { mode: 'wysiwyg', via: 'Ctrl+Z and Ctrl+Y', name: 'undo-wysiwyg-keys.md', steps: byKeys },
+      { mode: 'wysiwyg', via: 'the toolbar buttons', name: 'undo-wysiwyg-buttons.md', steps: byButtons },
+      { mode: 'source', via: 'Ctrl+Z and Ctrl+Y', name: 'undo-source-keys.md', steps: byKeys },
+      { mode: 'source', via: 'the toolbar buttons', name: 'undo-source-buttons.md', steps: byButtons },
+    ];
+    for (const { mode, via, name, steps: step } of cases) {
+      await t.test(`${mode} editor, ${via}`, async () => {
+        await useMode(app, mode);
+        await openFromBrowser(app, name);
+        const editor = mode === 'source' ? sourceEditor : wysiwygEditor;
+        await typeAtEnd(app, editor, ' one');
+        // A pause, as between two words typed apart, so the second is a step of its own.
+        await sleep(HISTORY_GROUP_MS + 200);
+        await app.session.actions().sendKeys(' two').perform();
+        await expectSoon(shown[mode], 'Start. one two', 'both words typed');
+        await step.undo();
+        await expectSoon(shown[mode], 'Start. one', 'one step undone');
+        await step.redo();
+        await expectSoon(shown[mode], 'Start. one two', 'one step redone');
+      });
+    }
+    await useMode(app, 'wysiwyg');
+  });
+
+  pictured('raw HTML of a document never runs script in the source mode preview', async () => {
+    const { app } = shared;
+    await useMode(app, 'source');
+    await openFromBrowser(app, 'raw-html.md');
+    await expectSoon(() => previewHeadings(app, 1), ['Raw HTML'], 'the preview shown');
+    // Typed live, the preview renders it again at once.
+    await typeAtEnd(app, sourceEditor, Key.ENTER, `<img src="typed-picture.png" onerror="window.__documentRan = 'typed'">`);
+    const images = () =>
+      app.script(
+        `return [...document.querySelectorAll(arguments[0] + ' img')]
+           .map((image) => ({ src: image.getAttribute('src'), failed: image.complete && image.naturalWidth === 0, handler: image.getAttribute('onerror') }))`,
+        preview,
+      );
+    // Both pictures have failed to load, so an error handler would have run.
+    await expectSoon(
+      images,
+      [
+        { src: 'missing-picture.png', failed: true, handler: null },
+        { src: 'typed-picture.png', failed: true, handler: null },
+      ],
+      'the pictures, failed to load, without their handlers',
+    );
+    const link = await app.session.findElement(By.css(`${preview} a`));
+    assert.equal(await link.getAttribute('href'), null, 'the script address is gone');
+    await link.click();
+    assert.equal(await app.script(`return document.querySelector(arguments[0] + ' script')`, preview), null, 'no script element');
+    assert.equal(await app.script('return window.__documentRan ?? null'), null, 'no script of the document ran');
+    assert.equal(existsSync(file('ran.txt')), false, 'no command was called');
+    await useMode(app, 'wysiwyg');
+  });
+
+  pictured('the last edit is saved when the window closes', async (t) => {
+    const { app } = shared;
+    const cases = [
+      // Typed right before closing: the editor has not even reported it.
+      { mode: 'wysiwyg', name: 'close-wysiwyg.md', editor: wysiwygEditor },
+      // Reported at once, its auto save still ten seconds away.
+      { mode: 'source', name: 'close-source.md', editor: sourceEditor },
+    ];
+    for (const { mode, name, editor } of cases) {
+      await t.test(`${mode} editor`, async () => {
+        await useMode(app, mode);
+        await openFromBrowser(app, name);
+        await typeAtEnd(app, editor, ' before closing');
+        assert.equal(await app.relaunch(), 0, 'norvane ended normally');
+        assert.equal(utf8(await readFile(file(name))).trim(), '# Closing\n\nLast words before closing');
+        await app.waitForAppRoot();
+        await expectSoon(() => wysiwygLines(app), ['Closing', 'Last words before closing'], 'the document shown again after the restart');
+      });
+    }
+  });
+});

@@ -1,0 +1,444 @@
+import { renderHook, type RenderHookResult } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi, type MockInstance } from 'vitest';
+
+vi.mock('../../ui/lib/invoke', () => ({ invoke: vi.fn() }));
+
+type DocumentState = typeof import('../../ui/editor/documentState');
+type Store = (typeof import('../../ui/store/useAppStore'))['useAppStore'];
+type AutoSave = ReturnType<DocumentState['useAutoSave']>;
+
+// A fresh page for every test: the document state lives in its module.
+let doc: DocumentState;
+let useAppStore: Store;
+let invoke: MockInstance<(cmd: string, args?: unknown) => Promise<unknown>>;
+let host: RenderHookResult<AutoSave, { path: string | null }>;
+let consoleError: MockInstance<typeof console.error>;
+
+// What the native side answers: the save dialog's choice, and write failures.
+const native = {
+  chosenPath: null as string | null,
+  dialogError: null as string | null,
+  writeError: null as string | null,
+};
+
+const writes = () => invoke.mock.calls.filter(([cmd]) => cmd === 'write_file').map(([, args]) => args);
+const dialogCalls = () => invoke.mock.calls.filter(([cmd]) => cmd === 'plugin:dialog|save').map(([, args]) => args);
+const statusElement = () => document.getElementById('save-status')!;
+const status = () => statusElement().textContent;
+
+async function answer(cmd: string): Promise<unknown> {
+  if (cmd === 'write_file') {
+    if (native.writeError) throw native.writeError;
+    return null;
+  }
+  if (cmd === 'plugin:dialog|save') {
+    if (native.dialogError) throw native.dialogError;
+    return native.chosenPath;
+  }
+  throw `unexpected command ${cmd}`;
+}
+
+function showStatusBar(): void {
+  document.body.innerHTML =
+    '<span id="save-status"></span><span id="stats-lines">0 行</span><span id="stats-words">0 字</span><button id="stats-encoding">UTF-8</button>';
+}
+
+// What the editor host does with a document that loaded: it becomes active,
+// and its text is current and clean.
+function openDocument(path: string, text: string): void {
+  if (!doc.isUntitled(path)) useAppStore.getState().openFile(path);
+  host.rerender({ path });
+  doc.setDocumentPath(path);
+  doc.setDocumentText(text);
+  host.result.current.markClean(text);
+}
+
+function newUntitled(text = ''): string {
+  useAppStore.getState().newFile();
+  const name = useAppStore.getState().activeFile!;
+  openDocument(name, text);
+  return name;
+}
+
+// What the host does with a change the editor reports.
+function edit(text: string): void {
+  doc.setDocumentText(text);
+  host.result.current.scheduleSave();
+}
+
+beforeEach(async () => {
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'requestAnimationFrame', 'Date'] });
+  vi.setSystemTime(new Date(2024, 0, 2, 9, 5, 3));
+  // The store keeps its open tabs in browser storage and reads them back.
+  localStorage.clear();
+  vi.resetModules();
+  doc = await import('../../ui/editor/documentState');
+  ({ useAppStore } = await import('../../ui/store/useAppStore'));
+  invoke = vi.mocked((await import('../../ui/lib/invoke')).invoke) as never;
+  invoke.mockReset();
+  invoke.mockImplementation(answer);
+  Object.assign(native, { chosenPath: null, dialogError: null, writeError: null });
+  consoleError = vi.spyOn(console, 'error').mockImplementation(() => {});
+  showStatusBar();
+  host = renderHook(({ path }) => doc.useAutoSave(path), { initialProps: { path: null as string | null } });
+});
+
+afterEach(() => {
+  host.unmount();
+  consoleError.mockRestore();
+  vi.useRealTimers();
+});
+
+describe('auto save', () => {
+  it('writes once, ten seconds after the last of two changes nine seconds apart', async () => {
+    openDocument('/notes/a.md', 'v0');
+    edit('v1');
+    await vi.advanceTimersByTimeAsync(9_000);
+    edit('v2');
+    await vi.advanceTimersByTimeAsync(9_999);
+    expect(writes()).toEqual([]);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(writes()).toEqual([{ path: '/notes/a.md', content: 'v2' }]);
+    expect(status()).toBe('已自动保存 09:05:22');
+    expect(doc.savedTexts.get('/notes/a.md')).toBe('v2');
+  });
+
+  it('writes nothing for an unchanged named document and leaves the message', async () => {
+    openDocument('/notes/a.md', 'same');
+    statusElement().textContent = 'earlier message';
+    edit('changed');
+    edit('same');
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(invoke).not.toHaveBeenCalled();
+    expect(status()).toBe('earlier message');
+  });
+
+  it('holds an untitled text in memory and says so at every step, changed or not', async () => {
+    const name = newUntitled();
+    edit('draft');
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(doc.savedTexts.get(name)).toBe('draft');
+    expect(status()).toBe('已缓存 09:05:13');
+    await vi.advanceTimersByTimeAsync(5_000);
+    await doc.autoSaveActiveDocument();
+    expect(status()).toBe('已缓存 09:05:18');
+    expect(invoke).not.toHaveBeenCalled();
+  });
+
+  it('retries a failed write at the next step, keeping the message meanwhile', async () => {
+    openDocument('/notes/a.md', 'v0');
+    statusElement().textContent = 'earlier message';
+    native.writeError = 'Permission denied';
+    edit('v1');
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(consoleError).toHaveBeenCalledWith('Auto-save failed:', 'Permission denied');
+    expect(status()).toBe('earlier message');
+    expect(doc.savedTexts.get('/notes/a.md')).toBe('v0');
+    native.writeError = null;
+    await doc.autoSaveActiveDocument();
+    expect(writes()).toEqual([
+      { path: '/notes/a.md', content: 'v1' },
+      { path: '/notes/a.md', content: 'v1' },
+    ]);
+    expect(status()).toBe('已自动保存 09:05:13');
+  });
+
+  it('keeps the newer text when a change arrives while a write is in flight', async () => {
+    openDocument('/notes/a.md', 'v0');
+    let finishWrite = () => {};
+    invoke.mockImplementationOnce(() => new Promise((resolve) => (finishWrite = () => resolve(null))));
+    edit('v1');
+    await vi.advanceTimersByTimeAsync(10_000);
+    edit('v2');
+    finishWrite();
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(writes()).toEqual([
+      { path: '/notes/a.md', content: 'v1' },
+      { path: '/notes/a.md', content: 'v2' },
+    ]);
+  });
+});
+
+describe('manual save', () => {
+  it('writes an unchanged named document again and animates the message', async () => {
+    openDocument('/notes/a.md', 'text');
+    await doc.saveActiveDocument();
+    expect(writes()).toEqual([{ path: '/notes/a.md', content: 'text' }]);
+    expect(status()).toBe('已手动保存 09:05:03');
+    expect(statusElement().getAttribute('class')).toBeNull();
+    await vi.advanceTimersByTimeAsync(50);
+    expect(statusElement().className).toBe('text-green-500 save-status-animate');
+  });
+
+  it('reports a failed write in red and keeps the recorded text', async () => {
+    openDocument('/notes/a.md', 'v0');
+    edit('v1');
+    native.writeError = 'Disk full';
+    await doc.saveActiveDocument();
+    expect(consoleError).toHaveBeenCalledWith('Save failed:', 'Disk full');
+    expect(status()).toBe('保存失败');
+    await vi.advanceTimersByTimeAsync(50);
+    expect(statusElement().className).toBe('text-red-500 save-status-animate');
+    expect(doc.savedTexts.get('/notes/a.md')).toBe('v0');
+  });
+
+  it('saves what the editor has not reported yet', async () => {
+    openDocument('/notes/a.md', 'v0');
+    doc.setEditorBinding({ flushChanges: () => edit('typed just now'), undo: () => {}, redo: () => {} });
+    await doc.saveActiveDocument();
+    expect(writes()).toEqual([{ path: '/notes/a.md', content: 'typed just now' }]);
+  });
+});
+
+describe('Save As of an untitled document', () => {
+  it.each([
+    ['未保存文档2.md', '未保存文档2.md'],
+    ['.md', '未命名.md'],
+    ['draft', 'draft.md'],
+    ['a.md.md', 'a.md.md'],
+    ['/docs/Report.md', '/docs/Report.md'],
+  ])('suggests %s as %s', async (name, suggested) => {
+    useAppStore.setState({ openFiles: [name], activeFile: name, unsavedFiles: { [name]: '' } });
+    openDocument(name, 'text');
+    await doc.saveActiveDocument();
+    expect(dialogCalls()).toEqual([
+      { options: { defaultPath: suggested, filters: [{ name: 'Markdown', extensions: ['md'] }] } },
+    ]);
+  });
+
+  it('writes the chosen file and renames the tab in place', async () => {
+    useAppStore.getState().openFile('/notes/first.md');
+    const name = newUntitled('# Plan');
+    useAppStore.getState().openFile('/notes/last.md');
+    useAppStore.getState().setActiveFile(name);
+    native.chosenPath = '/notes/plan.md';
+    await doc.saveActiveDocument();
+    expect(writes()).toEqual([{ path: '/notes/plan.md', content: '# Plan' }]);
+    const { openFiles, activeFile, unsavedFiles, fileEncodings } = useAppStore.getState();
+    expect(openFiles).toEqual(['/notes/first.md', '/notes/plan.md', '/notes/last.md']);
+    expect(activeFile).toBe('/notes/plan.md');
+    expect(unsavedFiles).toEqual({});
+    expect(fileEncodings['/notes/plan.md']).toBe('UTF-8');
+    expect(doc.savedTexts.get('/notes/plan.md')).toBe('# Plan');
+    expect(doc.savedTexts.has(name)).toBe(false);
+    expect(status()).toBe('已保存 09:05:03');
+  });
+
+  it('does nothing when the dialog is cancelled', async () => {
+    const name = newUntitled('draft');
+    statusElement().textContent = 'earlier message';
+    await doc.saveActiveDocument();
+    expect(dialogCalls()).toHaveLength(1);
+    expect(writes()).toEqual([]);
+    expect(status()).toBe('earlier message');
+    expect(useAppStore.getState().unsavedFiles).toEqual({ [name]: '' });
+    expect(useAppStore.getState().activeFile).toBe(name);
+  });
+
+  it.each([
+    ['the dialog fails', { dialogError: 'no display' }, 'no display'],
+    ['the write fails', { chosenPath: '/ro/plan.md', writeError: 'Read-only file system' }, 'Read-only file system'],
+  ])('stays untitled when %s', async (_case, failure, error) => {
+    const name = newUntitled('draft');
+    doc.savedTexts.set(name, 'held');
+    Object.assign(native, failure);
+    await doc.saveActiveDocument();
+    expect(consoleError).toHaveBeenCalledWith('Save failed:', error);
+    expect(status()).toBe('保存失败');
+    expect(useAppStore.getState().activeFile).toBe(name);
+    expect(Object.keys(useAppStore.getState().unsavedFiles)).toEqual([name]);
+    expect(doc.savedTexts.get(name)).toBe('held');
+  });
+});
+
+describe('saving only the document the text was loaded from', () => {
+  // Each leaves the store's active path and the loaded document apart.
+  it.each<[string, () => void]>([
+    ['while a load is under way', () => doc.setDocumentPath(null)],
+    ['after a failed load', () => (doc.setDocumentPath(null), doc.setDocumentText(''))],
+    ['on a PDF tab', () => (useAppStore.getState().openFile('/notes/book.pdf'), doc.setDocumentPath(null))],
+    ['on a .docx tab', () => (useAppStore.getState().openFile('/notes/r.docx'), doc.setDocumentPath(null))],
+    ['after the tab changed, before the next load', () => useAppStore.getState().openFile('/notes/b.md')],
+  ])('writes and shows nothing %s', async (_case, situation) => {
+    openDocument('/notes/a.md', 'v0');
+    edit('v1');
+    situation();
+    statusElement().textContent = 'earlier message';
+    await doc.saveActiveDocument();
+    await doc.autoSaveActiveDocument();
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(invoke).not.toHaveBeenCalled();
+    expect(status()).toBe('earlier message');
+  });
+
+  it('holds nothing for an untitled document that is no longer untitled', async () => {
+    const name = newUntitled('draft');
+    useAppStore.setState({ unsavedFiles: {} });
+    await doc.autoSaveActiveDocument();
+    await doc.saveActiveDocument();
+    expect(invoke).not.toHaveBeenCalled();
+    expect(doc.savedTexts.has(name)).toBe(false);
+  });
+});
+
+describe('flushPendingSave', () => {
+  it('writes a changed named document at once, though another tab is active already', async () => {
+    openDocument('/notes/a.md', 'v0');
+    edit('v1');
+    useAppStore.getState().openFile('/notes/b.md');
+    await doc.flushPendingSave();
+    expect(writes()).toEqual([{ path: '/notes/a.md', content: 'v1' }]);
+    expect(status()).toBe('已自动保存 09:05:03');
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(writes()).toHaveLength(1);
+  });
+
+  it('holds the text of an untitled document that is still open', async () => {
+    const name = newUntitled();
+    edit('draft');
+    useAppStore.getState().openFile('/notes/b.md');
+    await doc.flushPendingSave();
+    expect(doc.savedTexts.get(name)).toBe('draft');
+    expect(invoke).not.toHaveBeenCalled();
+  });
+
+  it.each<[string, (name: string) => void]>([
+    ['closed', (name) => useAppStore.getState().closeFile(name)],
+    ['saved under a file name', (name) => useAppStore.getState().renameFile(name, '/notes/saved.md')],
+  ])('leaves an untitled document alone once it was %s', async (_case, leave) => {
+    const name = newUntitled();
+    edit('draft');
+    leave(name);
+    await doc.flushPendingSave();
+    expect(invoke).not.toHaveBeenCalled();
+    expect(doc.savedTexts.has(name)).toBe(false);
+    expect(doc.savedTexts.has('/notes/saved.md')).toBe(false);
+  });
+
+  it('does nothing without a pending change', async () => {
+    openDocument('/notes/a.md', 'v0');
+    doc.setDocumentText('changed, not reported');
+    await doc.flushPendingSave();
+    expect(invoke).not.toHaveBeenCalled();
+  });
+
+  it("takes the editor's unreported change first", async () => {
+    openDocument('/notes/a.md', 'v0');
+    doc.setEditorBinding({ flushChanges: () => edit('last keystroke'), undo: () => {}, redo: () => {} });
+    await doc.flushPendingSave();
+    expect(writes()).toEqual([{ path: '/notes/a.md', content: 'last keystroke' }]);
+  });
+});
+
+describe('untitled texts', () => {
+  it('start empty for a new document that reuses a closed name', async () => {
+    const name = newUntitled();
+    edit('cached text');
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(doc.savedTexts.get(name)).toBe('cached text');
+    useAppStore.getState().closeFile(name);
+    useAppStore.getState().newFile();
+    expect(useAppStore.getState().activeFile).toBe(name);
+    expect(doc.savedTexts.has(name)).toBe(false);
+  });
+
+  it('keep named entries when a tab closes', () => {
+    openDocument('/notes/a.md', 'v0');
+    useAppStore.getState().closeFile('/notes/a.md');
+    expect(doc.savedTexts.get('/notes/a.md')).toBe('v0');
+  });
+
+  it.each<[string, Record<string, string>, boolean]>([
+    ['未保存文档1.md', { '未保存文档1.md': 'ignored' }, true],
+    ['未保存文档1.md', {}, false],
+    ['/notes/a.md', { '未保存文档1.md': '' }, false],
+    ['constructor', {}, false],
+  ])('isUntitled(%s) with %j: %s', (path, unsavedFiles, expected) => {
+    useAppStore.setState({ unsavedFiles });
+    expect(doc.isUntitled(path)).toBe(expected);
+  });
+});
+
+describe('encoding after a write', () => {
+  it.each<[string, () => Promise<void>, string | null, string]>([
+    ['a manual save', () => doc.saveActiveDocument(), null, 'UTF-8'],
+    ['an auto save', () => doc.autoSaveActiveDocument(), null, 'UTF-8'],
+    ['a failed manual save', () => doc.saveActiveDocument(), 'Disk full', 'GBK'],
+    ['a failed auto save', () => doc.autoSaveActiveDocument(), 'Disk full', 'GBK'],
+  ])('%s leaves a GBK document as %s', async (_case, save, writeError, encoding) => {
+    openDocument('/notes/gbk.md', '旧');
+    useAppStore.getState().setFileEncoding('/notes/gbk.md', 'GBK');
+    edit('新');
+    native.writeError = writeError;
+    await save();
+    expect(useAppStore.getState().fileEncodings['/notes/gbk.md']).toBe(encoding);
+  });
+});
+
+describe('markClean', () => {
+  it('records under the path of the latest render, and nowhere without one', () => {
+    host.result.current.markClean('nothing active');
+    expect([...doc.savedTexts]).toEqual([]);
+    host.rerender({ path: '/notes/a.md' });
+    host.result.current.markClean('loaded');
+    expect([...doc.savedTexts]).toEqual([['/notes/a.md', 'loaded']]);
+  });
+});
+
+describe('editor binding', () => {
+  it('is cleared only by the editor that registered it', () => {
+    const first = { flushChanges: vi.fn(), undo: vi.fn(), redo: vi.fn() };
+    const second = { flushChanges: vi.fn(), undo: vi.fn(), redo: vi.fn() };
+    doc.setEditorBinding(first);
+    doc.setEditorBinding(second);
+    doc.clearEditorBinding(first);
+    expect(doc.getEditorBinding()).toBe(second);
+    doc.flushEditorChanges();
+    expect(second.flushChanges).toHaveBeenCalledOnce();
+    doc.clearEditorBinding(second);
+    expect(doc.getEditorBinding()).toBeNull();
+    expect(() => doc.flushEditorChanges()).not.toThrow();
+  });
+});
+
+describe('status writers', () => {
+  it('write the counts and the encoding', () => {
+    doc.setDocumentStats(12, 3456);
+    doc.setEncodingStatus('GBK');
+    expect(document.getElementById('stats-lines')!.textContent).toBe('12 行');
+    expect(document.getElementById('stats-words')!.textContent).toBe('3456 字符');
+    expect(document.getElementById('stats-encoding')!.textContent).toBe('GBK');
+  });
+
+  it('do nothing without the status bar', async () => {
+    document.body.innerHTML = '';
+    expect(() => {
+      doc.setSaveStatus('已缓存 09:05:03', 'text-green-500');
+      doc.setDocumentStats(1, 1);
+      doc.setEncodingStatus('UTF-8');
+    }).not.toThrow();
+    await vi.advanceTimersByTimeAsync(50);
+  });
+
+  it('restart the animation for every message and skip a bar that went away', async () => {
+    doc.setSaveStatus('first', 'text-green-500');
+    await vi.advanceTimersByTimeAsync(50);
+    expect(statusElement().className).toBe('text-green-500 save-status-animate');
+    doc.setSaveStatus('second', 'text-red-500');
+    expect(statusElement().getAttribute('class')).toBeNull();
+    const element = statusElement();
+    element.remove();
+    await vi.advanceTimersByTimeAsync(50);
+    expect(element.getAttribute('class')).toBeNull();
+  });
+
+  it.each([
+    [new Date(2024, 0, 2, 0, 0, 5), '00:00:05'],
+    [new Date(2024, 0, 2, 23, 59, 59), '23:59:59'],
+  ])('show the time %s as %s', async (now, time) => {
+    vi.setSystemTime(now);
+    newUntitled();
+    await doc.autoSaveActiveDocument();
+    expect(status()).toBe(`已缓存 ${time}`);
+  });
+});

@@ -1,0 +1,535 @@
+import { EditorView } from '@codemirror/view';
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { useEffect, useRef, useState } from 'react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { EditorHost } from '../../ui/editor/EditorHost';
+import type { FrontMatterData } from '../../ui/editor/frontMatter';
+import { useAppStore } from '../../ui/store/useAppStore';
+
+interface EditorProps {
+  content: string;
+  onChange: (text: string) => void;
+  scrollPosRef: { current: number };
+}
+
+interface PendingCall {
+  cmd: string;
+  args: Record<string, unknown>;
+  resolve: (value: unknown) => void;
+  reject: (reason: unknown) => void;
+}
+
+// The document state as far as the host drives it: every call is logged in
+// order, and the values the host leaves behind can be read back.
+const doc = vi.hoisted(() => ({
+  text: '',
+  path: null as string | null,
+  savedTexts: new Map<string, string>(),
+  sourceView: null as unknown,
+  binding: null as { flushChanges(): void } | null,
+  log: [] as string[],
+  stats: [] as [number, number][],
+  encodingStatus: [] as string[],
+  flushedSaves: [] as { path: string | null; text: string }[],
+}));
+
+const commands = vi.hoisted(() => ({ pending: [] as PendingCall[] }));
+
+// The props of the editors' latest renders.
+const shown = vi.hoisted(() => ({ wysiwyg: null as EditorProps | null, source: null as EditorProps | null }));
+
+vi.mock('../../ui/lib/invoke', () => ({
+  invoke: (cmd: string, args: Record<string, unknown>) =>
+    new Promise((resolve, reject) => commands.pending.push({ cmd, args, resolve, reject })),
+}));
+
+vi.mock('../../ui/editor/documentState', async () => {
+  const { useAppStore: store } = await import('../../ui/store/useAppStore');
+  return {
+    getDocumentText: () => doc.text,
+    setDocumentText: (text: string) => {
+      doc.text = text;
+    },
+    savedTexts: doc.savedTexts,
+    getSourceView: () => doc.sourceView,
+    isUntitled: (path: string) => Object.hasOwn(store.getState().unsavedFiles, path),
+    useAutoSave: () => ({
+      scheduleSave: () => doc.log.push('scheduleSave'),
+      markClean: (text: string) => doc.log.push(`markClean ${text}`),
+    }),
+    setDocumentStats: (lines: number, chars: number) => doc.stats.push([lines, chars]),
+    setEncodingStatus: (name: string) => doc.encodingStatus.push(name),
+    setDocumentPath: (path: string | null) => {
+      doc.path = path;
+      doc.log.push(`path ${path}`);
+    },
+    flushEditorChanges: () => {
+      doc.log.push('flushEditorChanges');
+      doc.binding?.flushChanges();
+    },
+    flushPendingSave: async () => {
+      doc.log.push('flushPendingSave');
+      doc.flushedSaves.push({ path: doc.path, text: doc.text });
+    },
+  };
+});
+
+// A WYSIWYG editor that shows the text it was created with, keeps one typed
+// edit unreported until it is flushed or closed, and lets the page edit its
+// content.
+function FakeMilkdownEditor(props: EditorProps) {
+  const [created] = useState(props.content);
+  const pending = useRef<string | null>(null);
+  const onChange = useRef(props.onChange);
+  onChange.current = props.onChange;
+  shown.wysiwyg = { ...props, onChange: (text) => onChange.current(text) };
+  useEffect(() => {
+    const binding = {
+      flushChanges: () => {
+        if (pending.current !== null) onChange.current(pending.current);
+        pending.current = null;
+      },
+    };
+    doc.binding = binding;
+    return () => {
+      binding.flushChanges();
+      if (doc.binding === binding) doc.binding = null;
+    };
+  }, []);
+  return (
+    <div>
+      <div data-testid="wysiwyg">{created}</div>
+      <div data-testid="editable" contentEditable="true" suppressContentEditableWarning>
+        ab
+      </div>
+      <input data-testid="typing" onChange={(event) => (pending.current = event.target.value)} />
+    </div>
+  );
+}
+
+// A source layout with a real CodeMirror view in a scrolling pane, registered
+// as the document state's source view, reporting every change.
+function FakeSourceModeLayout(props: EditorProps) {
+  const box = useRef<HTMLDivElement>(null);
+  const onChange = useRef(props.onChange);
+  onChange.current = props.onChange;
+  shown.source = props;
+  useEffect(() => {
+    const view = new EditorView({
+      doc: props.content,
+      parent: box.current as HTMLDivElement,
+      extensions: EditorView.updateListener.of((update) => {
+        if (update.docChanged) onChange.current(update.state.doc.toString());
+      }),
+    });
+    doc.sourceView = view;
+    return () => {
+      view.destroy();
+      doc.sourceView = null;
+    };
+  }, []);
+  return <div data-testid="source-pane" style={{ overflowY: 'auto' }} ref={box} />;
+}
+
+// Both editors stay modules loaded on first use, as in the program.
+vi.mock('../../ui/editor/lazyEditors', async () => {
+  const { lazy } = await import('react');
+  return {
+    MilkdownEditor: lazy(async () => ({ default: FakeMilkdownEditor })),
+    SourceModeLayout: lazy(async () => ({ default: FakeSourceModeLayout })),
+  };
+});
+
+vi.mock('../../ui/editor/FrontMatterPanel', () => ({
+  FrontMatterPanel: ({ data, onEdit }: { data: FrontMatterData; onEdit: () => void }) => (
+    <button onClick={onEdit}>panel {[...data.keys()].join(',')}</button>
+  ),
+}));
+
+vi.mock('../../ui/editor/FrontMatterDialog', () => ({
+  FrontMatterDialog: ({ onSave }: { onSave: (data: FrontMatterData) => void }) => (
+    <button onClick={() => onSave(new Map([['title', 'New']]))}>save front matter</button>
+  ),
+}));
+
+const fileA = '/docs/a.md';
+const fileB = '/docs/b.md';
+const readCalls = () => commands.pending.filter((call) => call.cmd === 'read_file_with_encoding');
+const loadingShown = () => screen.queryByText('加载中...') !== null;
+const editorText = () => screen.getByTestId('wysiwyg').textContent;
+const scrollWrapper = () => document.querySelector('[data-scroll-wrapper]') as HTMLElement;
+const send = (type: string, detail?: unknown) => act(() => window.dispatchEvent(new CustomEvent(type, { detail })));
+const activate = (path: string | null) => act(() => useAppStore.setState({ activeFile: path }));
+
+async function answer(call: PendingCall, value: unknown) {
+  await act(async () => call.resolve(value));
+  await act(() => vi.dynamicImportSettled());
+}
+
+async function fail(call: PendingCall, reason: unknown) {
+  await act(async () => call.reject(reason));
+}
+
+// Renders the host on `path` and answers its read with `content`.
+async function showLoaded(path: string, content: string, encoding = 'UTF-8') {
+  useAppStore.setState({ openFiles: [path], activeFile: path });
+  render(<EditorHost />);
+  await answer(readCalls().at(-1) as PendingCall, { content, encoding, confidence: 1 });
+}
+
+function setScrollBox(element: HTMLElement, box: { scrollTop: number; scrollHeight: number; clientHeight: number }) {
+  Object.defineProperty(element, 'scrollHeight', { configurable: true, value: box.scrollHeight });
+  Object.defineProperty(element, 'clientHeight', { configurable: true, value: box.clientHeight });
+  element.scrollTop = box.scrollTop;
+}
+
+beforeEach(() => {
+  useAppStore.setState(useAppStore.getInitialState(), true);
+  Object.assign(doc, { text: '', path: null, sourceView: null, binding: null, log: [], stats: [], encodingStatus: [] });
+  doc.flushedSaves = [];
+  doc.savedTexts.clear();
+  commands.pending = [];
+  shown.wysiwyg = null;
+  shown.source = null;
+});
+
+afterEach(cleanup);
+
+describe('EditorHost loading', () => {
+  it('shows the empty state without an active document and belongs to no path', async () => {
+    render(<EditorHost />);
+    expect(screen.getByText('Norvane')).toBeTruthy();
+    expect(screen.getByText('从侧边栏选择一个文件开始编辑')).toBeTruthy();
+    expect(doc.path).toBeNull();
+  });
+
+  it('applies only the latest of overlapping loads', async () => {
+    useAppStore.setState({ openFiles: [fileA, fileB], activeFile: fileA });
+    render(<EditorHost />);
+    activate(fileB);
+    activate(fileA);
+    const [firstA, onlyB, latestA] = readCalls();
+    expect(readCalls().map((call) => call.args.path)).toEqual([fileA, fileB, fileA]);
+
+    await answer(latestA, { content: 'A latest', encoding: 'UTF-8', confidence: 1 });
+    await answer(firstA, { content: 'A stale', encoding: 'GBK', confidence: 0.7 });
+    await answer(onlyB, { content: 'B stale', encoding: 'UTF-8', confidence: 1 });
+
+    expect(editorText()).toBe('A latest');
+    expect(doc.text).toBe('A latest');
+    expect(doc.path).toBe(fileA);
+    expect(useAppStore.getState().fileEncodings).toEqual({ [fileA]: 'UTF-8' });
+    expect(doc.stats).toEqual([[1, 8]]);
+  });
+
+  it('shows nothing of a load until its answer arrives', async () => {
+    useAppStore.setState({ openFiles: [fileA], activeFile: fileA });
+    render(<EditorHost />);
+    expect(loadingShown()).toBe(true);
+    expect(doc.path).toBeNull();
+    await answer(readCalls()[0], { content: 'text', encoding: 'UTF-8', confidence: 1 });
+    expect(loadingShown()).toBe(false);
+    expect(doc.log).toContain('markClean text');
+    expect(doc.encodingStatus).toEqual(['UTF-8']);
+  });
+
+  it('shows an untitled document from its held text at once', async () => {
+    const name = '未保存文档1.md';
+    useAppStore.setState({ openFiles: [name], activeFile: name, unsavedFiles: { [name]: '' } });
+    doc.savedTexts.set(name, 'held text');
+    render(<EditorHost />);
+    expect(loadingShown()).toBe(false);
+    await act(() => vi.dynamicImportSettled());
+    expect(editorText()).toBe('held text');
+    expect(commands.pending).toEqual([]);
+    expect(doc.path).toBe(name);
+  });
+
+  it('reads the remembered encoding and null when none is remembered', async () => {
+    useAppStore.setState({ fileEncodings: { [fileA]: 'GBK', [fileB]: '' } });
+    await showLoaded(fileA, 'gbk text', 'GBK');
+    activate(fileB);
+    expect(readCalls().map((call) => call.args)).toEqual([
+      { path: fileA, encoding: 'GBK' },
+      { path: fileB, encoding: null },
+    ]);
+  });
+
+  it('reads an upper-case .DOCX as text instead of importing it', async () => {
+    await showLoaded('/docs/REPORT.DOCX', 'plain');
+    expect(commands.pending.map((call) => call.cmd)).toEqual(['read_file_with_encoding']);
+    expect(editorText()).toBe('plain');
+  });
+
+  it('opens an imported .docx as an untitled Markdown document beside its tab', async () => {
+    const docx = '/docs/report.docx';
+    useAppStore.setState({ openFiles: [docx], activeFile: docx });
+    render(<EditorHost />);
+    const [importCall] = commands.pending;
+    expect(importCall).toMatchObject({ cmd: 'import_docx', args: { filePath: docx } });
+    await answer(importCall, '# Imported');
+
+    const state = useAppStore.getState();
+    expect(state.openFiles).toEqual([docx, '/docs/report.md']);
+    expect(state.activeFile).toBe('/docs/report.md');
+    expect(Object.keys(state.unsavedFiles)).toEqual(['/docs/report.md']);
+    expect(editorText()).toBe('# Imported');
+    expect(doc.path).toBe('/docs/report.md');
+  });
+
+  it('shows a failed load as an empty document that belongs to no path', async () => {
+    await showLoaded(fileA, 'first', 'GBK');
+    activate(fileB);
+    await fail(readCalls()[1], 'File not found: /docs/b.md');
+    await act(() => vi.dynamicImportSettled());
+
+    expect(loadingShown()).toBe(false);
+    expect(editorText()).toBe('');
+    expect(doc.text).toBe('');
+    expect(doc.stats.at(-1)).toEqual([0, 0]);
+    expect(doc.path).toBeNull();
+    expect(doc.encodingStatus).toEqual(['GBK']);
+    expect(useAppStore.getState().fileEncodings).toEqual({ [fileA]: 'GBK' });
+    expect(doc.log.filter((entry) => entry.startsWith('markClean'))).toEqual(['markClean first']);
+  });
+
+  it('drops a load answered after the host went away', async () => {
+    useAppStore.setState({ openFiles: [fileA], activeFile: fileA });
+    const { unmount } = render(<EditorHost />);
+    unmount();
+    await act(async () => readCalls()[0].resolve({ content: 'late', encoding: 'GBK', confidence: 1 }));
+    expect(doc.text).toBe('');
+    expect(doc.path).toBeNull();
+    expect(useAppStore.getState().fileEncodings).toEqual({});
+  });
+});
+
+describe('EditorHost saving around a change of document', () => {
+  it('saves the outgoing document, unreported edit included, before the next load', async () => {
+    await showLoaded(fileA, 'A');
+    fireEvent.change(screen.getByTestId('typing'), { target: { value: 'A edited' } });
+    doc.log = [];
+    activate(fileB);
+
+    expect(doc.flushedSaves).toEqual([{ path: fileA, text: 'A edited' }]);
+    expect(doc.log.slice(0, 4)).toEqual(['flushEditorChanges', 'scheduleSave', 'flushPendingSave', 'path null']);
+    expect(readCalls().at(-1)?.args.path).toBe(fileB);
+  });
+
+  it('saves and lets go of the document when the host unmounts', async () => {
+    await showLoaded(fileA, 'A');
+    fireEvent.change(screen.getByTestId('typing'), { target: { value: 'A edited' } });
+    cleanup();
+    expect(doc.flushedSaves).toEqual([{ path: fileA, text: 'A edited' }]);
+    expect(doc.path).toBeNull();
+  });
+
+  it('lets go of the document when no document is active', async () => {
+    await showLoaded(fileA, 'A');
+    activate(null);
+    expect(doc.path).toBeNull();
+    expect(doc.text).toBe('');
+    expect(screen.getByText('Norvane')).toBeTruthy();
+  });
+});
+
+describe('EditorHost front matter', () => {
+  const withFrontMatter = '---\ntitle: Hi\n---\n# Body\n';
+
+  it('gives the WYSIWYG editor the body and puts the block back in front of its changes', async () => {
+    await showLoaded(fileA, withFrontMatter);
+    expect(editorText()).toBe('# Body\n');
+    act(() => shown.wysiwyg?.onChange('# Body changed\n'));
+    expect(doc.text).toBe('---\ntitle: Hi\n---\n# Body changed\n');
+    expect(doc.stats.at(-1)).toEqual([4, 32]);
+    expect(doc.log.at(-1)).toBe('scheduleSave');
+  });
+
+  it('keeps the block it started with when the editor turns its text into something like a block', async () => {
+    await showLoaded(fileA, '# Body');
+    act(() => shown.wysiwyg?.onChange('---\n\na: b\n\n---\n'));
+    act(() => shown.wysiwyg?.onChange('---\n\na: b\n\n---\nmore\n'));
+    expect(doc.text).toBe('---\n\na: b\n\n---\nmore\n');
+  });
+
+  it('gives the source editor the whole text', async () => {
+    useAppStore.setState({ isSourceMode: true });
+    await showLoaded(fileA, withFrontMatter);
+    expect(shown.source?.content).toBe(withFrontMatter);
+  });
+
+  it('writes a saved block back and creates the WYSIWYG editor anew with it', async () => {
+    await showLoaded(fileA, withFrontMatter);
+    fireEvent.click(screen.getByText('panel title'));
+    fireEvent.click(screen.getByText('save front matter'));
+    await act(() => vi.dynamicImportSettled());
+    expect(doc.text).toBe('---\ntitle: New\n---\n# Body\n');
+    expect(editorText()).toBe('# Body\n');
+    expect(screen.queryByText('save front matter')).toBeNull();
+    expect(doc.log.at(-1)).toBe('scheduleSave');
+  });
+
+  it('replaces the source editor\'s text in one change that it reports back', async () => {
+    useAppStore.setState({ isSourceMode: true });
+    await showLoaded(fileA, withFrontMatter);
+    send('frontmatter:edit');
+    fireEvent.click(screen.getByText('save front matter'));
+    const view = doc.sourceView as EditorView;
+    expect(view.state.doc.toString()).toBe('---\ntitle: New\n---\n# Body\n');
+    act(() => view.dispatch({ changes: { from: view.state.doc.length, insert: 'x' } }));
+    expect(doc.text).toBe('---\ntitle: New\n---\n# Body\nx');
+  });
+
+  it('removes the block, also one without key lines', async () => {
+    await showLoaded(fileA, '---\n# note\n---\nbody');
+    send('frontmatter:remove');
+    await act(() => vi.dynamicImportSettled());
+    expect(doc.text).toBe('body');
+    expect(editorText()).toBe('body');
+  });
+
+  it('drops an edit request for a text without front matter', async () => {
+    await showLoaded(fileA, '# Body');
+    send('frontmatter:edit');
+    send('lint:fix', { content: withFrontMatter });
+    expect(screen.queryByText('save front matter')).toBeNull();
+    send('frontmatter:edit');
+    expect(screen.getByText('save front matter')).toBeTruthy();
+  });
+});
+
+describe('EditorHost window events', () => {
+  it.each([
+    ['lint:fix', { content: '' }],
+    ['lint:fix', undefined],
+    ['encoding:change', { encoding: 'GBK' }],
+    ['encoding:change', { path: fileA, encoding: '' }],
+    ['editor:insert-text', { text: '' }],
+  ])('ignores %s with %j', async (type, detail) => {
+    await showLoaded(fileA, 'text');
+    doc.log = [];
+    send(type, detail);
+    expect(doc.text).toBe('text');
+    expect(doc.log).toEqual([]);
+    expect(readCalls()).toHaveLength(1);
+    expect(useAppStore.getState().fileEncodings).toEqual({ [fileA]: 'UTF-8' });
+  });
+
+  it('replaces the WYSIWYG text on a lint fix by creating the editor anew', async () => {
+    await showLoaded(fileA, 'before');
+    send('lint:fix', { content: 'after' });
+    await act(() => vi.dynamicImportSettled());
+    expect(editorText()).toBe('after');
+    expect(doc.text).toBe('after');
+    expect(doc.log.at(-1)).toBe('scheduleSave');
+  });
+
+  it('keeps a lint fix over the WYSIWYG editor\'s unreported last edit', async () => {
+    await showLoaded(fileA, 'before');
+    fireEvent.change(screen.getByTestId('typing'), { target: { value: 'typed' } });
+    send('lint:fix', { content: 'after' });
+    await act(() => vi.dynamicImportSettled());
+    expect(doc.text).toBe('after');
+    expect(editorText()).toBe('after');
+  });
+
+  it('reads the active document again in the chosen encoding', async () => {
+    await showLoaded(fileA, 'mojibake');
+    send('encoding:change', { path: fileA, encoding: 'GBK' });
+    expect(loadingShown()).toBe(true);
+    expect(readCalls()[1].args).toEqual({ path: fileA, encoding: 'GBK' });
+    await answer(readCalls()[1], { content: '中文', encoding: 'GBK', confidence: 1 });
+    expect(editorText()).toBe('中文');
+    expect(useAppStore.getState().fileEncodings[fileA]).toBe('GBK');
+  });
+
+  it('inserts text at the source editor\'s caret without replacing its selection', async () => {
+    useAppStore.setState({ isSourceMode: true });
+    await showLoaded(fileA, 'abcd');
+    const view = doc.sourceView as EditorView;
+    act(() => view.dispatch({ selection: { anchor: 1, head: 3 } }));
+    send('editor:insert-text', { text: '![](x.png)' });
+    expect(view.state.doc.toString()).toBe('abc![](x.png)d');
+    expect(view.state.selection.main.head).toBe(13);
+    expect(doc.text).toBe('abc![](x.png)d');
+  });
+
+  it('inserts text at a page selection inside the editor, and nowhere else', async () => {
+    await showLoaded(fileA, 'text');
+    const outside = document.body.appendChild(document.createElement('p'));
+    outside.textContent = 'tab';
+    const selection = window.getSelection() as Selection;
+    selection.collapse(outside.firstChild, 1);
+    send('editor:insert-text', { text: 'X' });
+    expect(outside.textContent).toBe('tab');
+
+    selection.collapse(screen.getByTestId('editable').firstChild, 1);
+    send('editor:insert-text', { text: 'X' });
+    expect(screen.getByTestId('editable').textContent).toBe('aXb');
+    expect(selection.getRangeAt(0).startOffset).toBe(selection.getRangeAt(0).endOffset);
+    outside.remove();
+  });
+});
+
+describe('EditorHost zoom and scrolling', () => {
+  it.each([
+    [200, -100, true, 200],
+    [190, -100, true, 200],
+    [60, 100, true, 60],
+    [100, 1, true, 90],
+    [100, -1, true, 110],
+    [100, -100, false, 100],
+  ])('at zoom %i a wheel delta of %i with Ctrl %s gives %i', async (zoom, deltaY, ctrlKey, expected) => {
+    useAppStore.setState({ zoom });
+    await showLoaded(fileA, 'text');
+    const area = scrollWrapper().parentElement as HTMLElement;
+    const notPrevented = fireEvent.wheel(area, { deltaY, ctrlKey });
+    expect(useAppStore.getState().zoom).toBe(expected);
+    expect(notPrevented).toBe(!ctrlKey);
+  });
+
+  it('ignores the Meta key on the wheel', async () => {
+    await showLoaded(fileA, 'text');
+    fireEvent.wheel(scrollWrapper(), { deltaY: -100, metaKey: true });
+    expect(useAppStore.getState().zoom).toBe(100);
+  });
+
+  it('scales and sizes the wrapper to the zoom and lets only the WYSIWYG mode scroll it', async () => {
+    useAppStore.setState({ zoom: 125, editorFontSize: 18, editorPageWidth: 700 });
+    await showLoaded(fileA, 'text');
+    const style = scrollWrapper().style;
+    expect([style.transform, style.width, style.height, style.overflow]).toEqual(['scale(1.25)', '80%', '80%', 'auto']);
+    expect(style.getPropertyValue('--editor-font-size')).toBe('18px');
+    expect(style.getPropertyValue('--editor-page-width')).toBe('700px');
+    act(() => useAppStore.getState().toggleSourceMode());
+    expect(scrollWrapper().style.overflow).toBe('hidden');
+  });
+
+  it('hands the scroll ratio across a mode switch, reading the source pane when leaving source mode', async () => {
+    await showLoaded(fileA, 'text');
+    expect(shown.wysiwyg?.scrollPosRef.current).toBe(-1);
+    setScrollBox(scrollWrapper(), { scrollTop: 500, scrollHeight: 2000, clientHeight: 1000 });
+    act(() => useAppStore.getState().toggleSourceMode());
+    await act(() => vi.dynamicImportSettled());
+    expect(shown.source?.scrollPosRef.current).toBe(0.5);
+
+    setScrollBox(screen.getByTestId('source-pane'), { scrollTop: 300, scrollHeight: 1400, clientHeight: 1000 });
+    act(() => useAppStore.getState().toggleSourceMode());
+    expect(shown.wysiwyg?.scrollPosRef.current).toBe(0.75);
+  });
+
+  it('centres the source editor\'s active line after a click in typewriter mode', async () => {
+    const scrollIntoView = vi.fn();
+    Element.prototype.scrollIntoView = scrollIntoView;
+    useAppStore.setState({ isSourceMode: true, typewriterMode: true });
+    await showLoaded(fileA, 'one\ntwo');
+    const area = scrollWrapper().parentElement as HTMLElement;
+    expect(area.className).toContain('typewriter-mode');
+    const line = document.createElement('div');
+    line.className = 'cm-activeLine';
+    screen.getByTestId('source-pane').append(line);
+    fireEvent.click(area);
+    await act(() => new Promise((resolve) => requestAnimationFrame(resolve)));
+    expect(scrollIntoView).toHaveBeenCalledWith({ block: 'center', behavior: 'smooth' });
+  });
+});

@@ -1,0 +1,66 @@
+import { cleanup, render } from '@testing-library/react';
+import { afterEach, describe, expect, it } from 'vitest';
+import { MarkdownPreview } from '../../ui/editor/MarkdownPreview';
+import { renderPreview } from '../../ui/editor/renderPreview';
+
+afterEach(cleanup);
+
+function showPreview(content: string) {
+  const rendered = render(<MarkdownPreview content={content} />);
+  const page = rendered.container.querySelector('.markdown-preview') as HTMLElement;
+  const show = (next: string) => rendered.rerender(<MarkdownPreview content={next} />);
+  return { page, show };
+}
+
+const notes = '# Notes\n\nFirst paragraph.\n\n```mermaid\ngraph TD\nA-->B\n```\n\nLast paragraph.\n';
+
+describe('markdown preview', () => {
+  it('shows the rendered text and follows every new text', () => {
+    const { page, show } = showPreview(notes);
+    expect(page.innerHTML).toBe(renderPreview(notes));
+    const edits = [
+      notes.replace('First', 'Changed'),
+      notes.replace('First paragraph.\n\n', ''),
+      `Intro.\n\n${notes}`,
+      notes.replace('Last', '<div>\n\nLast').concat('\n</div>\n'),
+      '',
+      notes,
+    ];
+    for (const text of edits) {
+      show(text);
+      expect(page.innerHTML).toBe(renderPreview(text));
+    }
+  });
+
+  it('keeps the elements of unchanged blocks and replaces a changed one', () => {
+    const { page, show } = showPreview(notes);
+    const [heading, first, code, last] = page.children;
+    show(notes.replace('First', 'Changed'));
+    expect(page.children[0]).toBe(heading);
+    expect(page.children[2]).toBe(code);
+    expect(page.children[3]).toBe(last);
+    expect(page.children[1]).not.toBe(first);
+    expect(page.children[1].textContent).toBe('Changed paragraph.');
+  });
+
+  it('drops what was added after a changed block and keeps what follows an unchanged one', () => {
+    const { page, show } = showPreview(notes);
+    const diagram = document.createElement('div');
+    diagram.className = 'mermaid-container';
+    page.querySelector('pre')?.after(diagram);
+    const formula = document.createElement('div');
+    formula.className = 'katex-block';
+    page.children[1].after(formula);
+    show(notes.replace('First', 'Changed'));
+    expect(page.contains(diagram)).toBe(true);
+    expect(page.contains(formula)).toBe(false);
+    show(notes.replace('A-->B', 'A-->C'));
+    expect(page.contains(diagram)).toBe(false);
+  });
+
+  it('lets no script of the document into the page', () => {
+    const { page } = showPreview('<img src="x.png" onerror="alert(1)">\n\n<script>alert(2)</script>\n');
+    expect(page.querySelector('script, [onerror]')).toBeNull();
+    expect(page.querySelector('img')?.getAttribute('src')).toBe('x.png');
+  });
+});

@@ -1,0 +1,267 @@
+import { act, cleanup, fireEvent, render } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { getEditorBinding } from '../../ui/editor/documentState';
+import { MilkdownEditor } from '../../ui/editor/MilkdownEditor';
+import { useAppStore } from '../../ui/store/useAppStore';
+
+const richDocument = [
+  '# Title',
+  '',
+  'Some *text* with [[Note|a link]].',
+  '',
+  '- one',
+  '- two',
+  '',
+  '| a | b |',
+  '| - | - |',
+  '| 1 | 2 |',
+  '',
+  '```js',
+  'const x = 1;',
+  '```',
+  '',
+].join('\n');
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  useAppStore.setState({ typewriterMode: false });
+});
+
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+});
+
+const wait = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
+
+// The host's scroll wrapper, which the editor looks up when it mounts.
+function scrollWrapper(): HTMLElement {
+  const wrapper = document.createElement('div');
+  wrapper.setAttribute('data-scroll-wrapper', '');
+  document.body.append(wrapper);
+  return wrapper;
+}
+
+async function showEditor(content: string, { scrollRatio = -1, wrapper = scrollWrapper() } = {}) {
+  const onChange = vi.fn<(markdown: string) => void>();
+  const scrollPosRef = { current: scrollRatio };
+  const view = render(<MilkdownEditor content={content} onChange={onChange} scrollPosRef={scrollPosRef} />, {
+    container: wrapper,
+  });
+  for (let step = 0; step < 50 && !getEditorBinding(); step += 1) await wait(1);
+  const binding = getEditorBinding();
+  if (!binding) throw new Error('the editor never mounted');
+  const editable = wrapper.querySelector<HTMLElement>('.milkdown .editor[role="textbox"]');
+  if (!editable) throw new Error('no editable element');
+  return { ...view, wrapper, onChange, binding, editable, scrollPosRef };
+}
+
+// Types as the web view would: by changing the editable text, which the
+// editor reads back from the DOM.
+async function typeAtStart(editable: HTMLElement, text: string, block = 'p') {
+  const node = editable.querySelector(block)?.firstChild;
+  if (!(node instanceof Text)) throw new Error('no text to type into');
+  node.data = text + node.data;
+  await wait(0);
+}
+
+function selectIn(editable: HTMLElement, selector: string) {
+  const node = editable.querySelector(selector)?.firstChild;
+  if (!node) throw new Error(`nothing to select in ${selector}`);
+  editable.focus();
+  document.getSelection()?.setBaseAndExtent(node, 0, node, 1);
+  document.dispatchEvent(new Event('selectionchange'));
+}
+
+describe('MilkdownEditor', () => {
+  it('builds its root, the editable element and the wiki links of the loaded text', async () => {
+    const { wrapper, editable } = await showEditor('Go to [[Note|Shown title]].');
+    expect(wrapper.querySelector('[data-milkdown-root] .milkdown .editor')).toBe(editable);
+    const link = editable.querySelector('.wiki-link');
+    expect(link?.textContent).toBe('[[Note|Shown title]]');
+    expect(link?.getAttribute('data-wiki-target')).toBe('Note');
+  });
+
+  it('gives an empty content an empty document', async () => {
+    const { editable, binding, onChange } = await showEditor('');
+    expect(editable.querySelectorAll('p')).toHaveLength(1);
+    expect(editable.textContent).toBe('');
+    binding.flushChanges();
+    expect(onChange).not.toHaveBeenCalled();
+    editable.querySelector('p')!.prepend('x');
+    await wait(0);
+    binding.flushChanges();
+    expect(onChange.mock.calls).toStrictEqual([['x\n']]);
+  });
+
+  it('reports nothing for loading and selecting, not even when flushed', async () => {
+    const { editable, onChange, binding } = await showEditor(richDocument);
+    selectIn(editable, 'h1');
+    await wait(100);
+    selectIn(editable, 'li p');
+    await wait(2000);
+    binding.flushChanges();
+    expect(onChange).not.toHaveBeenCalled();
+  });
+
+  it('reports the whole Markdown once, about half a second after the last edit', async () => {
+    const { editable, onChange } = await showEditor('Hello [[Note]]');
+    await typeAtStart(editable, 'Well, ');
+    await wait(400);
+    expect(onChange).not.toHaveBeenCalled();
+    await wait(200);
+    expect(onChange.mock.calls).toStrictEqual([['Well, Hello \\[\\[Note]]\n']]);
+    await wait(2000);
+    expect(onChange).toHaveBeenCalledTimes(1);
+  });
+
+  it('reports through the onChange of the latest render', async () => {
+    const { editable, onChange, rerender, scrollPosRef } = await showEditor('Hello');
+    const latest = vi.fn<(markdown: string) => void>();
+    rerender(<MilkdownEditor content="ignored" onChange={latest} scrollPosRef={scrollPosRef} />);
+    await typeAtStart(editable, 'Oh ');
+    await wait(600);
+    expect(onChange).not.toHaveBeenCalled();
+    expect(latest.mock.calls).toStrictEqual([['Oh Hello\n']]);
+  });
+
+  it('flushes a pending edit at once, and only once', async () => {
+    const { editable, onChange, binding } = await showEditor('Hello');
+    binding.flushChanges();
+    expect(onChange).not.toHaveBeenCalled();
+    await typeAtStart(editable, 'Oh ');
+    binding.flushChanges();
+    binding.flushChanges();
+    expect(onChange.mock.calls).toStrictEqual([['Oh Hello\n']]);
+    await wait(2000);
+    expect(onChange).toHaveBeenCalledTimes(1);
+  });
+
+  it('flushes an edit made after the listener serialized the previous one', async () => {
+    const { editable, onChange, binding } = await showEditor('Hello');
+    await typeAtStart(editable, 'a');
+    await wait(250);
+    await typeAtStart(editable, 'b');
+    binding.flushChanges();
+    expect(onChange.mock.calls).toStrictEqual([['baHello\n']]);
+    await wait(2000);
+    expect(onChange).toHaveBeenCalledTimes(1);
+  });
+
+  it('reports a heading edit once, though the editor renames the heading after it', async () => {
+    const { editable, onChange, binding } = await showEditor('# Title\n\nText');
+    await typeAtStart(editable, 'New ', 'h1');
+    await wait(600);
+    binding.flushChanges();
+    await wait(600);
+    expect(onChange.mock.calls).toStrictEqual([['# New Title\n\nText\n']]);
+  });
+
+  it('reports a pending edit when it unmounts, and gives up its binding', async () => {
+    const { editable, onChange, binding, unmount } = await showEditor('Hello');
+    await typeAtStart(editable, 'Oh ');
+    unmount();
+    expect(onChange.mock.calls).toStrictEqual([['Oh Hello\n']]);
+    expect(getEditorBinding()).not.toBe(binding);
+    await wait(2000);
+    expect(onChange).toHaveBeenCalledTimes(1);
+  });
+
+  it('undoes and redoes through its binding, and reports the result', async () => {
+    const { editable, onChange, binding } = await showEditor('Hello');
+    await typeAtStart(editable, 'Oh ');
+    binding.undo();
+    expect(editable.textContent).toBe('Hello');
+    binding.redo();
+    expect(editable.textContent).toBe('Oh Hello');
+    binding.undo();
+    binding.flushChanges();
+    expect(onChange.mock.calls).toStrictEqual([['Hello\n']]);
+  });
+
+  it.each([
+    ['Mod-z', { key: 'z', keyCode: 90, ctrlKey: true }],
+    ['Mod-y', { key: 'y', keyCode: 89, ctrlKey: true }],
+    ['Shift-Mod-z', { key: 'Z', keyCode: 90, ctrlKey: true, shiftKey: true }],
+  ])('takes %s itself, even with nothing to undo or redo', async (_name, keys) => {
+    const { editable } = await showEditor('Hello');
+    expect(fireEvent.keyDown(editable, keys)).toBe(false);
+  });
+
+  it('undoes a typed edit with Mod-z', async () => {
+    const { editable } = await showEditor('Hello');
+    await typeAtStart(editable, 'Oh ');
+    fireEvent.keyDown(editable, { key: 'z', keyCode: 90, ctrlKey: true });
+    expect(editable.textContent).toBe('Hello');
+  });
+});
+
+describe('MilkdownEditor scroll restore', () => {
+  // A wrapper that can scroll 2,000 px.
+  function scrollingWrapper(): HTMLElement {
+    const wrapper = scrollWrapper();
+    Object.defineProperties(wrapper, {
+      scrollHeight: { value: 2600 },
+      clientHeight: { value: 600 },
+      scrollTop: { value: 0, writable: true },
+    });
+    return wrapper;
+  }
+
+  it('scrolls to the ratio 80 ms after mounting, reading the ratio then', async () => {
+    const { wrapper, scrollPosRef } = await showEditor('Hello', { scrollRatio: 0.5, wrapper: scrollingWrapper() });
+    await wait(75);
+    expect(wrapper.scrollTop).toBe(0);
+    scrollPosRef.current = 0.25;
+    await wait(10);
+    expect(wrapper.scrollTop).toBe(500);
+  });
+
+  it('scrolls nothing with no ratio recorded', async () => {
+    const { wrapper, scrollPosRef } = await showEditor('Hello', { wrapper: scrollingWrapper() });
+    scrollPosRef.current = 0.5;
+    await wait(500);
+    expect(wrapper.scrollTop).toBe(0);
+  });
+});
+
+describe('MilkdownEditor typewriter centring', () => {
+  async function showCentring(typewriterMode: boolean) {
+    useAppStore.setState({ typewriterMode });
+    const shown = await showEditor('First\n\nSecond');
+    const scrollBy = vi.fn();
+    shown.wrapper.scrollBy = scrollBy;
+    vi.spyOn(shown.wrapper, 'getBoundingClientRect').mockReturnValue(new DOMRect(0, 100, 800, 600));
+    const second = shown.editable.querySelectorAll('p')[1];
+    vi.spyOn(second, 'getBoundingClientRect').mockReturnValue(new DOMRect(0, 900, 800, 20));
+    return { ...shown, scrollBy };
+  }
+
+  it('brings the caret line to the middle 50 ms after the selection settles', async () => {
+    const { editable, scrollBy } = await showCentring(true);
+    selectIn(editable, 'p:nth-child(2)');
+    await wait(30);
+    selectIn(editable, 'p:nth-child(2)');
+    await wait(45);
+    expect(scrollBy).not.toHaveBeenCalled();
+    await wait(10);
+    expect(scrollBy.mock.calls).toStrictEqual([[{ top: 900 - 100 - 300 + 10, behavior: 'smooth' }]]);
+  });
+
+  it('never scrolls with typewriter mode off', async () => {
+    const { editable, scrollBy } = await showCentring(false);
+    selectIn(editable, 'p:nth-child(2)');
+    await wait(500);
+    expect(scrollBy).not.toHaveBeenCalled();
+  });
+
+  it('stops centring when the mode is turned off', async () => {
+    const { editable, scrollBy } = await showCentring(true);
+    selectIn(editable, 'p:nth-child(2)');
+    act(() => useAppStore.setState({ typewriterMode: false }));
+    await wait(500);
+    selectIn(editable, 'p:nth-child(2)');
+    await wait(500);
+    expect(scrollBy).not.toHaveBeenCalled();
+  });
+});

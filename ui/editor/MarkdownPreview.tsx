@@ -1,0 +1,30 @@
+import { useEffect, useRef, type Ref } from 'react';
+import { PreviewDom } from './previewDom';
+import { PreviewSegments } from './previewSegments';
+
+interface MarkdownPreviewProps {
+  content: string;
+  ref?: Ref<HTMLDivElement>;
+}
+
+const pageStyle = { maxWidth: 'var(--editor-page-width, 800px)', margin: '0 auto', padding: '1rem 1.5rem' };
+
+// The rendered text, following every new `content`. `ref` reaches the
+// scrolling element, which the layout keeps in step with the editor pane.
+export function MarkdownPreview({ content, ref }: MarkdownPreviewProps) {
+  const pageRef = useRef<HTMLDivElement>(null);
+  const preview = useRef<{ segments: PreviewSegments; dom: PreviewDom } | null>(null);
+
+  useEffect(() => {
+    const page = pageRef.current;
+    if (!page) return;
+    preview.current ??= { segments: new PreviewSegments(), dom: new PreviewDom(page) };
+    preview.current.dom.show(preview.current.segments.render(content));
+  }, [content]);
+
+  return (
+    <div ref={ref} className="h-full w-1/2 overflow-y-auto bg-editor-surface">
+      <div ref={pageRef} className="markdown-preview" style={pageStyle} />
+    </div>
+  );
+}

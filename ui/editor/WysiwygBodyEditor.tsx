@@ -1,0 +1,19 @@
+import { useCallback, useState } from 'react';
+import { parseFrontMatter } from './frontMatter';
+import { type EditorProps, MilkdownEditor } from './lazyEditors';
+
+// The WYSIWYG editor knows no front matter: read as CommonMark the block turns
+// into a rule and a heading and would come back changed with the first edit.
+// So the editor gets only the body, and the block's raw text, as it was when
+// the editor was created, goes back in front of every text it reports. The
+// host creates this component anew whenever it replaces the text itself, so
+// the kept block is never older than the host's.
+export function WysiwygBodyEditor({ content, onChange, scrollPosRef }: EditorProps) {
+  const [split] = useState(() => {
+    const { body } = parseFrontMatter(content);
+    return { frontMatterText: content.slice(0, content.length - body.length), body };
+  });
+  const { frontMatterText } = split;
+  const reportWithFrontMatter = useCallback((text: string) => onChange(frontMatterText + text), [onChange, frontMatterText]);
+  return <MilkdownEditor content={split.body} onChange={reportWithFrontMatter} scrollPosRef={scrollPosRef} />;
+}

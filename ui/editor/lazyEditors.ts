@@ -1,0 +1,14 @@
+import { lazy } from 'react';
+
+// The two editors are modules of their own, loaded the first time a document
+// is shown in their mode.
+export const MilkdownEditor = lazy(() => import('./MilkdownEditor').then((module) => ({ default: module.MilkdownEditor })));
+export const SourceModeLayout = lazy(() =>
+  import('./SourceModeLayout').then((module) => ({ default: module.SourceModeLayout })),
+);
+
+export interface EditorProps {
+  content: string;
+  onChange: (text: string) => void;
+  scrollPosRef: { current: number };
+}

@@ -1,0 +1,91 @@
+import { Lexer, Parser, Tokenizer, getDefaults, type Token } from 'marked';
+
+// The web view's regular-expression engine runs some of marked's patterns
+// without compiling them, and then tries a pattern that starts with "^" at
+// every position of the text it is given: each token costs time in
+// proportion to the rest of the document, and a large document takes
+// seconds. A sticky copy of such a pattern is tried at the start only, which
+// is all that "^" allows anyway.
+class StartAnchoredRule extends RegExp {
+  override exec(text: string): RegExpExecArray | null {
+    this.lastIndex = 0;
+    return super.exec(text);
+  }
+}
+
+// Whether "^" anchors the whole pattern: it starts the source, and no "|"
+// outside groups and character classes offers an unanchored alternative.
+export function anchorsWholePattern(source: string): boolean {
+  if (!source.startsWith('^')) return false;
+  let depth = 0;
+  let inClass = false;
+  for (let i = 1; i < source.length; i++) {
+    const char = source[i];
+    if (char === '\\') i++;
+    else if (inClass) inClass = char !== ']';
+    else if (char === '[') inClass = true;
+    else if (char === '(') depth++;
+    else if (char === ')') depth--;
+    else if (char === '|' && depth === 0) return false;
+  }
+  return true;
+}
+
+function startAnchored(rule: RegExp): RegExp {
+  if (!anchorsWholePattern(rule.source) || /[gmy]/.test(rule.flags)) return rule;
+  return new StartAnchoredRule(rule.source, `${rule.flags}y`);
+}
+
+const anchoredSets = new WeakMap<object, Record<string, RegExp>>();
+
+function anchoredSet<T extends Record<string, RegExp>>(rules: T): T {
+  let anchored = anchoredSets.get(rules);
+  if (!anchored) {
+    anchored = Object.fromEntries(Object.entries(rules).map(([name, rule]) => [name, startAnchored(rule)]));
+    anchoredSets.set(rules, anchored);
+  }
+  return anchored as T;
+}
+
+const UNDERLINE = /^ {0,3}(?:=+|-+) *$/;
+const BLANK = /^\s*$/;
+
+// Whether the text can start a setext heading: some line after the first,
+// before a blank line, is a row of "=" or "-". marked's pattern for these
+// headings is slow to fail in the web view, and it is tried at the start of
+// every paragraph.
+function maySetextHeading(src: string): boolean {
+  for (let end = src.indexOf('\n'); end >= 0; ) {
+    const next = src.indexOf('\n', end + 1);
+    const line = src.slice(end + 1, next < 0 ? src.length : next);
+    if (UNDERLINE.test(line)) return true;
+    if (BLANK.test(line)) return false;
+    end = next;
+  }
+  return false;
+}
+
+class PreviewTokenizer extends Tokenizer {
+  override lheading(src: string) {
+    return maySetextHeading(src) ? super.lheading(src) : undefined;
+  }
+}
+
+// marked's own defaults (GitHub-flavoured Markdown on, single line breaks
+// kept as text), held here so that a change of marked's shared defaults
+// elsewhere cannot change the preview.
+const tokenizer = new PreviewTokenizer();
+const markedOptions = { ...getDefaults(), tokenizer };
+
+// A lexer with marked's default rules, made start-anchored. Every lexer
+// shares the one tokenizer and hands it its rules when it is created.
+export function createPreviewLexer(): Lexer {
+  const lexer = new Lexer(markedOptions);
+  const rules = tokenizer.rules;
+  tokenizer.rules = { ...rules, block: anchoredSet(rules.block), inline: anchoredSet(rules.inline) };
+  return lexer;
+}
+
+export function renderTokens(tokens: Token[]): string {
+  return Parser.parse(tokens, markedOptions);
+}

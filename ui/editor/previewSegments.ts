@@ -1,0 +1,103 @@
+import type { Links, Token } from 'marked';
+import { HtmlNesting } from './htmlNesting';
+import { MarkdownBlocks, type MarkdownBlock } from './markdownBlocks';
+import { collectLinks, sameLinks } from './markdownTokens';
+import { createPreviewLexer, renderTokens } from './previewMarked';
+import { renderPreview, sanitizePreviewPieces } from './renderPreview';
+
+// A run of top-level blocks rendered and sanitised together: one block, or
+// as many as it takes until the document's raw HTML closes what it opened.
+// The same object stands for the same run of blocks from one text to the
+// next, so that only new runs have to reach the page.
+export interface PreviewSegment {
+  readonly html: string;
+}
+
+interface RenderedSegment extends PreviewSegment {
+  html: string;
+  readonly raws: string[];
+  readonly types: string[];
+  // Whether its blocks leave nothing open; a segment that the end of the
+  // text cut short stands only for the end of a text.
+  readonly closed: boolean;
+}
+
+function fitsAt(segment: RenderedSegment, blocks: MarkdownBlock[], index: number): boolean {
+  if (!segment.closed && index + segment.raws.length !== blocks.length) return false;
+  return segment.raws.every((raw, k) => {
+    const token = blocks[index + k]?.token;
+    return token?.raw === raw && token.type === segment.types[k];
+  });
+}
+
+// Segments by the raw text of their first block.
+type SegmentIndex = Map<string, RenderedSegment[]>;
+
+// A segment made of the blocks from `index` on, if there is one: one object
+// stands for every run of the same blocks.
+function findSegment(segments: SegmentIndex, blocks: MarkdownBlock[], index: number): RenderedSegment | undefined {
+  return segments.get(blocks[index].token.raw)?.find((segment) => fitsAt(segment, blocks, index));
+}
+
+// The preview's HTML as segments, each rendered once and reused while its
+// blocks are unchanged. Joined, the segments' HTML is exactly
+// `renderPreview` of the text.
+export class PreviewSegments {
+  #blocks = new MarkdownBlocks();
+  #links: Links = Object.create(null);
+  #segments: SegmentIndex = new Map();
+
+  render(text: string): readonly PreviewSegment[] {
+    const blocks = this.#blocks.update(text);
+    if (!blocks) return [{ html: renderPreview(text) }];
+    const links = collectLinks(blocks.map((block) => block.definitions));
+    // Reference links resolve against the whole document: a changed
+    // definition can change any block.
+    if (!sameLinks(links, this.#links)) this.#segments.clear();
+    this.#links = links;
+    const segments: RenderedSegment[] = [];
+    const kept: SegmentIndex = new Map();
+    const fresh: { segment: RenderedSegment; html: string }[] = [];
+    for (let index = 0; index < blocks.length; ) {
+      let segment = findSegment(kept, blocks, index) ?? findSegment(this.#segments, blocks, index);
+      if (!segment) {
+        const { tokens, closed } = this.#lexFrom(blocks, index);
+        segment = { html: '', raws: tokens.map((token) => token.raw), types: tokens.map((token) => token.type), closed };
+        fresh.push({ segment, html: renderTokens(tokens) });
+      }
+      segments.push(segment);
+      const sameStart = kept.get(segment.raws[0]);
+      if (!sameStart) kept.set(segment.raws[0], [segment]);
+      else if (!sameStart.includes(segment)) sameStart.push(segment);
+      index += segment.raws.length;
+    }
+    const sanitised = sanitizePreviewPieces(fresh.map((piece) => piece.html));
+    fresh.forEach((piece, k) => (piece.segment.html = sanitised[k]));
+    this.#segments = kept;
+    return segments;
+  }
+
+  // Lexes the blocks from `index` on, inline state flowing from one to the
+  // next as in marked, until both marked (no link left open by raw HTML) and
+  // the page's parser (no element left open) are back at the top level.
+  #lexFrom(blocks: MarkdownBlock[], index: number): { tokens: Token[]; closed: boolean } {
+    const lexer = createPreviewLexer();
+    lexer.tokens.links = this.#links;
+    const nesting = new HtmlNesting();
+    const tokens: Token[] = [];
+    let next = index;
+    let closed: boolean;
+    do {
+      const block = blocks[next++];
+      for (const run of block.runs) {
+        run.tokens.splice(0, run.tokens.length, ...run.initial);
+        lexer.state.inRawBlock = false;
+        lexer.inlineTokens(run.src, run.tokens);
+      }
+      nesting.addBlock(block.token);
+      tokens.push(block.token);
+      closed = !nesting.open && !lexer.state.inLink;
+    } while (next < blocks.length && !closed);
+    return { tokens, closed };
+  }
+}

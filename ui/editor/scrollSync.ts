@@ -1,0 +1,59 @@
+import { useEffect, type RefObject } from 'react';
+
+export type ScrollSide = 'editor' | 'preview';
+
+export interface ScrollPanes {
+  editor: HTMLElement | null;
+  preview: HTMLElement | null;
+}
+
+function scrollRange(element: HTMLElement): number {
+  return element.scrollHeight - element.clientHeight;
+}
+
+// Keeps the two panes at the same scroll ratio. The side being scrolled
+// drives until the next frame, so the mirrored pane's own scroll event, which
+// arrives before that frame's callbacks, is taken for the echo it is and not
+// mirrored back. Answers the function that each side's scroll event calls.
+export function createScrollSync(
+  panes: () => ScrollPanes,
+  nextFrame: (callback: () => void) => void = requestAnimationFrame,
+): (side: ScrollSide) => void {
+  let driver: ScrollSide | null = null;
+  return (side) => {
+    const other: ScrollSide = side === 'editor' ? 'preview' : 'editor';
+    if (driver === other) return;
+    driver = side;
+    const { [side]: source, [other]: target } = panes();
+    if (!source || !target || scrollRange(source) <= 0 || scrollRange(target) <= 0) {
+      driver = null;
+      return;
+    }
+    target.scrollTop = (source.scrollTop / scrollRange(source)) * scrollRange(target);
+    nextFrame(() => (driver = null));
+  };
+}
+
+// Sets the first element from `start` upwards that has something to scroll
+// to `ratio` of its scroll range.
+export function restoreScrollRatio(start: HTMLElement | null, ratio: number): void {
+  let element = start;
+  while (element && element.scrollHeight <= element.clientHeight) element = element.parentElement;
+  if (element) element.scrollTop = ratio * scrollRange(element);
+}
+
+export function useScrollSync(editor: RefObject<HTMLElement | null>, preview: RefObject<HTMLElement | null>): void {
+  useEffect(() => {
+    const sync = createScrollSync(() => ({ editor: editor.current, preview: preview.current }));
+    const editorPane = editor.current;
+    const previewPane = preview.current;
+    const onEditorScroll = () => sync('editor');
+    const onPreviewScroll = () => sync('preview');
+    editorPane?.addEventListener('scroll', onEditorScroll, { passive: true });
+    previewPane?.addEventListener('scroll', onPreviewScroll, { passive: true });
+    return () => {
+      editorPane?.removeEventListener('scroll', onEditorScroll);
+      previewPane?.removeEventListener('scroll', onPreviewScroll);
+    };
+  }, [editor, preview]);
+}

@@ -1,0 +1,134 @@
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { useAppStore } from '../store/useAppStore';
+import { countText } from './countText';
+import { importDocx, isDocxPath, openImportedDocument } from './docxImport';
+import {
+  isUntitled,
+  savedTexts,
+  setDocumentPath,
+  setDocumentStats,
+  setDocumentText,
+  setEncodingStatus,
+} from './documentState';
+import { readDocument } from './readDocument';
+
+export function writeCounts(text: string): void {
+  const { lines, chars } = countText(text);
+  setDocumentStats(lines, chars);
+}
+
+type FetchedDocument = { kind: 'text'; text: string; encoding: string } | { kind: 'imported'; markdown: string };
+
+async function fetchDocument(path: string): Promise<FetchedDocument> {
+  if (isDocxPath(path)) return { kind: 'imported', markdown: await importDocx(path) };
+  const answer = await readDocument(path);
+  return { kind: 'text', text: answer.content, encoding: answer.encoding };
+}
+
+export interface DocumentLoad {
+  // The whole text the host holds, front matter included.
+  text: string;
+  // The path whose load is under way, shown as the loading view.
+  loadingPath: string | null;
+  // The editor is keyed by it: a new value creates the editor anew.
+  editorKey: number;
+  // Sets the host's text and the document state's current text together.
+  showText: (text: string) => void;
+  renewEditor: () => void;
+  loadPath: (path: string) => void;
+}
+
+// Loads the active document whenever it changes, and on request. Loads may
+// overlap: each one takes a number, and an answer whose number is no longer
+// the latest (a newer load started, the document was closed, the host went
+// away) is dropped. The document state is told which path its text belongs to
+// only once that text is there, so nothing is saved during a load or after a
+// failed one.
+export function useDocumentLoad(activeFile: string | null, markClean: (text: string) => void): DocumentLoad {
+  const [text, setText] = useState('');
+  const [loadingPath, setLoadingPath] = useState<string | null>(null);
+  const [editorKey, setEditorKey] = useState(0);
+  const loadCounter = useRef(0);
+  const lastActivated = useRef<string | null>(null);
+  const markCleanRef = useRef(markClean);
+  useLayoutEffect(() => {
+    markCleanRef.current = markClean;
+  });
+
+  const showText = useCallback((next: string) => {
+    setText(next);
+    setDocumentText(next);
+  }, []);
+  const renewEditor = useCallback(() => setEditorKey((key) => key + 1), []);
+
+  const loadPath = useCallback(
+    (path: string) => {
+      loadCounter.current += 1;
+      const loadNumber = loadCounter.current;
+      const isLatest = () => loadNumber === loadCounter.current;
+      const showLoaded = (loaded: string) => {
+        showText(loaded);
+        writeCounts(loaded);
+        markCleanRef.current(loaded);
+        setDocumentPath(path);
+        setLoadingPath(null);
+      };
+      const showFailure = () => {
+        showText('');
+        setDocumentStats(0, 0);
+        setDocumentPath(null);
+        setLoadingPath(null);
+      };
+      // Whatever text is held now belongs to the outgoing load.
+      setDocumentPath(null);
+      if (isUntitled(path)) {
+        showLoaded(savedTexts.get(path) ?? '');
+        return;
+      }
+      setLoadingPath(path);
+      fetchDocument(path).then(
+        (fetched) => {
+          if (!isLatest()) return;
+          // The imported document is activated as an untitled one; its load
+          // ends the loading view.
+          if (fetched.kind === 'imported') {
+            openImportedDocument(path, fetched.markdown);
+            return;
+          }
+          useAppStore.getState().setFileEncoding(path, fetched.encoding);
+          setEncodingStatus(fetched.encoding);
+          showLoaded(fetched.text);
+        },
+        () => {
+          if (isLatest()) showFailure();
+        },
+      );
+    },
+    [showText],
+  );
+
+  useEffect(() => {
+    if (activeFile === null) {
+      loadCounter.current += 1;
+      showText('');
+      setLoadingPath(null);
+      setDocumentPath(null);
+      return;
+    }
+    if (activeFile !== lastActivated.current) {
+      lastActivated.current = activeFile;
+      renewEditor();
+    }
+    loadPath(activeFile);
+  }, [activeFile, loadPath, renewEditor, showText]);
+
+  useEffect(
+    () => () => {
+      loadCounter.current += 1;
+      setDocumentPath(null);
+    },
+    [],
+  );
+
+  return { text, loadingPath, editorKey, showText, renewEditor, loadPath };
+}
