@@ -18,6 +18,8 @@ vi.mock('../../ui/editor/documentState', () => ({ saveActiveDocument: vi.fn() })
 vi.mock('../../ui/shell/Toolbar', () => ({ Toolbar: () => null }));
 vi.mock('../../ui/shell/ActivityBar', () => ({ ActivityBar: () => null }));
 vi.mock('../../ui/shell/StatusBar', () => ({ StatusBar: () => null }));
+// The shell is under test, not the document it shows.
+vi.mock('../../ui/editor/EditorHost', () => ({ EditorHost: () => null }));
 vi.mock('../../ui/export/ExportDialog', () => ({
   ExportDialog: (props: ExportDialogProps) => {
     dialogs.exportProps = props;

@@ -21,6 +21,8 @@ vi.mock('../../ui/styles/theme', async () => {
 vi.mock('../../ui/shell/Toolbar', () => ({ Toolbar: () => null }));
 vi.mock('../../ui/shell/ActivityBar', () => ({ ActivityBar: () => null }));
 vi.mock('../../ui/shell/StatusBar', () => ({ StatusBar: () => null }));
+// The shell is under test, not the document it shows.
+vi.mock('../../ui/editor/EditorHost', () => ({ EditorHost: () => null }));
 
 const { invoke } = await import('../../ui/lib/invoke');
 const invokeMock = vi.mocked(invoke);

@@ -90,7 +90,9 @@ describe('start-anchored rules', () => {
     ['^(?!x|y)z', true],
     ['^[|]a', true],
     ['^a\\|b', true],
+    ['^a|^b', true],
     ['^a|b', false],
+    ['^(a)|(^b)', false],
     ['a', false],
   ])('%s is anchored as a whole: %s', (source, anchored) => {
     expect(anchorsWholePattern(source)).toBe(anchored);
@@ -119,6 +121,7 @@ const documents = [
   '```js\nconst a = 1;\n```\n\n~~~\ntilde\n~~~\n\n    indented\n    code\n\nend\n',
   '```\nunclosed fence\n\n# not a heading\n',
   'Heading\n=======\n\nSub\n---\n\npara\n---\n',
+  'Tabbed\n===\t\n\nSpaced\n\u00a0\n---\n',
   'para line\n| a | b |\n|---|---|\n| 1 | 2 |\n\nafter\n',
   '> quote\nlazy line\n> > nested\n\n> next\n',
   '<!-- a comment\n\nspanning blocks -->\n\nafter comment\n',

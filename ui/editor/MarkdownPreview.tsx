@@ -1,4 +1,4 @@
-import { useEffect, useRef, type Ref } from 'react';
+import { useLayoutEffect, useRef, type Ref } from 'react';
 import { PreviewDom } from './previewDom';
 import { PreviewSegments } from './previewSegments';
 
@@ -15,7 +15,7 @@ export function MarkdownPreview({ content, ref }: MarkdownPreviewProps) {
   const pageRef = useRef<HTMLDivElement>(null);
   const preview = useRef<{ segments: PreviewSegments; dom: PreviewDom } | null>(null);
 
-  useEffect(() => {
+  useLayoutEffect(() => {
     const page = pageRef.current;
     if (!page) return;
     preview.current ??= { segments: new PreviewSegments(), dom: new PreviewDom(page) };

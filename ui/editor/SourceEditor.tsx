@@ -2,6 +2,7 @@ import { redo, redoDepth, undo, undoDepth } from '@codemirror/commands';
 import { EditorState } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
 import { memo, useLayoutEffect, useRef } from 'react';
+import { flushSync } from 'react-dom';
 import { useAppStore } from '../store/useAppStore';
 import { ChangeReporter } from './changeReporter';
 import { clearEditorBinding, setEditorBinding, setSourceView, type EditorBinding } from './documentState';
@@ -37,7 +38,11 @@ function mountSourceEditor(
   let reporter: ChangeReporter | null = null;
   const extensions = sourceEditorExtensions(currentLook(), () => reporter?.changed());
   const view = new EditorView({ state: EditorState.create({ doc: content, extensions }), parent: box });
-  reporter = new ChangeReporter(() => view.state.doc.toString(), report);
+  // The host renders the preview from an edit's text: rendered at once, the
+  // preview changes in the same frame as the editor. A flush comes from
+  // code that reads the text right after, some of it while React commits.
+  const reportEdit = (text: string) => flushSync(() => report(text));
+  reporter = new ChangeReporter(() => view.state.doc.toString(), reportEdit, report);
   const binding = bindingOf(view, reporter);
   setSourceView(view);
   setEditorBinding(binding);

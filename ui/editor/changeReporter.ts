@@ -2,18 +2,20 @@
 // report hands the host a copy of the document, and the host renders the
 // preview from it. A change made inside a frame that already had its report
 // is reported when the frame ends, or at once when someone needs the text
-// first (a save).
+// first (a save), through `reportFlushed`.
 export class ChangeReporter {
   readonly #readText: () => string;
-  readonly #report: (text: string) => void;
+  readonly #reportEdit: (text: string) => void;
+  readonly #reportFlushed: (text: string) => void;
   #reported: string;
   #guarded = false;
   #pending = false;
   #frame = 0;
 
-  constructor(readText: () => string, report: (text: string) => void) {
+  constructor(readText: () => string, reportEdit: (text: string) => void, reportFlushed: (text: string) => void) {
     this.#readText = readText;
-    this.#report = report;
+    this.#reportEdit = reportEdit;
+    this.#reportFlushed = reportFlushed;
     this.#reported = readText();
   }
 
@@ -30,7 +32,7 @@ export class ChangeReporter {
     const text = this.#readText();
     if (text === this.#reported) return;
     this.#reported = text;
-    this.#report(text);
+    this.#reportFlushed(text);
   }
 
   dispose(): void {
@@ -41,7 +43,7 @@ export class ChangeReporter {
     this.#guarded = true;
     this.#pending = false;
     this.#reported = this.#readText();
-    this.#report(this.#reported);
+    this.#reportEdit(this.#reported);
     this.#frame = requestAnimationFrame(() => {
       this.#guarded = false;
       if (this.#pending) this.#send();

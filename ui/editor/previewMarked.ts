@@ -13,8 +13,8 @@ class StartAnchoredRule extends RegExp {
   }
 }
 
-// Whether "^" anchors the whole pattern: it starts the source, and no "|"
-// outside groups and character classes offers an unanchored alternative.
+// Whether "^" anchors the whole pattern: the source and every alternative
+// outside groups and character classes start with it.
 export function anchorsWholePattern(source: string): boolean {
   if (!source.startsWith('^')) return false;
   let depth = 0;
@@ -26,7 +26,7 @@ export function anchorsWholePattern(source: string): boolean {
     else if (char === '[') inClass = true;
     else if (char === '(') depth++;
     else if (char === ')') depth--;
-    else if (char === '|' && depth === 0) return false;
+    else if (char === '|' && depth === 0 && source[i + 1] !== '^') return false;
   }
   return true;
 }
@@ -47,8 +47,8 @@ function anchoredSet<T extends Record<string, RegExp>>(rules: T): T {
   return anchored as T;
 }
 
-const UNDERLINE = /^ {0,3}(?:=+|-+) *$/;
-const BLANK = /^\s*$/;
+const UNDERLINE = /^ {0,3}(?:=+|-+)[ \t]*$/;
+const BLANK = /^[ \t]*$/;
 
 // Whether the text can start a setext heading: some line after the first,
 // before a blank line, is a row of "=" or "-". marked's pattern for these
