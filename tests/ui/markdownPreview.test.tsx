@@ -54,6 +54,8 @@ describe('markdown preview', () => {
     show(notes.replace('First', 'Changed'));
     expect(page.contains(diagram)).toBe(true);
     expect(page.contains(formula)).toBe(false);
+    show(notes.replace('First', 'Changed').replace('Last', 'Final'));
+    expect(page.contains(diagram)).toBe(true);
     show(notes.replace('A-->B', 'A-->C'));
     expect(page.contains(diagram)).toBe(false);
   });

@@ -2,8 +2,8 @@ import { marked } from 'marked';
 import { describe, expect, it } from 'vitest';
 import { anchorsWholePattern, createPreviewLexer, renderTokens } from '../../ui/editor/previewMarked';
 import { MarkdownBlocks } from '../../ui/editor/markdownBlocks';
-import { PreviewSegments } from '../../ui/editor/previewSegments';
-import { renderPreview, sanitizePreviewHtml, sanitizePreviewPieces } from '../../ui/editor/renderPreview';
+import { PreviewSegments, type PreviewSegment } from '../../ui/editor/previewSegments';
+import { renderPreview, sanitizePreviewPieces } from '../../ui/editor/renderPreview';
 
 function parse(html: string): HTMLElement {
   const element = document.createElement('div');
@@ -80,7 +80,8 @@ describe('sanitising pieces together', () => {
     ['a piece that leaves an element open', ['<div>a', 'b</div>', '<p>c</p>']],
     ['a piece that leaves a comment open', ['<!-- a', 'b -->', 'c']],
   ])('gives each of %s what sanitising it alone gives', (_name, pieces) => {
-    expect(sanitizePreviewPieces(pieces)).toEqual(pieces.map(sanitizePreviewHtml));
+    const alone = pieces.map((piece) => serialized(sanitizePreviewPieces([piece])[0]));
+    expect(sanitizePreviewPieces(pieces).map(serialized)).toEqual(alone);
   });
 });
 
@@ -101,6 +102,15 @@ describe('start-anchored rules', () => {
   it('lex as marked does with its own rules', () => {
     for (const text of documents) {
       expect(renderTokens(createPreviewLexer().lex(text))).toBe(marked.parse(text, { async: false }));
+    }
+  });
+
+  it('lex inline text around addresses as marked does', () => {
+    const random = randomSource(7);
+    const pieces = ['a', 'Z', '9', ' ', '  \n', '\n', '*', '_', '`', '~', '(', '.', '@', 'x@y.io', 'http://', 'HTTPS://', 'ftp://', 'www.', 'mailto:', 'xmpp:', '\\', '<', '[', '!'];
+    for (let run = 0; run < 400; run++) {
+      const text = Array.from({ length: 1 + random(14) }, () => pieces[random(pieces.length)]).join('');
+      expect(renderTokens(createPreviewLexer().lex(text)), JSON.stringify(text)).toBe(marked.parse(text, { async: false }));
     }
   });
 });
@@ -141,8 +151,14 @@ const documents = [
   '\n\n\n',
 ];
 
-function joined(segments: readonly { html: string }[]): string {
-  return segments.map((segment) => segment.html).join('');
+function serialized(content: DocumentFragment): string {
+  const box = document.createElement('div');
+  box.append(content.cloneNode(true));
+  return box.innerHTML;
+}
+
+function joined(segments: readonly PreviewSegment[]): string {
+  return segments.map((segment) => serialized(segment.content)).join('');
 }
 
 describe('markdown blocks', () => {

@@ -11,6 +11,8 @@ const pageStyle = { maxWidth: 'var(--editor-page-width, 800px)', margin: '0 auto
 
 // The rendered text, following every new `content`. `ref` reaches the
 // scrolling element, which the layout keeps in step with the editor pane.
+// The preview changes as the new text is committed, before the frame is
+// painted, so a key press shows in the editor and the preview together.
 export function MarkdownPreview({ content, ref }: MarkdownPreviewProps) {
   const pageRef = useRef<HTMLDivElement>(null);
   const preview = useRef<{ segments: PreviewSegments; dom: PreviewDom } | null>(null);

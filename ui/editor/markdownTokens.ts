@@ -12,7 +12,7 @@ export function childTokens(token: Token): Token[] {
 }
 
 // Calls `visit` with the token and every token inside it, in document order.
-export function walkToken(token: Token, visit: (token: Token) => void): void {
+function walkToken(token: Token, visit: (token: Token) => void): void {
   visit(token);
   for (const child of childTokens(token)) walkToken(child, visit);
 }

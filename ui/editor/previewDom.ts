@@ -1,13 +1,13 @@
 import type { PreviewSegment } from './previewSegments';
 
 // Puts the preview's segments into its element, replacing only the nodes of
-// segments that changed. Whatever was added next to a replaced segment's
-// nodes (a rendered diagram or formula) goes with them; renderings next to
-// unchanged segments stay, their sources being unchanged.
+// segments that changed. Whatever was added after a replaced segment's nodes
+// (a rendered diagram or formula) goes with them; renderings after unchanged
+// segments stay, their sources being unchanged.
 export class PreviewDom {
   readonly #root: HTMLElement;
   #shown: readonly PreviewSegment[] = [];
-  #nodes: Node[][] = [];
+  #nodes: ChildNode[][] = [];
 
   constructor(root: HTMLElement) {
     this.#root = root;
@@ -26,30 +26,29 @@ export class PreviewDom {
       tail++;
     }
     const following = this.#nodes.slice(shown.length - tail).find((nodes) => nodes.length > 0)?.[0] ?? null;
-    const preceding = this.#nodes.slice(0, head).findLast((nodes) => nodes.length > 0)?.at(-1) ?? null;
-    this.#removeBetween(preceding, following);
+    const first = this.#nodes.slice(head, shown.length - tail).find((nodes) => nodes.length > 0)?.[0] ?? following;
+    this.#removeFrom(first, following);
     const added = this.#insert(segments.slice(head, segments.length - tail), following);
     this.#nodes = [...this.#nodes.slice(0, head), ...added, ...this.#nodes.slice(shown.length - tail)];
     this.#shown = segments;
   }
 
-  #removeBetween(preceding: Node | null, following: Node | null): void {
-    let node = preceding ? preceding.nextSibling : this.#root.firstChild;
+  // Removes `first` and the nodes after it up to `following`.
+  #removeFrom(first: ChildNode | null, following: ChildNode | null): void {
+    let node = first;
     while (node && node !== following) {
-      const next: ChildNode | null = node.nextSibling;
+      const next = node.nextSibling;
       node.remove();
       node = next;
     }
   }
 
-  #insert(segments: readonly PreviewSegment[], following: Node | null): Node[][] {
+  #insert(segments: readonly PreviewSegment[], following: ChildNode | null): ChildNode[][] {
     const fragment = document.createDocumentFragment();
-    // Parsed as the inside of an element, as the sanitiser parsed it.
-    const holder = document.createElement('div');
     const added = segments.map((segment) => {
-      holder.innerHTML = segment.html;
-      const nodes = [...holder.childNodes];
-      fragment.append(...nodes);
+      const copy = document.importNode(segment.content, true);
+      const nodes = [...copy.childNodes];
+      fragment.append(copy);
       return nodes;
     });
     this.#root.insertBefore(fragment, following);

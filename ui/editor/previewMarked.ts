@@ -31,8 +31,46 @@ export function anchorsWholePattern(source: string): boolean {
   return true;
 }
 
-function startAnchored(rule: RegExp): RegExp {
+// marked's rule for a run of plain inline text looks behind itself before a
+// web address or "www.", and a pattern that looks behind is never compiled
+// by the web view: it takes about a tenth of the whole time to open a large
+// document. Without those two looks the pattern can only end earlier, right
+// before such an address; only there is the full pattern asked. Each look
+// behind and the address it guards, as marked writes them:
+const GUARDED_ADDRESSES = [
+  ['(?<![a-zA-Z])', '(?:[hH][tT][tT][pP][sS]?|[fF][tT][pP]):\\/\\/'],
+  ['(?<![^\\s*_~(])', 'www\\.'],
+];
+const ADDRESS_START = /^(?:(?:[hH][tT][tT][pP][sS]?|[fF][tT][pP]):\/\/|www\.)/;
+
+class InlineTextRule extends StartAnchoredRule {
+  readonly #quick: StartAnchoredRule;
+
+  constructor(rule: RegExp, quickSource: string) {
+    super(rule.source, `${rule.flags}y`);
+    this.#quick = new StartAnchoredRule(quickSource, `${rule.flags}y`);
+  }
+
+  override exec(text: string): RegExpExecArray | null {
+    const quick = this.#quick.exec(text);
+    if (quick && !ADDRESS_START.test(text.slice(quick[0].length))) return quick;
+    return super.exec(text);
+  }
+}
+
+function withoutLookbehinds(source: string): string | null {
+  let quick = source;
+  for (const [look, address] of GUARDED_ADDRESSES) {
+    if (!quick.includes(look + address)) return null;
+    quick = quick.replace(look + address, address);
+  }
+  return quick.includes('(?<') ? null : quick;
+}
+
+function startAnchored(rule: RegExp, name: string): RegExp {
   if (!anchorsWholePattern(rule.source) || /[gmy]/.test(rule.flags)) return rule;
+  const quickText = name === 'text' ? withoutLookbehinds(rule.source) : null;
+  if (quickText) return new InlineTextRule(rule, quickText);
   return new StartAnchoredRule(rule.source, `${rule.flags}y`);
 }
 
@@ -41,7 +79,7 @@ const anchoredSets = new WeakMap<object, Record<string, RegExp>>();
 function anchoredSet<T extends Record<string, RegExp>>(rules: T): T {
   let anchored = anchoredSets.get(rules);
   if (!anchored) {
-    anchored = Object.fromEntries(Object.entries(rules).map(([name, rule]) => [name, startAnchored(rule)]));
+    anchored = Object.fromEntries(Object.entries(rules).map(([name, rule]) => [name, startAnchored(rule, name)]));
     anchoredSets.set(rules, anchored);
   }
   return anchored as T;

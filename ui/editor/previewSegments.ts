@@ -3,24 +3,28 @@ import { HtmlNesting } from './htmlNesting';
 import { MarkdownBlocks, type MarkdownBlock } from './markdownBlocks';
 import { collectLinks, sameLinks } from './markdownTokens';
 import { createPreviewLexer, renderTokens } from './previewMarked';
-import { renderPreview, sanitizePreviewPieces } from './renderPreview';
+import { sanitizePreviewPieces } from './renderPreview';
 
 // A run of top-level blocks rendered and sanitised together: one block, or
 // as many as it takes until the document's raw HTML closes what it opened.
 // The same object stands for the same run of blocks from one text to the
 // next, so that only new runs have to reach the page.
 export interface PreviewSegment {
-  readonly html: string;
+  // The sanitised nodes, kept as they came: the page gets copies.
+  readonly content: DocumentFragment;
 }
 
 interface RenderedSegment extends PreviewSegment {
-  html: string;
+  content: DocumentFragment;
   readonly raws: string[];
   readonly types: string[];
   // Whether its blocks leave nothing open; a segment that the end of the
   // text cut short stands only for the end of a text.
   readonly closed: boolean;
 }
+
+// Segments by the raw text of their first block.
+type SegmentIndex = Map<string, RenderedSegment[]>;
 
 function fitsAt(segment: RenderedSegment, blocks: MarkdownBlock[], index: number): boolean {
   if (!segment.closed && index + segment.raws.length !== blocks.length) return false;
@@ -30,18 +34,20 @@ function fitsAt(segment: RenderedSegment, blocks: MarkdownBlock[], index: number
   });
 }
 
-// Segments by the raw text of their first block.
-type SegmentIndex = Map<string, RenderedSegment[]>;
-
-// A segment made of the blocks from `index` on, if there is one: one object
-// stands for every run of the same blocks.
+// A segment made of the blocks from `index` on, if there is one.
 function findSegment(segments: SegmentIndex, blocks: MarkdownBlock[], index: number): RenderedSegment | undefined {
   return segments.get(blocks[index].token.raw)?.find((segment) => fitsAt(segment, blocks, index));
 }
 
-// The preview's HTML as segments, each rendered once and reused while its
-// blocks are unchanged. Joined, the segments' HTML is exactly
-// `renderPreview` of the text.
+function addToIndex(segments: SegmentIndex, segment: RenderedSegment): void {
+  const sameStart = segments.get(segment.raws[0]);
+  if (!sameStart) segments.set(segment.raws[0], [segment]);
+  else if (!sameStart.includes(segment)) sameStart.push(segment);
+}
+
+// The preview as segments, each rendered once and reused while its blocks
+// are unchanged. Joined, the segments' nodes are exactly what `renderPreview`
+// of the text parses into.
 export class PreviewSegments {
   #blocks = new MarkdownBlocks();
   #links: Links = Object.create(null);
@@ -49,32 +55,40 @@ export class PreviewSegments {
 
   render(text: string): readonly PreviewSegment[] {
     const blocks = this.#blocks.update(text);
-    if (!blocks) return [{ html: renderPreview(text) }];
-    const links = collectLinks(blocks.map((block) => block.definitions));
-    // Reference links resolve against the whole document: a changed
-    // definition can change any block.
-    if (!sameLinks(links, this.#links)) this.#segments.clear();
-    this.#links = links;
+    if (!blocks) return sanitizePreviewPieces([renderTokens(createPreviewLexer().lex(text))]).map((content) => ({ content }));
+    this.#followLinks(blocks);
     const segments: RenderedSegment[] = [];
-    const kept: SegmentIndex = new Map();
+    // One object stands for every run of the same blocks, in this text too.
+    const shown: SegmentIndex = new Map();
     const fresh: { segment: RenderedSegment; html: string }[] = [];
     for (let index = 0; index < blocks.length; ) {
-      let segment = findSegment(kept, blocks, index) ?? findSegment(this.#segments, blocks, index);
+      let segment = findSegment(shown, blocks, index) ?? findSegment(this.#segments, blocks, index);
       if (!segment) {
         const { tokens, closed } = this.#lexFrom(blocks, index);
-        segment = { html: '', raws: tokens.map((token) => token.raw), types: tokens.map((token) => token.type), closed };
+        segment = {
+          content: new DocumentFragment(),
+          raws: tokens.map((token) => token.raw),
+          types: tokens.map((token) => token.type),
+          closed,
+        };
         fresh.push({ segment, html: renderTokens(tokens) });
       }
       segments.push(segment);
-      const sameStart = kept.get(segment.raws[0]);
-      if (!sameStart) kept.set(segment.raws[0], [segment]);
-      else if (!sameStart.includes(segment)) sameStart.push(segment);
+      addToIndex(shown, segment);
       index += segment.raws.length;
     }
     const sanitised = sanitizePreviewPieces(fresh.map((piece) => piece.html));
-    fresh.forEach((piece, k) => (piece.segment.html = sanitised[k]));
-    this.#segments = kept;
+    fresh.forEach((piece, k) => (piece.segment.content = sanitised[k]));
+    this.#segments = shown;
     return segments;
+  }
+
+  // Reference links resolve against the whole document: a changed
+  // definition can change any block.
+  #followLinks(blocks: MarkdownBlock[]): void {
+    const links = collectLinks(blocks.map((block) => block.definitions));
+    if (!sameLinks(links, this.#links)) this.#segments.clear();
+    this.#links = links;
   }
 
   // Lexes the blocks from `index` on, inline state flowing from one to the
@@ -85,10 +99,9 @@ export class PreviewSegments {
     lexer.tokens.links = this.#links;
     const nesting = new HtmlNesting();
     const tokens: Token[] = [];
-    let next = index;
     let closed: boolean;
     do {
-      const block = blocks[next++];
+      const block = blocks[index + tokens.length];
       for (const run of block.runs) {
         run.tokens.splice(0, run.tokens.length, ...run.initial);
         lexer.state.inRawBlock = false;
@@ -97,7 +110,7 @@ export class PreviewSegments {
       nesting.addBlock(block.token);
       tokens.push(block.token);
       closed = !nesting.open && !lexer.state.inLink;
-    } while (next < blocks.length && !closed);
+    } while (index + tokens.length < blocks.length && !closed);
     return { tokens, closed };
   }
 }

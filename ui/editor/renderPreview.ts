@@ -19,8 +19,12 @@ const purifyConfig: Config = {
   FORCE_BODY: true,
 };
 
-export function sanitizePreviewHtml(html: string): string {
+function sanitizePreviewHtml(html: string): string {
   return purifier.sanitize(html, purifyConfig);
+}
+
+function sanitizedFragment(html: string): DocumentFragment {
+  return purifier.sanitize(html, { ...purifyConfig, RETURN_DOM_FRAGMENT: true }) ?? new DocumentFragment();
 }
 
 // A rule between pieces that no document can write, for its attribute's
@@ -28,21 +32,34 @@ export function sanitizePreviewHtml(html: string): string {
 const breakId = crypto.randomUUID();
 const pieceBreak = `<hr data-preview-break="${breakId}">`;
 
-// Sanitises pieces of HTML that each leave nothing open in one pass over them
-// all, which costs much less than one pass per piece. Should a piece leave
-// something open after all, a break lands inside an element; then each piece
-// is sanitised on its own, so that every piece stays what the sanitiser made
-// of it alone.
-export function sanitizePreviewPieces(pieces: string[]): string[] {
-  if (pieces.length < 2) return pieces.map(sanitizePreviewHtml);
-  const fragment = purifier.sanitize(pieces.join(pieceBreak), { ...purifyConfig, RETURN_DOM_FRAGMENT: true });
-  const breaks = fragment ? [...fragment.querySelectorAll(`hr[data-preview-break="${breakId}"]`)] : [];
-  if (!fragment || breaks.length !== pieces.length - 1 || breaks.some((rule) => rule.parentNode !== fragment)) {
-    return pieces.map(sanitizePreviewHtml);
+// Moves the nodes of `whole` into one fragment per stretch between `breaks`.
+function splitAt(whole: DocumentFragment, breaks: Element[]): DocumentFragment[] {
+  const pieces = breaks.map((rule) => {
+    const piece = whole.ownerDocument.createDocumentFragment();
+    while (whole.firstChild && whole.firstChild !== rule) piece.append(whole.firstChild);
+    rule.remove();
+    return piece;
+  });
+  return [...pieces, whole];
+}
+
+// The sanitised nodes of pieces of HTML that each leave nothing open, from
+// one pass over them all, which costs much less than one pass per piece.
+// Should a piece leave something open after all, a break lands inside an
+// element; then each piece is sanitised on its own. The nodes are the
+// sanitiser's own: HTML that was sanitised is never parsed again, where it
+// could parse into something else.
+export function sanitizePreviewPieces(pieces: string[]): DocumentFragment[] {
+  const marked = pieces.filter((piece) => piece !== '');
+  if (marked.length < 2) return pieces.map(sanitizedFragment);
+  const whole = sanitizedFragment(marked.join(pieceBreak));
+  const breaks = [...whole.querySelectorAll(`hr[data-preview-break="${breakId}"]`)];
+  if (breaks.length !== marked.length - 1 || breaks.some((rule) => rule.parentNode !== whole)) {
+    return pieces.map(sanitizedFragment);
   }
-  const holder = document.createElement('div');
-  holder.append(fragment);
-  return holder.innerHTML.split(pieceBreak);
+  const sanitised = splitAt(whole, breaks);
+  let next = 0;
+  return pieces.map((piece) => (piece === '' ? new DocumentFragment() : sanitised[next++]));
 }
 
 // The preview's HTML for a Markdown text: marked's rendering with its default
