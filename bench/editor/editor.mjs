@@ -7,9 +7,11 @@
 // Opening: the document is opened with a click on its row in the file
 // browser, after another document was shown. A listener on the window takes
 // performance.now() when the click arrives; a check on every animation frame
-// takes it again once the editor shows the document's end: the WYSIWYG
-// editor holds the last line, or in source mode the source editor is there
-// and the preview holds the last heading.
+// takes it again once the editor shows the document: the WYSIWYG editor
+// holds the last line; in source mode, the source editor is there and the
+// preview shows the document's start (its first heading), and later the
+// preview holds the last heading (the preview fills in slices, one per
+// frame, while the window keeps answering).
 //
 // Reference, in the same run: the page reads the same file through the
 // command bridge and puts its text into a bare textarea, laid out down to
@@ -32,6 +34,7 @@ const OPEN_LIMIT_MS = 60_000;
 const OPEN_TARGET_MS = 1_500;
 const KEY_TARGET_MS = 50;
 
+const firstHeading = 'Section 0';
 const lastHeading = 'The last heading';
 const lastLine = 'The last line of the benchmark document.';
 
@@ -93,7 +96,12 @@ function benchmarkDocument() {
 // Takes the time of the next click on the page, and of the first animation
 // frame after it in which the editor of `mode` shows the document's end.
 const openProbe = `
-  const [mode, lastLine, lastHeading, limit] = arguments;
+  const [mode, lastLine, firstHeading, lastHeading, limit] = arguments;
+  const headings = () => document.querySelectorAll('.markdown-preview h1, .markdown-preview h2');
+  const started = {
+    wysiwyg: () => false,
+    source: () => document.querySelector('.cm-content') !== null && headings()[0]?.textContent === firstHeading,
+  }[mode];
   const shown = {
     wysiwyg: () => {
       const editor = document.querySelector('.milkdown .editor');
@@ -101,18 +109,15 @@ const openProbe = `
     },
     source: () => {
       if (document.querySelector('.cm-content') === null) return false;
-      const headings = document.querySelectorAll('.markdown-preview h1, .markdown-preview h2');
-      return headings.length > 0 && headings[headings.length - 1].textContent === lastHeading;
+      const all = headings();
+      return all.length > 0 && all[all.length - 1].textContent === lastHeading;
     },
   }[mode];
-  const probe = (window.__openProbe = { start: null, end: null, editor: null, failed: null });
+  const probe = (window.__openProbe = { start: null, startShown: null, end: null, failed: null });
   window.addEventListener('click', () => {
     probe.start = performance.now();
-    const outgoing = document.querySelector('.cm-content');
     const frame = () => {
-      // In source mode, when the new source editor is there, preview or not.
-      const editor = document.querySelector('.cm-content');
-      if (probe.editor === null && editor !== null && editor !== outgoing) probe.editor = performance.now();
+      if (probe.startShown === null && started()) probe.startShown = performance.now();
       if (shown()) probe.end = performance.now();
       else if (performance.now() - probe.start > limit) probe.failed = 'not shown in time';
       else requestAnimationFrame(frame);
@@ -129,14 +134,14 @@ async function probeResult(app, name, limit) {
   );
 }
 
-// Milliseconds from the click on `name`'s row to the document shown, and
-// to the source editor shown.
+// Milliseconds from the click on `name`'s row to the document shown whole,
+// and to its start shown in source mode.
 async function timeOpening(app, name, mode) {
-  await app.script(openProbe, mode, lastLine, lastHeading, OPEN_LIMIT_MS);
+  await app.script(openProbe, mode, lastLine, firstHeading, lastHeading, OPEN_LIMIT_MS);
   await (await browserRow(app, name)).click();
-  const { start, end, editor, failed } = await probeResult(app, '__openProbe', OPEN_LIMIT_MS + 5_000);
-  if (failed) throw new Error(`${name}: ${failed}`);
-  return { shown: end - start, editor: editor === null ? null : editor - start };
+  const probe = await probeResult(app, '__openProbe', OPEN_LIMIT_MS + 5_000);
+  if (probe.failed) throw new Error(`${name}: ${probe.failed}`);
+  return { whole: probe.end - probe.start, start: probe.startShown === null ? null : probe.startShown - probe.start };
 }
 
 async function openedTimes(app, mode) {
@@ -232,14 +237,14 @@ async function main() {
     const reference = await referenceTimes(app, path.join(app.home, 'large.md'));
     report('reference: bridge read into a textarea', reference);
     const wysiwyg = await openedTimes(app, 'wysiwyg');
-    report('open, WYSIWYG editor', wysiwyg.map((time) => time.shown), OPEN_TARGET_MS);
+    report('open, WYSIWYG editor', wysiwyg.map((time) => time.whole), OPEN_TARGET_MS);
     await forgetShownEditor(app);
     await (await toolbarButton(app, '切换到源码模式')).click();
     await newEditorShown(app);
     const source = await openedTimes(app, 'source');
-    report('open, source editor and preview', source.map((time) => time.shown), OPEN_TARGET_MS);
-    report('  of which the source editor alone', source.map((time) => time.editor));
-    const ratio = (times) => (median(times.map((time) => time.shown)) / median(reference)).toFixed(1);
+    report('open, source editor, preview started', source.map((time) => time.start), OPEN_TARGET_MS);
+    report('  preview complete', source.map((time) => time.whole));
+    const ratio = (times) => (median(times.map((time) => time.whole)) / median(reference)).toFixed(1);
     console.log(`  ratios to the reference: WYSIWYG ${ratio(wysiwyg)}x, source ${ratio(source)}x`);
     report('key press to preview updated', await keyPressTimes(app), KEY_TARGET_MS);
   } finally {

@@ -145,13 +145,14 @@ describe('editing documents', () => {
     const { app } = shared;
     await openFromBrowser(app, 'gbk-save.md');
     assert.equal(await statusText(app, 'stats-encoding'), 'GBK');
-    await typeAtEnd(app, wysiwygEditor, ' done');
+    // Two spaces in a row stay two plain spaces.
+    await typeAtEnd(app, wysiwygEditor, ' done  twice');
     await pressCtrl(app, 's');
-    const bytes = await fileOnceWritten(file('gbk-save.md'), (text) => text.includes('done'), 'the edit saved');
+    const bytes = await fileOnceWritten(file('gbk-save.md'), (text) => text.includes('twice'), 'the edit saved');
     assert.notDeepEqual([...bytes.subarray(0, 3)], [0xef, 0xbb, 0xbf], 'no byte-order mark');
     const saved = utf8(bytes);
     // The whole document as the editor writes Markdown (either bullet).
-    assert.match(saved, /^# 会议纪要\n\n今天讨论了编码检测。\n\n([-*]) 第一项\n\1 第二项 done\n$/);
+    assert.match(saved, /^# 会议纪要\n\n今天讨论了编码检测。\n\n([-*]) 第一项\n\1 第二项 done {2}twice\n$/);
     await expectSoon(() => statusText(app, 'stats-encoding'), 'UTF-8', 'the encoding shown after the save');
     const [word, time] = (await statusText(app, 'save-status')).split(' ');
     assert.equal(word, '已手动保存');
@@ -159,7 +160,7 @@ describe('editing documents', () => {
     // Opened again, the file is read as the UTF-8 it now is, not as GBK.
     await openFromBrowser(app, 'welcome.md');
     await openFromBrowser(app, 'gbk-save.md');
-    await expectSoon(() => wysiwygLines(app), ['会议纪要', '今天讨论了编码检测。', '第一项', '第二项 done'], 'the saved text read again');
+    await expectSoon(() => wysiwygLines(app), ['会议纪要', '今天讨论了编码检测。', '第一项', '第二项 done  twice'], 'the saved text read again');
     assert.equal(await statusText(app, 'stats-encoding'), 'UTF-8');
   });
 

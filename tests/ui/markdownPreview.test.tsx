@@ -1,9 +1,13 @@
 import { cleanup, render } from '@testing-library/react';
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { MarkdownPreview } from '../../ui/editor/MarkdownPreview';
 import { renderPreview } from '../../ui/editor/renderPreview';
 
-afterEach(cleanup);
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
 
 function showPreview(content: string) {
   const rendered = render(<MarkdownPreview content={content} />);
@@ -64,5 +68,23 @@ describe('markdown preview', () => {
     const { page } = showPreview('<img src="x.png" onerror="alert(1)">\n\n<script>alert(2)</script>\n');
     expect(page.querySelector('script, [onerror]')).toBeNull();
     expect(page.querySelector('img')?.getAttribute('src')).toBe('x.png');
+  });
+
+  it('shows a long text from its start, a slice per frame, and follows an edit made meanwhile', () => {
+    vi.useFakeTimers({ toFake: ['requestAnimationFrame', 'cancelAnimationFrame'] });
+    // Every look at the clock finds 10 ms gone: a slice renders a few blocks.
+    let now = 0;
+    vi.spyOn(performance, 'now').mockImplementation(() => (now += 10));
+    const long = Array.from({ length: 30 }, (_, k) => `## Part ${k}\n\nText of part ${k}.\n`).join('\n');
+    const { page, show } = showPreview(long);
+    const first = page.children.length;
+    expect(first).toBeGreaterThan(0);
+    expect(page.innerHTML).toBe(renderPreview(long).slice(0, page.innerHTML.length));
+    vi.advanceTimersToNextFrame();
+    expect(page.children.length).toBeGreaterThan(first);
+    const edited = long.replace('Text of part 1.', 'Edited.').replace('Text of part 28.', 'Also edited.');
+    show(edited);
+    for (let frame = 0; frame < 100; frame++) vi.advanceTimersToNextFrame();
+    expect(page.innerHTML).toBe(renderPreview(edited));
   });
 });

@@ -148,13 +148,21 @@ describe('MilkdownEditor', () => {
     expect(onChange).toHaveBeenCalledTimes(1);
   });
 
-  it('reports a heading edit once, though the editor renames the heading after it', async () => {
+  it('reports a heading edit once', async () => {
     const { editable, onChange, binding } = await showEditor('# Title\n\nText');
     await typeAtStart(editable, 'New ', 'h1');
     await wait(600);
     binding.flushChanges();
     await wait(600);
     expect(onChange.mock.calls).toStrictEqual([['# New Title\n\nText\n']]);
+  });
+
+  it('gives headings no id, so a heading cannot take the id of an element of the program', async () => {
+    const { editable } = await showEditor('# root\n\n## save-status');
+    await typeAtStart(editable, 'x', 'h2');
+    await wait(600);
+    expect([...editable.querySelectorAll('h1, h2')].map((heading) => heading.id)).toStrictEqual(['', '']);
+    expect(document.querySelectorAll('#root, #save-status')).toHaveLength(0);
   });
 
   it('reports a pending edit when it unmounts, and gives up its binding', async () => {

@@ -2,7 +2,7 @@ import { marked } from 'marked';
 import { describe, expect, it } from 'vitest';
 import { anchorsWholePattern, createPreviewLexer, renderTokens } from '../../ui/editor/previewMarked';
 import { MarkdownBlocks } from '../../ui/editor/markdownBlocks';
-import { PreviewSegments, type PreviewSegment } from '../../ui/editor/previewSegments';
+import { PreviewSegments, type PreviewRendering } from '../../ui/editor/previewSegments';
 import { renderPreview, sanitizePreviewPieces } from '../../ui/editor/renderPreview';
 
 function parse(html: string): HTMLElement {
@@ -157,7 +157,13 @@ function serialized(content: DocumentFragment): string {
   return box.innerHTML;
 }
 
-function joined(segments: readonly PreviewSegment[]): string {
+function joined({ segments, complete }: PreviewRendering): string {
+  expect(complete).toBe(true);
+  return segments.map((segment) => serialized(segment.content)).join('');
+}
+
+// The segments' nodes, each rendering of an unfinished text drawn anew.
+function partlyJoined({ segments }: PreviewRendering): string {
   return segments.map((segment) => serialized(segment.content)).join('');
 }
 
@@ -230,6 +236,40 @@ const fragments = [
   'plain paragraph\nwith two lines\n\n',
 ];
 const keystrokes = ['\n', '\n\n', ' ', '    ', '-', '#', '`', '```', '<', '>', '|', '=', '*', 'x', '[', ']', ':', '<div>', '</div>'];
+
+describe('preview segments rendered a slice at a time', () => {
+  const long = Array.from({ length: 40 }, (_, k) => fragments[k % fragments.length]).join('');
+  const past = () => performance.now() - 1;
+
+  it('go on from where the last slice stopped, one segment at least each time', () => {
+    const segments = new PreviewSegments();
+    const counts: number[] = [];
+    let rendering = segments.render(long, past());
+    while (!rendering.complete) {
+      counts.push(rendering.segments.length);
+      const before = rendering.segments;
+      rendering = segments.render(long, past());
+      expect(rendering.segments.slice(0, before.length)).toStrictEqual(before);
+    }
+    // Each slice adds a new segment, and the repeats of earlier ones on its way.
+    counts.forEach((count, k) => expect(count).toBeGreaterThan(counts[k - 1] ?? 0));
+    expect(counts.length).toBeGreaterThan(10);
+    expect(joined(rendering)).toBe(renderPreview(long));
+  });
+
+  it.each([
+    ['inside the rendered start', 10],
+    ['past the rendered start', long.length - 10],
+  ])('follow an edit %s made before the last slice', (_name, at) => {
+    const segments = new PreviewSegments();
+    for (let slice = 0; slice < 5; slice++) segments.render(long, past());
+    const changed = `${long.slice(0, at)}\n\n<div>\n\n# open${long.slice(at)}`;
+    let rendering = segments.render(changed, past());
+    for (let slice = 0; !rendering.complete && slice < 1000; slice++) rendering = segments.render(changed, past());
+    expect(joined(rendering)).toBe(renderPreview(changed));
+    expect(partlyJoined(segments.render(long, past()))).not.toBe('');
+  });
+});
 
 describe('preview segments on a long document', () => {
   it('follow random edits as the whole rendering does', { timeout: 60_000 }, () => {

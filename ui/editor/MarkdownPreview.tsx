@@ -9,6 +9,11 @@ interface MarkdownPreviewProps {
 
 const pageStyle = { maxWidth: 'var(--editor-page-width, 800px)', margin: '0 auto', padding: '1rem 1.5rem' };
 
+// How long the preview renders at a time, in ms. A change while typing takes
+// far less; a large document just opened is shown from its start in slices,
+// one per frame, so that the window answers while the rest is rendered.
+const sliceTime = 25;
+
 // The rendered text, following every new `content`. `ref` reaches the
 // scrolling element, which the layout keeps in step with the editor pane.
 // The preview changes as the new text is committed, before the frame is
@@ -20,8 +25,15 @@ export function MarkdownPreview({ content, ref }: MarkdownPreviewProps) {
   useLayoutEffect(() => {
     const page = pageRef.current;
     if (!page) return;
-    preview.current ??= { segments: new PreviewSegments(), dom: new PreviewDom(page) };
-    preview.current.dom.show(preview.current.segments.render(content));
+    const { segments, dom } = (preview.current ??= { segments: new PreviewSegments(), dom: new PreviewDom(page) });
+    let frame = 0;
+    const showSlice = () => {
+      const rendering = segments.render(content, performance.now() + sliceTime);
+      dom.show(rendering.segments);
+      if (!rendering.complete) frame = requestAnimationFrame(showSlice);
+    };
+    showSlice();
+    return () => cancelAnimationFrame(frame);
   }, [content]);
 
   return (

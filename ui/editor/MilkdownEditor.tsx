@@ -1,10 +1,12 @@
-import { defaultValueCtx, Editor, editorViewCtx, rootCtx, serializerCtx } from '@milkdown/kit/core';
-import { listener, listenerCtx } from '@milkdown/kit/plugin/listener';
-import { commonmark } from '@milkdown/kit/preset/commonmark';
+import { defaultValueCtx, Editor, rootCtx, serializerCtx } from '@milkdown/kit/core';
+import { commonmark, headingIdGenerator, syncHeadingIdPlugin } from '@milkdown/kit/preset/commonmark';
+import { Plugin } from '@milkdown/kit/prose/state';
 import { gfm } from '@milkdown/kit/preset/gfm';
 import { $prose } from '@milkdown/kit/utils';
 import { prism } from '@milkdown/plugin-prism';
 import { Milkdown, MilkdownProvider, useEditor } from '@milkdown/react';
+import '@milkdown/kit/prose/view/style/prosemirror.css';
+import '@milkdown/kit/prose/tables/style/tables.css';
 import { memo, useCallback, useEffect, useLayoutEffect, useRef } from 'react';
 import { milkdownHistory } from './milkdownHistory';
 import { MilkdownSession } from './milkdownSession';
@@ -20,6 +22,31 @@ export interface MilkdownEditorProps {
 }
 
 const wikiLink = $prose(() => wikiLinkPlugin);
+
+// Headings get no id. Made from the heading's text, an id could be that of
+// one of the program's own elements; nothing in the program uses them; and
+// giving them out rewrites every heading of a just-opened document.
+const commonmarkPlugins = commonmark.filter((plugin) => plugin !== syncHeadingIdPlugin);
+const noHeadingId = () => '';
+
+// Tells the session of the mounted view and of every changed document. The
+// session makes the Markdown only after a pause in the edits, never when the
+// editor opens.
+function sessionPlugin(session: MilkdownSession, root: HTMLElement, scrollPosRef: { current: number }) {
+  return $prose(
+    (ctx) =>
+      new Plugin({
+        view: (view) => {
+          session.mount(view, ctx.get(serializerCtx), root, scrollPosRef);
+          return {
+            update: (updated, previous) => {
+              if (updated.state.doc !== previous.doc) session.docChanged(updated.state.doc);
+            },
+          };
+        },
+      }),
+  );
+}
 
 function EditorRoot({ content, onChange, scrollPosRef }: MilkdownEditorProps) {
   const onChangeRef = useRef(onChange);
@@ -38,17 +65,11 @@ function EditorRoot({ content, onChange, scrollPosRef }: MilkdownEditorProps) {
       .config((ctx) => {
         ctx.set(rootCtx, root);
         ctx.set(defaultValueCtx, content || '');
-        ctx
-          .get(listenerCtx)
-          .updated((_ctx, doc) => session.docUpdated(doc))
-          .markdownUpdated((_ctx, markdown) => session.markdownUpdated(markdown))
-          .mounted((mountedCtx) =>
-            session.mount(mountedCtx.get(editorViewCtx), mountedCtx.get(serializerCtx), root, scrollPosRef),
-          );
+        ctx.set(headingIdGenerator.key, noHeadingId);
       })
-      .use(commonmark)
+      .use(commonmarkPlugins)
       .use(gfm)
-      .use(listener)
+      .use(sessionPlugin(session, root, scrollPosRef))
       .use(prism)
       .use(wikiLink)
       .use(milkdownHistory);

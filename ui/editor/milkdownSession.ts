@@ -3,6 +3,7 @@ import type { EditorView } from '@milkdown/kit/prose/view';
 import { clearEditorBinding, setEditorBinding, type EditorBinding } from './documentState';
 import { redoIn, undoIn } from './milkdownHistory';
 
+export const serializeDelay = 200;
 export const reportDelay = 300;
 export const scrollRestoreDelay = 80;
 
@@ -24,8 +25,8 @@ export class MilkdownSession {
   #binding: EditorBinding | null = null;
   #reportedDoc: ProseNode | null = null;
   #reportedMarkdown: string | null = null;
-  #listenerDoc: ProseNode | null = null;
   #pending: { doc: ProseNode; markdown: string } | null = null;
+  #serializeTimer: ReturnType<typeof setTimeout> | undefined;
   #reportTimer: ReturnType<typeof setTimeout> | undefined;
   #scrollTimer: ReturnType<typeof setTimeout> | undefined;
   #closed = false;
@@ -53,15 +54,17 @@ export class MilkdownSession {
     }
   }
 
-  // The change listener names the document it is about to serialize just
-  // before it hands over the Markdown.
-  docUpdated(doc: ProseNode): void {
-    this.#listenerDoc = doc;
+  // Every transaction that changed the document: its Markdown is made once
+  // the edits pause for `serializeDelay`, and reported `reportDelay` later.
+  docChanged(doc: ProseNode): void {
+    if (!this.mounted || this.#closed) return;
+    clearTimeout(this.#serializeTimer);
+    this.#serializeTimer = setTimeout(() => this.#serializeChanged(doc), serializeDelay);
   }
 
-  markdownUpdated(markdown: string): void {
-    if (!this.mounted || this.#closed || !this.#listenerDoc) return;
-    this.#pending = { doc: this.#listenerDoc, markdown };
+  #serializeChanged(doc: ProseNode): void {
+    if (!this.#serialize || doc === this.#reportedDoc) return;
+    this.#pending = { doc, markdown: this.#serialize(doc) };
     clearTimeout(this.#reportTimer);
     this.#reportTimer = setTimeout(() => this.#reportPending(), reportDelay);
   }
@@ -70,6 +73,7 @@ export class MilkdownSession {
   flushChanges(): void {
     const view = this.#view;
     if (!view || !this.#serialize || this.#closed) return;
+    clearTimeout(this.#serializeTimer);
     clearTimeout(this.#reportTimer);
     const doc = view.state.doc;
     if (doc === this.#reportedDoc) return;
@@ -82,14 +86,15 @@ export class MilkdownSession {
   close(): void {
     if (this.#closed) return;
     this.flushChanges();
+    clearTimeout(this.#serializeTimer);
     clearTimeout(this.#reportTimer);
     clearTimeout(this.#scrollTimer);
     if (this.#binding) clearEditorBinding(this.#binding);
     this.#closed = true;
   }
 
-  // The listener may hand over a document already reported by a flush, or
-  // an older one after the flushed document; neither is news.
+  // A flush may have reported the pending document, or a newer one, meanwhile;
+  // neither leaves news.
   #reportPending(): void {
     const pending = this.#pending;
     if (!pending || !this.#view) return;
@@ -97,8 +102,8 @@ export class MilkdownSession {
     this.#send(pending.doc, pending.markdown);
   }
 
-  // The editor changes documents on its own too (it renames a heading after
-  // an edit to it) without changing their Markdown; the owner hears of such a
+  // The editor changes documents on its own too (it renumbers an ordered list
+  // after an edit to it) without changing their Markdown; the owner hears of such a
   // document only when its text differs.
   #send(doc: ProseNode, markdown: string): void {
     this.#reportedDoc = doc;

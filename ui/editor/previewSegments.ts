@@ -45,6 +45,12 @@ function addToIndex(segments: SegmentIndex, segment: RenderedSegment): void {
   else if (!sameStart.includes(segment)) sameStart.push(segment);
 }
 
+// The segments of a text from its start: all of them once `complete`.
+export interface PreviewRendering {
+  readonly segments: readonly PreviewSegment[];
+  readonly complete: boolean;
+}
+
 // The preview as segments, each rendered once and reused while its blocks
 // are unchanged. Joined, the segments' nodes are exactly what `renderPreview`
 // of the text parses into.
@@ -53,15 +59,23 @@ export class PreviewSegments {
   #links: Links = Object.create(null);
   #segments: SegmentIndex = new Map();
 
-  render(text: string): readonly PreviewSegment[] {
+  // Renders the segments of `text` until they are all there, or until
+  // `deadline` (a `performance.now()` time) has passed once at least one new
+  // segment was rendered. Rendering the same text again goes on where the
+  // last one stopped.
+  render(text: string, deadline = Infinity): PreviewRendering {
     const blocks = this.#blocks.update(text);
-    if (!blocks) return sanitizePreviewPieces([renderTokens(createPreviewLexer().lex(text))]).map((content) => ({ content }));
+    if (!blocks) {
+      const pieces = sanitizePreviewPieces([renderTokens(createPreviewLexer().lex(text))]);
+      return { segments: pieces.map((content) => ({ content })), complete: true };
+    }
     this.#followLinks(blocks);
     const segments: RenderedSegment[] = [];
     // One object stands for every run of the same blocks, in this text too.
     const shown: SegmentIndex = new Map();
     const fresh: { segment: RenderedSegment; html: string }[] = [];
-    for (let index = 0; index < blocks.length; ) {
+    let index = 0;
+    while (index < blocks.length && (fresh.length === 0 || performance.now() < deadline)) {
       let segment = findSegment(shown, blocks, index) ?? findSegment(this.#segments, blocks, index);
       if (!segment) {
         const { tokens, closed } = this.#lexFrom(blocks, index);
@@ -80,7 +94,7 @@ export class PreviewSegments {
     const sanitised = sanitizePreviewPieces(fresh.map((piece) => piece.html));
     fresh.forEach((piece, k) => (piece.segment.content = sanitised[k]));
     this.#segments = shown;
-    return segments;
+    return { segments, complete: index === blocks.length };
   }
 
   // Reference links resolve against the whole document: a changed
