@@ -10,10 +10,11 @@ afterEach(() => {
 });
 
 function showPreview(content: string) {
-  const rendered = render(<MarkdownPreview content={content} />);
+  const onFilled = vi.fn();
+  const rendered = render(<MarkdownPreview content={content} onFilled={onFilled} />);
   const page = rendered.container.querySelector('.markdown-preview') as HTMLElement;
-  const show = (next: string) => rendered.rerender(<MarkdownPreview content={next} />);
-  return { page, show };
+  const show = (next: string) => rendered.rerender(<MarkdownPreview content={next} onFilled={onFilled} />);
+  return { page, show, onFilled };
 }
 
 const notes = '# Notes\n\nFirst paragraph.\n\n```mermaid\ngraph TD\nA-->B\n```\n\nLast paragraph.\n';
@@ -76,7 +77,7 @@ describe('markdown preview', () => {
     let now = 0;
     vi.spyOn(performance, 'now').mockImplementation(() => (now += 10));
     const long = Array.from({ length: 30 }, (_, k) => `## Part ${k}\n\nText of part ${k}.\n`).join('\n');
-    const { page, show } = showPreview(long);
+    const { page, show, onFilled } = showPreview(long);
     const first = page.children.length;
     expect(first).toBeGreaterThan(0);
     expect(page.innerHTML).toBe(renderPreview(long).slice(0, page.innerHTML.length));
@@ -84,7 +85,12 @@ describe('markdown preview', () => {
     expect(page.children.length).toBeGreaterThan(first);
     const edited = long.replace('Text of part 1.', 'Edited.').replace('Text of part 28.', 'Also edited.');
     show(edited);
+    expect(onFilled).not.toHaveBeenCalled();
     for (let frame = 0; frame < 100; frame++) vi.advanceTimersToNextFrame();
     expect(page.innerHTML).toBe(renderPreview(edited));
+    // Once, when the end is there: the layout brings it to the editor's place.
+    expect(onFilled).toHaveBeenCalledTimes(1);
+    show(edited.replace('Edited.', 'Edited again.'));
+    expect(onFilled).toHaveBeenCalledTimes(1);
   });
 });

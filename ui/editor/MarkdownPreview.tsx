@@ -4,6 +4,8 @@ import { PreviewSegments } from './previewSegments';
 
 interface MarkdownPreviewProps {
   content: string;
+  // Called when a text rendered in several slices is all there.
+  onFilled?: () => void;
   ref?: Ref<HTMLDivElement>;
 }
 
@@ -18,9 +20,15 @@ const sliceTime = 25;
 // scrolling element, which the layout keeps in step with the editor pane.
 // The preview changes as the new text is committed, before the frame is
 // painted, so a key press shows in the editor and the preview together.
-export function MarkdownPreview({ content, ref }: MarkdownPreviewProps) {
+export function MarkdownPreview({ content, onFilled, ref }: MarkdownPreviewProps) {
   const pageRef = useRef<HTMLDivElement>(null);
   const preview = useRef<{ segments: PreviewSegments; dom: PreviewDom } | null>(null);
+  const filled = useRef(onFilled);
+  // Whether the page still lacks the end of a text, an older one included.
+  const unfinished = useRef(false);
+  useLayoutEffect(() => {
+    filled.current = onFilled;
+  });
 
   useLayoutEffect(() => {
     const page = pageRef.current;
@@ -30,7 +38,13 @@ export function MarkdownPreview({ content, ref }: MarkdownPreviewProps) {
     const showSlice = () => {
       const rendering = segments.render(content, performance.now() + sliceTime);
       dom.show(rendering.segments);
-      if (!rendering.complete) frame = requestAnimationFrame(showSlice);
+      if (!rendering.complete) {
+        unfinished.current = true;
+        frame = requestAnimationFrame(showSlice);
+      } else if (unfinished.current) {
+        unfinished.current = false;
+        filled.current?.();
+      }
     };
     showSlice();
     return () => cancelAnimationFrame(frame);

@@ -10,7 +10,7 @@ import { SourceEditor } from './SourceEditor';
 export const SourceModeLayout = memo(function SourceModeLayout({ content, onChange, scrollPosRef }: EditorProps) {
   const editorPane = useRef<HTMLDivElement>(null);
   const previewPane = useRef<HTMLDivElement>(null);
-  useScrollSync(editorPane, previewPane);
+  const followEditor = useScrollSync(editorPane, previewPane);
   return (
     <div className="flex h-full w-full">
       <div
@@ -19,7 +19,7 @@ export const SourceModeLayout = memo(function SourceModeLayout({ content, onChan
       >
         <SourceEditor content={content} onChange={onChange} scrollPosRef={scrollPosRef} />
       </div>
-      <MarkdownPreview ref={previewPane} content={content} />
+      <MarkdownPreview ref={previewPane} content={content} onFilled={followEditor} />
     </div>
   );
 });

@@ -1,4 +1,4 @@
-import { useEffect, type RefObject } from 'react';
+import { useCallback, useEffect, useRef, type RefObject } from 'react';
 
 export type ScrollSide = 'editor' | 'preview';
 
@@ -42,9 +42,16 @@ export function restoreScrollRatio(start: HTMLElement | null, ratio: number): vo
   if (element) element.scrollTop = ratio * scrollRange(element);
 }
 
-export function useScrollSync(editor: RefObject<HTMLElement | null>, preview: RefObject<HTMLElement | null>): void {
+// Keeps the panes in step while both are there. Answers a function that
+// brings the preview to the editor's ratio, for when the preview has grown.
+export function useScrollSync(
+  editor: RefObject<HTMLElement | null>,
+  preview: RefObject<HTMLElement | null>,
+): () => void {
+  const syncRef = useRef<((side: ScrollSide) => void) | null>(null);
   useEffect(() => {
     const sync = createScrollSync(() => ({ editor: editor.current, preview: preview.current }));
+    syncRef.current = sync;
     const editorPane = editor.current;
     const previewPane = preview.current;
     const onEditorScroll = () => sync('editor');
@@ -52,8 +59,10 @@ export function useScrollSync(editor: RefObject<HTMLElement | null>, preview: Re
     editorPane?.addEventListener('scroll', onEditorScroll, { passive: true });
     previewPane?.addEventListener('scroll', onPreviewScroll, { passive: true });
     return () => {
+      syncRef.current = null;
       editorPane?.removeEventListener('scroll', onEditorScroll);
       previewPane?.removeEventListener('scroll', onPreviewScroll);
     };
   }, [editor, preview]);
+  return useCallback(() => syncRef.current?.('editor'), []);
 }
