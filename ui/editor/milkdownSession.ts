@@ -102,9 +102,9 @@ export class MilkdownSession {
     this.#send(pending.doc, pending.markdown);
   }
 
-  // The editor changes documents on its own too (it renumbers an ordered list
-  // after an edit to it) without changing their Markdown; the owner hears of such a
-  // document only when its text differs.
+  // The editor's own plugins change documents too, after an edit, without
+  // always changing their Markdown; the owner hears of such a document only
+  // when its text differs.
   #send(doc: ProseNode, markdown: string): void {
     this.#reportedDoc = doc;
     this.#pending = null;
