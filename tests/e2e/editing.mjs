@@ -84,12 +84,13 @@ export function tabs(app) {
 }
 
 // Opens the document `name` of the folder the browser shows with a click,
-// and waits until it is the active tab and an editor created for it shows it.
-export async function openFromBrowser(app, name) {
+// and waits until it is the active tab and an editor created for it shows it
+// (within `ms` for a long document).
+export async function openFromBrowser(app, name, ms) {
   await forgetShownEditor(app);
   await (await browserRow(app, name)).click();
   await pollFor(() => tabs(app), ({ active }) => active === name, `${name} active`);
-  await newEditorShown(app);
+  await newEditorShown(app, ms);
 }
 
 // Notes the editor shown now, so that newEditorShown can tell its successor
@@ -100,10 +101,10 @@ export function forgetShownEditor(app) {
 
 // Waits until the editor noted by forgetShownEditor has gone and another
 // one is shown, its document loaded.
-export function newEditorShown(app) {
+export function newEditorShown(app, ms) {
   const probe = `const editor = document.querySelector(arguments[0]);
     return editor !== null && editor !== window.__e2eOldEditor && (window.__e2eOldEditor?.isConnected ?? false) === false;`;
-  return poll(async () => ((await app.script(probe, `${wysiwygEditor}, ${sourceEditor}`)) ? true : undefined), 'a new editor shown');
+  return poll(async () => ((await app.script(probe, `${wysiwygEditor}, ${sourceEditor}`)) ? true : undefined), 'a new editor shown', ms);
 }
 
 // The prompt the page shows (window.prompt), once it is there.

@@ -40,6 +40,7 @@ const frontMatterBlock = '---\ntitle: Trip notes\ntags: [travel, 2024]\n---\n';
 const HISTORY_GROUP_MS = 500;
 const AUTO_SAVE_MS = 10_000;
 const savedAt = /^\d{2}:\d{2}:\d{2}$/;
+const LONG_DOCUMENT_MS = 60_000;
 
 // Every document opened below lies in HOME, the working folder, which the
 // file browser lists at the first start.
@@ -69,8 +70,18 @@ const home = {
     '',
   ].join('\n'),
   'close-wysiwyg.md': '# Closing\n\nLast words',
+  'long.md': longText(),
   'close-source.md': '# Closing\n\nLast words',
 };
+
+// About 1 MB of sections whose long paragraphs wrap: the source editor guesses
+// the height of lines it has not drawn, and the preview is rendered over many
+// frames. Shorter documents did not show the place slipping.
+function longText() {
+  const paragraph = (k) => `Paragraph ${k} ${'with words that wrap across the pane '.repeat(8)}end.`;
+  const sections = Array.from({ length: 1500 }, (_, k) => [`## Section ${k}`, '', paragraph(k), '', `- item ${k}`, '', paragraph(k + 1), ''].join('\n'));
+  return `${sections.join('\n')}\n# The end\n`;
+}
 
 // The text's lines as the WYSIWYG editor shows them: blocks without their
 // Markdown marks and without blank lines.
@@ -299,6 +310,29 @@ describe('editing documents', () => {
     assert.equal(await app.script(`return document.querySelector(arguments[0] + ' script')`, preview), null, 'no script element');
     assert.equal(await app.script('return window.__documentRan ?? null'), null, 'no script of the document ran');
     assert.equal(existsSync(file('ran.txt')), false, 'no command was called');
+    await useMode(app, 'wysiwyg');
+  });
+
+  pictured('switching to source mode halfway down a long document keeps the place in both panes', async () => {
+    const { app } = shared;
+    const lastBlock = () => app.script(`return document.querySelector(arguments[0])?.lastElementChild?.textContent ?? null`, wysiwygEditor);
+    await useMode(app, 'wysiwyg');
+    await openFromBrowser(app, 'long.md', LONG_DOCUMENT_MS);
+    await pollFor(lastBlock, (text) => text === 'The end', 'the long document shown', LONG_DOCUMENT_MS);
+    await app.script(`const w = document.querySelector('[data-scroll-wrapper]'); w.scrollTop = (w.scrollHeight - w.clientHeight) / 2`);
+    await useMode(app, 'source');
+    const lastHeading = () => previewHeadings(app, 1).then((headings) => headings.at(-1));
+    await pollFor(lastHeading, (heading) => heading === 'The end', 'the whole preview', LONG_DOCUMENT_MS);
+    const ratios = () =>
+      app.script(`
+        const ratio = (pane) => Math.round((100 * pane.scrollTop) / (pane.scrollHeight - pane.clientHeight)) / 100;
+        const editor = document.querySelector('.cm-editor').parentElement.parentElement;
+        return [ratio(editor), ratio(document.querySelector(arguments[0]).parentElement)];`, preview);
+    await expectSoon(ratios, [0.5, 0.5], 'both panes halfway');
+    await sleep(1000);
+    assert.deepEqual(await ratios(), [0.5, 0.5], 'both panes still halfway');
+    // Back to a short document before the mode.
+    await openFromBrowser(app, 'source.md');
     await useMode(app, 'wysiwyg');
   });
 

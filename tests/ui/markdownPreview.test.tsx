@@ -1,7 +1,13 @@
 import { cleanup, render } from '@testing-library/react';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { MarkdownPreview } from '../../ui/editor/MarkdownPreview';
 import { renderPreview } from '../../ui/editor/renderPreview';
+
+// A clock that stands still: every text is rendered whole at once, however
+// slow the first rendering is.
+beforeEach(() => {
+  vi.spyOn(performance, 'now').mockReturnValue(0);
+});
 
 afterEach(() => {
   cleanup();

@@ -56,8 +56,23 @@ describe('scroll sync', () => {
     sync('preview');
     expect(panes.editor.scrollTop).toBe(0);
     endFrame();
+    panes.preview.scrollTop = 1500;
+    sync('preview');
+    expect(panes.editor.scrollTop).toBe(750);
+  });
+
+  it('takes a scroll event a frame late, at the position just set, for an echo though the pane has grown', () => {
+    const panes = { editor: pane(2000, 1000, 500), preview: pane(3000, 1000) };
+    const { sync, endFrame } = syncOf(panes);
+    sync('editor');
+    expect(panes.preview.scrollTop).toBe(1000);
+    endFrame();
+    panes.preview = pane(6000, 1000, 1000);
     sync('preview');
     expect(panes.editor.scrollTop).toBe(500);
+    // The next scroll of the preview is the user's again.
+    sync('preview');
+    expect(panes.editor.scrollTop).toBe(200);
   });
 });
 

@@ -132,7 +132,7 @@ describe('source editor', () => {
   it.each([
     [0.5, 500],
     [-1, 0],
-  ])('restores the scroll ratio %s on the scrolling parent 80 ms after it is created', (ratio, scrollTop) => {
+  ])('restores the scroll ratio %s on the scrolling parent in the editor’s measuring pass 80 ms after it is created', (ratio, scrollTop) => {
     const pane = document.createElement('div');
     Object.defineProperty(pane, 'scrollHeight', { value: 2000 });
     Object.defineProperty(pane, 'clientHeight', { value: 1000 });
@@ -141,6 +141,7 @@ describe('source editor', () => {
     act(() => vi.advanceTimersByTime(79));
     expect(pane.scrollTop).toBe(0);
     act(() => vi.advanceTimersByTime(1));
+    act(() => vi.advanceTimersToNextFrame());
     expect(pane.scrollTop).toBe(scrollTop);
     pane.remove();
   });

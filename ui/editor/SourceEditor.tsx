@@ -46,8 +46,16 @@ function mountSourceEditor(
   const binding = bindingOf(view, reporter);
   setSourceView(view);
   setEditorBinding(binding);
+  // The ratio is set within the editor's next measuring pass, once it has
+  // measured its lines: until then the height of a long text is a guess made
+  // without line wrapping, and the place would slip as the guess is mended.
   const restore =
-    scrollRatio >= 0 ? setTimeout(() => restoreScrollRatio(box.parentElement, scrollRatio), scrollRestoreDelay) : undefined;
+    scrollRatio >= 0
+      ? setTimeout(
+          () => view.requestMeasure({ read: () => null, write: () => restoreScrollRatio(box.parentElement, scrollRatio) }),
+          scrollRestoreDelay,
+        )
+      : undefined;
   return () => {
     clearTimeout(restore);
     // An edit that the current frame still holds back reaches the host

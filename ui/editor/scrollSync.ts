@@ -14,22 +14,30 @@ function scrollRange(element: HTMLElement): number {
 // Keeps the two panes at the same scroll ratio. The side being scrolled
 // drives until the next frame, so the mirrored pane's own scroll event, which
 // arrives before that frame's callbacks, is taken for the echo it is and not
-// mirrored back. Answers the function that each side's scroll event calls.
+// mirrored back. An echo that the web view delivers a frame later is known by
+// the position it reports, the one just set: mirrored back, it would move the
+// driving pane whenever the other one has grown meanwhile (a preview still
+// filling in). Answers the function that each side's scroll event calls.
 export function createScrollSync(
   panes: () => ScrollPanes,
   nextFrame: (callback: () => void) => void = requestAnimationFrame,
 ): (side: ScrollSide) => void {
   let driver: ScrollSide | null = null;
+  const echoes: Partial<Record<ScrollSide, number>> = {};
   return (side) => {
     const other: ScrollSide = side === 'editor' ? 'preview' : 'editor';
     if (driver === other) return;
-    driver = side;
     const { [side]: source, [other]: target } = panes();
+    const echo = echoes[side];
+    delete echoes[side];
+    if (echo !== undefined && source && Math.abs(source.scrollTop - echo) < 1) return;
+    driver = side;
     if (!source || !target || scrollRange(source) <= 0 || scrollRange(target) <= 0) {
       driver = null;
       return;
     }
     target.scrollTop = (source.scrollTop / scrollRange(source)) * scrollRange(target);
+    echoes[other] = target.scrollTop;
     nextFrame(() => (driver = null));
   };
 }
