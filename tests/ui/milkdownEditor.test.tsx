@@ -94,11 +94,14 @@ describe('MilkdownEditor', () => {
     expect(onChange.mock.calls).toStrictEqual([['x\n']]);
   });
 
-  it('reports nothing for loading and selecting, not even when flushed', async () => {
-    const { editable, onChange, binding } = await showEditor(richDocument);
-    selectIn(editable, 'h1');
-    await wait(100);
+  it.each([
+    ['a rich document', richDocument],
+    ['an ordered list that the editor numbers anew', '1. one\n1. two\n3. three\n'],
+  ])('reports nothing for loading and selecting %s, not even when flushed', async (_name, content) => {
+    const { editable, onChange, binding } = await showEditor(content);
     selectIn(editable, 'li p');
+    await wait(100);
+    selectIn(editable, 'p');
     await wait(2000);
     binding.flushChanges();
     expect(onChange).not.toHaveBeenCalled();
