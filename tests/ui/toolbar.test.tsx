@@ -318,13 +318,15 @@ describe('Toolbar undo and redo steps', () => {
     button: (step: 'undo' | 'redo') => fireEvent.click(button(step === 'undo' ? 'Undo' : 'Redo')),
     event: (step: 'undo' | 'redo') => send(`editor:${step}`),
   };
-
-  it.each([
+  // Each step through the toolbar's button and through the window event.
+  const waysAndSteps = [
     ['button', 'undo'],
     ['button', 'redo'],
     ['event', 'undo'],
     ['event', 'redo'],
-  ] as const)('the %s %s takes one step of the source history', async (via, step) => {
+  ] as const;
+
+  it.each(waysAndSteps)('the %s %s takes one step of the source history', async (via, step) => {
     useAppStore.setState({ activeFile: 'a.md' });
     const source = showSource(2, 2);
     await renderToolbar();
@@ -335,12 +337,7 @@ describe('Toolbar undo and redo steps', () => {
     expect(execCommand).not.toHaveBeenCalled();
   });
 
-  it.each([
-    ['button', 'undo'],
-    ['button', 'redo'],
-    ['event', 'undo'],
-    ['event', 'redo'],
-  ] as const)('the %s %s goes to the WYSIWYG editor\'s own history', async (via, step) => {
+  it.each(waysAndSteps)('the %s %s goes to the WYSIWYG editor\'s own history', async (via, step) => {
     useAppStore.setState({ activeFile: 'a.md' });
     showWysiwyg();
     page.binding = { flushChanges: vi.fn(), undo: vi.fn(), redo: vi.fn() };
@@ -351,12 +348,7 @@ describe('Toolbar undo and redo steps', () => {
     expect(execCommand).not.toHaveBeenCalled();
   });
 
-  it.each([
-    ['button', 'undo'],
-    ['button', 'redo'],
-    ['event', 'undo'],
-    ['event', 'redo'],
-  ] as const)('the %s %s runs the native command without a registered editor', async (via, step) => {
+  it.each(waysAndSteps)('the %s %s runs the native command without a registered editor', async (via, step) => {
     useAppStore.setState({ activeFile: 'a.md' });
     showWysiwyg();
     await renderToolbar();
