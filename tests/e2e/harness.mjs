@@ -190,6 +190,16 @@ export async function answerConfirmDialog({ accept }) {
   await poll(async () => ((await dialogWindow()) === id ? undefined : true), 'confirmation dialog closed');
 }
 
+// Answers the question dialog on screen (a native question with buttons of
+// its own) from the keyboard: `key` is what xdotool presses, such as
+// "alt+n" for a button labelled with the mnemonic "_N", "Return" for the
+// default button or "Escape" to dismiss it.
+export async function answerQuestion(key) {
+  const id = await poll(dialogWindow, 'question dialog shown');
+  await x11('xdotool', ['windowfocus', '--sync', id, 'key', '--clearmodifiers', key]);
+  await poll(async () => ((await dialogWindow()) === id ? undefined : true), 'question dialog closed');
+}
+
 async function stopProcess(child, name) {
   if (child.exitCode !== null || child.signalCode !== null) return;
   const ended = new Promise((resolve) => child.once('exit', resolve));
