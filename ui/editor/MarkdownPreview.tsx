@@ -50,8 +50,12 @@ export function MarkdownPreview({ content, onFilled, ref }: MarkdownPreviewProps
     return () => cancelAnimationFrame(frame);
   }, [content]);
 
+  // The document's own HTML is shown inside the pane and nowhere else: the
+  // pane is the containing block of whatever the document positions (fixed
+  // included), clips what it paints, and stacks it in a context of its own,
+  // so no element of a document can cover the editor or the program's bars.
   return (
-    <div ref={ref} className="h-full w-1/2 overflow-y-auto bg-editor-surface">
+    <div ref={ref} className="h-full w-1/2 overflow-y-auto bg-editor-surface isolate [contain:layout_paint]">
       <div ref={pageRef} className="markdown-preview" style={pageStyle} />
     </div>
   );
