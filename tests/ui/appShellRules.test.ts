@@ -62,6 +62,8 @@ describe('the folder of the pending file', () => {
     ['C:\\plan.md', 'C:'],
     ['C:\\Notes\\Archive', 'C:\\Notes'],
     ['plan.md', '.'],
+    ['/home/ana/back\\slash.md', '/home/ana'],
+    ['back\\slash.md', '.'],
     // Nothing before the separator, or the folder equal to the path: no change.
     ['/plan.md', null],
     ['\\plan.md', null],

@@ -8,7 +8,10 @@ describe('tabLabel', () => {
     ['./ideas.md', 'ideas.md'],
     ['/home/ann/notes/todo.txt', 'todo.txt'],
     ['C:\\Notes\\sub/idea.md', 'sub/idea.md'],
-    ['notes/a\\b.md', 'b.md'],
+    // Outside a Windows path a backslash belongs to the name.
+    ['notes/a\\b.md', 'a\\b.md'],
+    ['/home/ann/back\\slash.md', 'back\\slash.md'],
+    ['./odd\\', 'odd\\'],
     ['未保存文档1.md', '未保存文档1.md'],
     ['plain', 'plain'],
     ['C:\\Notes\\', 'C:\\Notes\\'],

@@ -26,6 +26,9 @@ describe('parentFolder', () => {
     ['./notes', '.'],
     ['..\\up\\there', '..\\up'],
     ['', null],
+    // On Linux a backslash belongs to the name it stands in.
+    ['/home/me/odd\\', '/home/me'],
+    ['/home/a\\b/c', '/home/a\\b'],
   ])('%j goes up to %j', (path, parent) => {
     expect(parentFolder(path)).toBe(parent);
   });
@@ -40,6 +43,9 @@ describe('entryFolder', () => {
     ['C:/docs\\a.md', 'C:/docs'],
     ['.\\a.md', '.'],
     ['a.md', ''],
+    ['/home/me/back\\slash.md', '/home/me'],
+    ['./back\\slash.md', '.'],
+    ['back\\slash.md', ''],
   ])('%j lies in %j', (path, folder) => {
     expect(entryFolder(path)).toBe(folder);
   });
@@ -53,6 +59,7 @@ describe('childPath', () => {
     ['C:\\', 'b.md', '\\', 'C:\\b.md'],
     ['C:/docs', 'b.md', '\\', 'C:/docs\\b.md'],
     ['', 'b.md', '/', 'b.md'],
+    ['/home/odd\\', 'b.md', '/', '/home/odd\\/b.md'],
   ] as const)('%j with %j (%j) gives %j', (folder, name, separator, path) => {
     expect(childPath(folder, name, separator)).toBe(path);
   });
@@ -80,6 +87,14 @@ describe('pathSeparator and shortenPath', () => {
     ['C:/docs\\a.md', '\\'],
     ['/home/me', '/'],
     ['.', '/'],
+    ['\\\\server\\share', '\\'],
+    ['\\Users', '\\'],
+    ['..\\up', '\\'],
+    ['C:/docs', '/'],
+    ['/home/me/back\\slash.md', '/'],
+    ['./back\\slash.md', '/'],
+    ['notes\\sub', '/'],
+    ['~\\notes', '/'],
   ])('%j splits at %j', (path, separator) => {
     expect(pathSeparator(path)).toBe(separator);
   });
@@ -90,6 +105,7 @@ describe('pathSeparator and shortenPath', () => {
     ['/home/me/notes/2024/may', 'home/.../2024/may'],
     ['/home/me/notes', '/home/me/notes'],
     ['.', '.'],
+    ['/home/me/a\\b/c\\d', 'home/.../a\\b/c\\d'],
   ])('shows %j as %j', (path, shown) => {
     expect(shortenPath(path)).toBe(shown);
   });

@@ -1,8 +1,9 @@
-// The text a tab shows for a path or an untitled name: its last segment. A
-// path holding a backslash is split at backslashes only, any other at slashes;
-// a path that ends in its separator shows whole.
+import { lastSeparatorIndex } from '../lib/paths';
+
+// The text a tab shows for a path or an untitled name: its last segment
+// (lib/paths decides which separator counts); a path that ends in its
+// separator shows whole.
 export function tabLabel(path: string): string {
-  const separator = path.includes('\\') ? '\\' : '/';
-  const lastSegment = path.slice(path.lastIndexOf(separator) + 1);
+  const lastSegment = path.slice(lastSeparatorIndex(path) + 1);
   return lastSegment === '' ? path : lastSegment;
 }

@@ -1,12 +1,8 @@
-// Path rules of the file browser. Paths travel as text in the spelling the
-// native side or the system dialog gave them, so a path is split at "\" when
-// it holds one (a Windows path) and at "/" otherwise.
+import { isWindowsPath, lastSeparatorIndex, pathSeparator, type PathSeparator } from '../lib/paths';
 
-export type PathSeparator = '\\' | '/';
+// Path rules of the file browser, over the separators of lib/paths.
 
-export function pathSeparator(path: string): PathSeparator {
-  return path.includes('\\') ? '\\' : '/';
-}
+export { pathSeparator };
 
 // The names along the path; repeated, leading and trailing separators give no
 // empty pieces.
@@ -45,17 +41,18 @@ export function parentFolder(path: string): string | null {
 // "/", "C:\notes.md" in "C:\", not in a working folder); a path without a
 // separator lies in the working folder, spelled "".
 export function entryFolder(path: string): string {
-  const cut = path.lastIndexOf(pathSeparator(path));
+  const cut = lastSeparatorIndex(path);
   if (cut < 0) return '';
   const folder = path.slice(0, cut);
   return folder === '' || bareDrive.test(folder) ? path.slice(0, cut + 1) : folder;
 }
 
 // `name` inside `folder`, written with `separator` (the one of the path the
-// folder came from) and without doubling a separator the folder ends with.
+// folder came from) and without doubling a separator the folder ends with
+// ("\" ends a Linux folder's own name, as in "odd\", and is kept).
 export function childPath(folder: string, name: string, separator: PathSeparator): string {
   if (folder === '') return name;
-  if (folder.endsWith('\\') || folder.endsWith('/')) return folder + name;
+  if (folder.endsWith('/') || (isWindowsPath(folder) && folder.endsWith('\\'))) return folder + name;
   return folder + separator + name;
 }
 
