@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { tabLabel } from '../../ui/shell/tabLabel';
-import { scrollButtons, tabScrollStep } from '../../ui/shell/tabScroll';
+import { scrollButtons, scrollLeftShowing, tabScrollStep } from '../../ui/shell/tabScroll';
 
 describe('tabLabel', () => {
   it.each([
@@ -45,5 +45,22 @@ describe('scrollButtons', () => {
 
   it('moves 200 px a press', () => {
     expect(tabScrollStep).toBe(200);
+  });
+});
+
+describe('scrollLeftShowing', () => {
+  it.each([
+    // scrollLeft, clientWidth, tab start, tab end, new scrollLeft
+    ['a tab in view stays put', 200, 600, 300, 420, 200],
+    ['a tab touching both edges stays put', 200, 600, 200, 800, 200],
+    ['a tab beyond the right edge ends at it', 0, 600, 1280, 1400, 800],
+    ['a tab cut by the right edge ends at it', 0, 600, 540, 660, 60],
+    ['a tab before the left edge starts at it', 800, 600, 120, 240, 120],
+    ['a tab cut by the left edge starts at it', 800, 600, 760, 880, 760],
+    ['a tab wider than the strip shows its start', 0, 100, 300, 450, 300],
+    ['a tab ending between pixels ends inside the strip', 0, 870, 1025.75, 1200.75, 331],
+    ['a tab starting between pixels starts inside the strip', 900, 870, 650.5, 825.5, 650],
+  ])('%s', (_name, scrollLeft, clientWidth, start, end, shown) => {
+    expect(scrollLeftShowing({ scrollLeft, clientWidth }, { start, end })).toBe(shown);
   });
 });

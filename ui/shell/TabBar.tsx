@@ -1,10 +1,10 @@
 import { ChevronLeft, ChevronRight, X } from 'lucide-react';
-import { useCallback, useLayoutEffect, useRef, useState, type MouseEvent, type ReactNode } from 'react';
+import { useCallback, useLayoutEffect, useRef, useState, type MouseEvent, type ReactNode, type RefObject } from 'react';
 import { useTranslation } from '../i18n';
 import { mergeClassNames } from '../lib/mergeClassNames';
 import { useAppStore } from '../store/useAppStore';
 import { tabLabel } from './tabLabel';
-import { scrollButtons, tabScrollStep } from './tabScroll';
+import { scrollButtons, scrollLeftShowing, tabScrollStep } from './tabScroll';
 
 interface TabProps {
   path: string;
@@ -78,6 +78,46 @@ function useScrollButtons(openFiles: string[]) {
   return { stripRef, showsLeft, showsRight, update, scrollBy };
 }
 
+// Where the strip's active tab lies in its scrolled content, or null while it
+// has none.
+function activeTabSpan(strip: HTMLElement) {
+  const tab = strip.querySelector('[role="tab"][aria-selected="true"]');
+  if (!tab) return null;
+  const stripLeft = strip.getBoundingClientRect().left;
+  const { left, right } = tab.getBoundingClientRect();
+  return { start: left - stripLeft + strip.scrollLeft, end: right - stripLeft + strip.scrollLeft };
+}
+
+// Scrolls the active tab into view whenever the active document changes (a
+// tab opened beyond the strip's edge, or one chosen from elsewhere). Bringing
+// it in can show a scroll button, which narrows the strip; a change of the
+// buttons before the next frame shows the tab again. Later changes of the
+// buttons come from the user's scrolling and are left alone.
+function useActiveTabInView(
+  stripRef: RefObject<HTMLDivElement | null>,
+  activeFile: string | null,
+  buttons: string,
+  update: () => void,
+) {
+  const revealing = useRef(false);
+  const reveal = useCallback(() => {
+    const strip = stripRef.current;
+    const span = strip && activeTabSpan(strip);
+    if (!strip || !span) return;
+    strip.scrollLeft = scrollLeftShowing(strip, span);
+    update();
+  }, [stripRef, update]);
+  useLayoutEffect(() => {
+    revealing.current = true;
+    reveal();
+    const frame = requestAnimationFrame(() => (revealing.current = false));
+    return () => cancelAnimationFrame(frame);
+  }, [activeFile, reveal]);
+  useLayoutEffect(() => {
+    if (revealing.current) reveal();
+  }, [buttons, reveal]);
+}
+
 // One tab per open document, in the store's order, with scroll buttons while
 // the tabs are wider than the bar. Nothing at all while no document is open.
 export function TabBar() {
@@ -87,6 +127,7 @@ export function TabBar() {
   const setActiveFile = useAppStore((state) => state.setActiveFile);
   const closeFile = useAppStore((state) => state.closeFile);
   const { stripRef, showsLeft, showsRight, update, scrollBy } = useScrollButtons(openFiles);
+  useActiveTabInView(stripRef, activeFile, `${showsLeft} ${showsRight}`, update);
 
   if (openFiles.length === 0) return null;
   return (

@@ -13,3 +13,19 @@ export interface ScrollButtons {
 export function scrollButtons({ scrollLeft, scrollWidth, clientWidth }: StripMetrics): ScrollButtons {
   return { left: scrollLeft > 0, right: scrollLeft < scrollWidth - clientWidth - 1 };
 }
+
+export interface TabSpan {
+  // The tab's left and right edges in the strip's scrolled content, in pixels.
+  start: number;
+  end: number;
+}
+
+// The strip's scroll position that shows the whole tab, moving as little as
+// it can: unchanged when the tab is in view already; a tab wider than the
+// strip shows its start. The strip scrolls by whole pixels, and a tab's edges
+// may lie between them, so the position is rounded towards showing more.
+export function scrollLeftShowing({ scrollLeft, clientWidth }: Omit<StripMetrics, 'scrollWidth'>, tab: TabSpan): number {
+  if (tab.start < scrollLeft) return Math.floor(tab.start);
+  if (tab.end > scrollLeft + clientWidth) return Math.floor(Math.min(tab.start, Math.ceil(tab.end - clientWidth)));
+  return scrollLeft;
+}
