@@ -5,7 +5,7 @@ import { pendingFileFolder } from '../../ui/shell/pendingFileFolder';
 import { shellShortcut, type ShellShortcut, type ShortcutKeys } from '../../ui/shell/shortcuts';
 import { afterSidebarButton, afterTabClick, sidePanelShows, type SidePanelState } from '../../ui/shell/sidePanel';
 import type { SidebarTab } from '../../ui/shell/sidebarTabs';
-import { draggedSidebarWidth } from '../../ui/shell/sidebarWidth';
+import { draggedSidebarWidth, sidebarRoom } from '../../ui/shell/sidebarWidth';
 
 const open = (tab: SidebarTab | null): SidePanelState => ({ isSidebarOpen: true, tab });
 const closed = (tab: SidebarTab | null): SidePanelState => ({ isSidebarOpen: false, tab });
@@ -146,18 +146,32 @@ describe('the view of the active document', () => {
 });
 
 describe('the side panel width while dragging', () => {
-  it.each<[number, number, number, number]>([
-    // start width, press x, pointer x, width
-    [256, 300, 300, 256],
-    [256, 300, 350, 306],
-    [256, 300, 200, 160],
-    [256, 300, 100, 160],
-    [256, 300, 900, 480],
-    [256, 300, 524, 480],
-    [256, 300, 204, 160],
-    [600, 300, 300, 480],
-    [100, 300, 300, 160],
-  ])('from %i px, pressed at %i, pointer at %i → %i px', (startWidth, startX, pointerX, width) => {
-    expect(draggedSidebarWidth({ startX, startWidth }, pointerX)).toBe(width);
+  it.each<[number, number, number, number, number]>([
+    // start width, press x, pointer x, the window's room, width
+    [256, 300, 300, 1000, 256],
+    [256, 300, 350, 1000, 306],
+    [256, 300, 200, 1000, 160],
+    [256, 300, 100, 1000, 160],
+    [256, 300, 900, 1000, 480],
+    [256, 300, 524, 1000, 480],
+    [256, 300, 204, 1000, 160],
+    [600, 300, 300, 1000, 480],
+    [100, 300, 300, 1000, 160],
+    // A narrow window stops the drag where the main column would get too narrow.
+    [256, 300, 900, 288, 288],
+    [256, 300, 320, 288, 276],
+    [256, 300, 100, 288, 160],
+  ])('from %i px, pressed at %i, pointer at %i, room %i → %i px', (startWidth, startX, pointerX, room, width) => {
+    expect(draggedSidebarWidth({ startX, startWidth }, pointerX, room)).toBe(width);
+  });
+});
+
+describe('the room for the side panel', () => {
+  it.each([
+    [1200, 688],
+    [800, 288],
+    [600, 160],
+  ])('a window %i px wide leaves %i px', (windowWidth, room) => {
+    expect(sidebarRoom(windowWidth)).toBe(room);
   });
 });

@@ -6,7 +6,7 @@ import { FileTree, OutlinePanel, SearchPanel } from './lazyViews';
 import { PanelPlaceholder } from './PanelPlaceholder';
 import { sidePanelShows, type SidePanelState } from './sidePanel';
 import type { SidebarTab } from './sidebarTabs';
-import { activityBarWidth } from './sidebarWidth';
+import { activityBarWidth, hostMaxWidth, panelMaxWidth } from './sidebarWidth';
 
 interface SidePanelHostProps {
   state: SidePanelState;
@@ -24,7 +24,8 @@ function SelectedPanel({ tab }: { tab: SidebarTab | null }) {
 
 // The activity bar and, beside it, the panel box. The box animates between
 // nothing and `sidebarWidth`; its column keeps `sidebarWidth` throughout, so
-// the panel's layout does not change while the box opens or closes.
+// the panel's layout does not change while the box opens or closes. In a
+// window too narrow for both, the panel yields to the main column.
 export function SidePanelHost({ state, onTabChange }: SidePanelHostProps) {
   const sidebarWidth = useAppStore((store) => store.sidebarWidth);
   const shows = sidePanelShows(state);
@@ -32,11 +33,11 @@ export function SidePanelHost({ state, onTabChange }: SidePanelHostProps) {
     <aside
       data-testid="sidebar"
       className="sidebar-container"
-      style={{ width: activityBarWidth + (shows ? sidebarWidth : 0) }}
+      style={{ width: activityBarWidth + (shows ? sidebarWidth : 0), maxWidth: hostMaxWidth }}
     >
       <ActivityBar activeTab={state.tab} onTabChange={onTabChange} />
-      <div className="sidebar-content" style={{ width: shows ? sidebarWidth : 0, opacity: shows ? 1 : 0 }}>
-        <div className="h-full flex flex-col" style={{ width: sidebarWidth }}>
+      <div className="sidebar-content" style={{ width: shows ? sidebarWidth : 0, maxWidth: panelMaxWidth, opacity: shows ? 1 : 0 }}>
+        <div className="h-full flex flex-col" style={{ width: sidebarWidth, maxWidth: panelMaxWidth }}>
           <ErrorBoundary>
             <Suspense fallback={<PanelPlaceholder />}>
               <SelectedPanel tab={state.tab} />

@@ -1,7 +1,7 @@
 import { useEffect, useState, type MouseEvent as ReactMouseEvent } from 'react';
 import { mergeClassNames } from '../lib/mergeClassNames';
 import { useAppStore } from '../store/useAppStore';
-import { draggedSidebarWidth, type SidebarDrag } from './sidebarWidth';
+import { draggedSidebarWidth, shownSidebarWidth, sidebarRoom, type SidebarDrag } from './sidebarWidth';
 
 // While a drag lasts the whole page shows the resize cursor and selects no
 // text; afterwards the style sheet's defaults return.
@@ -17,7 +17,8 @@ function useSidebarDrag(): [SidebarDrag | null, (drag: SidebarDrag) => void] {
 
   useEffect(() => {
     if (!drag) return;
-    const follow = (event: MouseEvent) => useAppStore.getState().setSidebarWidth(draggedSidebarWidth(drag, event.clientX));
+    const follow = (event: MouseEvent) =>
+      useAppStore.getState().setSidebarWidth(draggedSidebarWidth(drag, event.clientX, sidebarRoom(window.innerWidth)));
     const stop = () => setDrag(null);
     setBodyDragStyle(true);
     document.addEventListener('mousemove', follow);
@@ -33,13 +34,16 @@ function useSidebarDrag(): [SidebarDrag | null, (drag: SidebarDrag) => void] {
 }
 
 // The 4 px strip between the side panel and the main column that changes
-// the side panel's width.
+// the side panel's width. A drag starts from the width shown, which a narrow
+// window may keep below the stored one, and stops where the main column
+// would get too narrow.
 export function SidebarResizer() {
   const [drag, startDrag] = useSidebarDrag();
 
   const onMouseDown = (event: ReactMouseEvent) => {
     event.preventDefault();
-    startDrag({ startX: event.clientX, startWidth: useAppStore.getState().sidebarWidth });
+    const startWidth = shownSidebarWidth(useAppStore.getState().sidebarWidth, sidebarRoom(window.innerWidth));
+    startDrag({ startX: event.clientX, startWidth });
   };
 
   return (

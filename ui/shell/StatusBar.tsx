@@ -56,17 +56,19 @@ function DocumentCounts() {
 // The footer of the main column: the save message, the zoom, the counts and
 // the encoding of the active document. The save message, the counts and the
 // encoding button are written by the document code through their ids, so the
-// bar never renders their text as children (see useSharedText).
+// bar never renders their text as children (see useSharedText). Every text
+// keeps to one line: the controls on the right never shrink, and a save
+// message too long for what is left is cut.
 export function StatusBar() {
   return (
     <footer
       data-testid="status-bar"
       className="h-7 flex items-center px-4 bg-sidebar-bg border-t border-border text-xs font-ui shrink-0 overflow-visible"
     >
-      <div className="flex-1">
+      <div className="flex-1 min-w-0 overflow-hidden whitespace-nowrap">
         <span id="save-status" />
       </div>
-      <div className="flex items-center text-muted-foreground">
+      <div className="flex items-center shrink-0 whitespace-nowrap text-muted-foreground">
         <ZoomControls />
         <span className="ml-3 mr-2">|</span>
         <DocumentCounts />
