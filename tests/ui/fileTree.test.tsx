@@ -1,6 +1,7 @@
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { invoke } from '../../ui/lib/invoke';
+import { useToastStore } from '../../ui/shell/toastStore';
 import { useAppStore } from '../../ui/store/useAppStore';
 import { FileTree } from '../../ui/workspace/FileTree';
 import { FakeDisk } from './fileTreeDisk';
@@ -227,9 +228,10 @@ describe('FileTree open dialogs', () => {
   });
 
   it.each([
-    ['Open file', 'Open file dialog failed:'],
-    ['Open folder', 'Open folder dialog failed:'],
-  ])('writes a failing %s dialog to the console only', async (button, text) => {
+    ['Open file', 'Open file dialog failed:', '无法打开文件选择对话框: dialog broke'],
+    ['Open folder', 'Open folder dialog failed:', '无法打开文件夹选择对话框: dialog broke'],
+  ])('writes a failing %s dialog to the console and shows it in a toast', async (button, text, shown) => {
+    useToastStore.setState({ toast: null });
     const answer = disk.answer;
     vi.mocked(invoke).mockImplementation((async (cmd: string, args?: unknown) => {
       if (cmd === 'plugin:dialog|open') throw 'dialog broke';
@@ -240,6 +242,7 @@ describe('FileTree open dialogs', () => {
     fireEvent.click(screen.getByRole('button', { name: button }));
     await settle();
     expect(consoleError.mock.calls).toEqual([[text, 'dialog broke']]);
+    expect(useToastStore.getState().toast).toMatchObject({ kind: 'error', text: shown });
     expect(useAppStore.getState()).toMatchObject({ activeFile: null, currentDir: '/w' });
   });
 });

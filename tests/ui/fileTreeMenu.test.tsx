@@ -1,6 +1,7 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi, type MockInstance } from 'vitest';
 import { invoke } from '../../ui/lib/invoke';
+import { useToastStore } from '../../ui/shell/toastStore';
 import { useAppStore } from '../../ui/store/useAppStore';
 import { FileTree } from '../../ui/workspace/FileTree';
 import { FakeDisk } from './fileTreeDisk';
@@ -14,6 +15,7 @@ beforeEach(() => {
   disk = new FakeDisk().folder('/notes', ['sub/', 'a.md', 'b.txt', 'c.md']).folder('/notes/sub', ['in.md']);
   vi.mocked(invoke).mockReset().mockImplementation(disk.answer as typeof invoke);
   consoleError = vi.spyOn(console, 'error').mockImplementation(() => {});
+  useToastStore.setState({ toast: null });
   useAppStore.setState({ locale: 'zh', currentDir: '/notes', activeFile: null, openFiles: [], unsavedFiles: {} });
 });
 
@@ -27,6 +29,11 @@ const changeCalls = () => vi.mocked(invoke).mock.calls.filter(([name]) => change
 const listings = () => vi.mocked(invoke).mock.calls.filter(([name]) => name === 'list_directory').length;
 const rows = () => screen.queryAllByTestId('file-tree-entry');
 const rowNames = () => rows().map((row) => row.textContent);
+// The toast on screen as the user reads it, or null.
+const shownToast = () => {
+  const toast = useToastStore.getState().toast;
+  return toast && { kind: toast.kind, text: toast.text };
+};
 const row = (name: string) => rows().find((candidate) => candidate.textContent === name) as HTMLElement;
 const settle = () => act(async () => {});
 const answerPrompt = (answer: string | null) => vi.spyOn(window, 'prompt').mockReturnValue(answer);
@@ -116,6 +123,7 @@ describe('FileTree new file and new folder', () => {
     expect(changeCalls()).toEqual([]);
     expect(disk.contents.get('/notes/b.txt')).toBe('text of b.txt');
     expect(consoleError.mock.calls).toEqual([['Create file failed:', 'File already exists: /notes/b.txt']]);
+    expect(shownToast()).toEqual({ kind: 'error', text: '新建文件失败: File already exists: /notes/b.txt' });
     // Only the existence check listed the folder; the view was not reloaded.
     expect(listings()).toBe(listedBefore + 1);
   });
@@ -126,6 +134,7 @@ describe('FileTree new file and new folder', () => {
     const listedBefore = listings();
     await choose('a.md', 'file-tree-menu-new-folder');
     expect(consoleError.mock.calls).toEqual([['Create folder failed:', 'IO error: Path already exists: /notes/sub']]);
+    expect(shownToast()).toEqual({ kind: 'error', text: '新建文件夹失败: IO error: Path already exists: /notes/sub' });
     expect(listings()).toBe(listedBefore);
     expect(rowNames()).toEqual(['sub', 'a.md', 'c.md']);
   });
@@ -159,6 +168,7 @@ describe('FileTree names that would leave the folder', () => {
       expect(consoleError).toHaveBeenCalledTimes(1);
       expect(consoleError.mock.calls[0][0]).toBe(text);
       expect(String(consoleError.mock.calls[0][1])).toContain(`"${name}"`);
+      expect(shownToast()?.text).toContain(`"${name}"`);
     },
   );
 });
@@ -193,6 +203,7 @@ describe('FileTree rename', () => {
     const listedBefore = listings();
     await choose('a.md', 'file-tree-menu-rename');
     expect(consoleError.mock.calls).toEqual([['Rename failed:', 'IO error: Target already exists: /notes/c.md']]);
+    expect(shownToast()).toEqual({ kind: 'error', text: '重命名失败: IO error: Target already exists: /notes/c.md' });
     expect(listings()).toBe(listedBefore);
   });
 });
@@ -224,6 +235,7 @@ describe('FileTree delete', () => {
     disk.folder('/notes', ['sub/', 'c.md']);
     await choose('a.md', 'file-tree-menu-delete');
     expect(consoleError.mock.calls).toEqual([['Delete failed:', 'Path not found: /notes/a.md']]);
+    expect(shownToast()).toEqual({ kind: 'error', text: '删除失败: Path not found: /notes/a.md' });
     expect(rowNames()).toContain('a.md');
   });
 });

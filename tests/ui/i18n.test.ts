@@ -22,8 +22,9 @@ const allKeys = [
   'cmdExport', 'cmdFocusMode', 'cmdInsertToc', 'cmdManageTemplates', 'cmdNewFile', 'cmdRemoveFrontMatter',
   'cmdSaveFile', 'cmdSearchFile', 'cmdToggleDarkMode', 'cmdToggleSidebar', 'cmdToggleSourceMode',
   'cmdTypewriterMode', 'collapseAll', 'commandPalette', 'commandPalettePlaceholder', 'confirmExport',
-  'copyFileName', 'copyPath', 'copyRelativePath', 'create', 'createFile', 'createFolder', 'createNewFile',
-  'currentFile', 'defaultEditorMode', 'delete', 'deleteFile', 'deleteFileConfirm', 'deleteFolder',
+  'copyFileName', 'copyPath', 'copyRelativePath', 'create', 'createFile', 'createFileFailed', 'createFolder',
+  'createFolderFailed', 'createNewFile',
+  'currentFile', 'defaultEditorMode', 'delete', 'deleteFailed', 'deleteFile', 'deleteFileConfirm', 'deleteFolder',
   'deleteFolderConfirm', 'deleteTemplateConfirm', 'deselectAll', 'desktop', 'devicesAndDrives', 'documents',
   'downloads', 'editorSettings', 'editorSettingsItem', 'execute', 'expandAll', 'export', 'exportAsHtml',
   'exportAsPdf', 'exportCancelled', 'exportComplete', 'exportDialogTitle', 'exportDocument', 'exportFailed',
@@ -38,11 +39,12 @@ const allKeys = [
   'marginNormal', 'marginSmall', 'margins', 'music', 'navigate', 'newDocument', 'newFile', 'newFileName',
   'newFileTooltip', 'newFolder', 'newFolderName', 'newTemplate', 'noFilesSelected', 'noHeadings',
   'noHeadingsFound', 'noMatchingCommands', 'noMdFiles', 'noRecentFiles', 'noResultsFound', 'noTemplates',
-  'openFile', 'openFileButton', 'openFileFolder', 'openFileToViewOutline', 'openFolder', 'openFolderButton',
+  'openFile', 'openFileButton', 'openFileDialogFailed', 'openFileFolder', 'openFileToViewOutline', 'openFolder',
+  'openFolderButton', 'openFolderDialogFailed',
   'openInExplorer', 'openRecent', 'orientationLandscape', 'orientationPortrait', 'outline', 'outlineTitle',
   'pageOrientation', 'pageSize', 'pageSizeA4', 'pageSizeLegal', 'pageSizeLetter', 'pageSizeTabloid',
   'pageWidth', 'parentDirectory', 'pictures', 'quickAccess', 'quickOpenPlaceholder', 'recentCommands',
-  'recentFiles', 'recentlyOpened', 'redo', 'refresh', 'rename', 'renameTo', 'replace', 'replaceAll',
+  'recentFiles', 'recentlyOpened', 'redo', 'refresh', 'rename', 'renameFailed', 'renameTo', 'replace', 'replaceAll',
   'replacePlaceholder', 'resetZoomItem', 'retry', 'save', 'saveAs', 'saveFile', 'saving', 'scrollLeft',
   'scrollRight', 'search', 'searchCaseSensitive', 'searchCommands', 'searchFilesSearched', 'searchHelp1',
   'searchHelp2', 'searchHelp3', 'searchHelp4', 'searchMatchesFound', 'searchMdHint', 'searchNoResults',
@@ -86,13 +88,13 @@ describe('text tables', () => {
     expect(textTables.en).toBe(en);
   });
 
-  it('list 254 distinct key names', () => {
-    expect(allKeys).toHaveLength(254);
-    expect(new Set(allKeys).size).toBe(254);
+  it('list 260 distinct key names', () => {
+    expect(allKeys).toHaveLength(260);
+    expect(new Set(allKeys).size).toBe(260);
   });
 
-  it.each(tables)('%s holds exactly the 254 keys', (_locale, table) => {
-    expect(Object.keys(table)).toHaveLength(254);
+  it.each(tables)('%s holds exactly the 260 keys', (_locale, table) => {
+    expect(Object.keys(table)).toHaveLength(260);
     expect(Object.keys(table).sort()).toEqual(allKeys);
   });
 

@@ -69,11 +69,11 @@ export function FileTree() {
     setMenu({ x: event.clientX, y: event.clientY, entry });
   };
   const openDocument = async () => {
-    const path = await pickDocument();
+    const path = await pickDocument(t);
     if (path !== null) openFile(path);
   };
   const openFolder = async () => {
-    const path = await pickFolder();
+    const path = await pickFolder(t);
     if (path !== null) enterFolder(path);
   };
 

@@ -1,10 +1,11 @@
 import type { TranslateFn } from '../i18n';
+import { errorText } from '../lib/errorText';
 import { invoke } from '../lib/invoke';
+import { useToastStore } from '../shell/toastStore';
 import { childPath, entryFolder, isPlainName, pathSeparator } from './paths';
 import type { DirectoryEntry } from './workspaceRecords';
 
-// The file browser's actions on the disk and its open dialogs. Failures go
-// to the console only (the shell's error log keeps them); each action
+// The file browser's actions on the disk and its open dialogs. Each action
 // answers whether it changed something, so the caller knows to reload.
 
 const documentFilter = { name: 'Documents', extensions: ['md', 'markdown', 'docx'] };
@@ -31,6 +32,13 @@ async function refuseExisting(folder: string, name: string, path: string): Promi
   if (listing.some((existing) => existing.name === name)) throw `File already exists: ${path}`;
 }
 
+// A failure goes to the console, where the shell's error log keeps it, and
+// to the user as an error toast with its reason.
+function reportFailure(logText: string, shownText: string, reason: unknown): void {
+  console.error(logText, reason);
+  useToastStore.getState().showToast('error', `${shownText}: ${errorText(reason, String(reason))}`);
+}
+
 function askName(message: string, defaultName: string): string | null {
   const answer = window.prompt(message, defaultName);
   return answer ? answer : null;
@@ -46,7 +54,7 @@ export async function createFile(entry: DirectoryEntry, t: TranslateFn): Promise
     await invoke('write_file', { path, content: '' });
     return true;
   } catch (reason) {
-    console.error('Create file failed:', reason);
+    reportFailure('Create file failed:', t('createFileFailed'), reason);
     return false;
   }
 }
@@ -58,7 +66,7 @@ export async function createFolder(entry: DirectoryEntry, t: TranslateFn): Promi
     await invoke('create_directory', { path: namedPath(menuTargetFolder(entry), name, entry) });
     return true;
   } catch (reason) {
-    console.error('Create folder failed:', reason);
+    reportFailure('Create folder failed:', t('createFolderFailed'), reason);
     return false;
   }
 }
@@ -72,7 +80,7 @@ export async function renameEntry(entry: DirectoryEntry, t: TranslateFn): Promis
     await invoke('rename_path', { oldPath: entry.path, newPath });
     return newPath;
   } catch (reason) {
-    console.error('Rename failed:', reason);
+    reportFailure('Rename failed:', t('renameFailed'), reason);
     return null;
   }
 }
@@ -86,26 +94,26 @@ export async function deleteEntry(entry: DirectoryEntry, t: TranslateFn): Promis
     await invoke('delete_file', { path: entry.path });
     return true;
   } catch (reason) {
-    console.error('Delete failed:', reason);
+    reportFailure('Delete failed:', t('deleteFailed'), reason);
     return false;
   }
 }
 
 // The chosen document, or null when the user cancelled or the dialog failed.
-export async function pickDocument(): Promise<string | null> {
+export async function pickDocument(t: TranslateFn): Promise<string | null> {
   try {
     return await invoke<string | null>('plugin:dialog|open', { options: { multiple: false, filters: [documentFilter] } });
   } catch (reason) {
-    console.error('Open file dialog failed:', reason);
+    reportFailure('Open file dialog failed:', t('openFileDialogFailed'), reason);
     return null;
   }
 }
 
-export async function pickFolder(): Promise<string | null> {
+export async function pickFolder(t: TranslateFn): Promise<string | null> {
   try {
     return await invoke<string | null>('plugin:dialog|open', { options: { directory: true, multiple: false } });
   } catch (reason) {
-    console.error('Open folder dialog failed:', reason);
+    reportFailure('Open folder dialog failed:', t('openFolderDialogFailed'), reason);
     return null;
   }
 }
