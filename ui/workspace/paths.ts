@@ -49,7 +49,8 @@ export function entryFolder(path: string): string {
 
 // `name` inside `folder`, written with `separator` (the one of the path the
 // folder came from) and without doubling a separator the folder ends with
-// ("\" ends a Linux folder's own name, as in "odd\", and is kept).
+// (a "\" that ends a Linux folder's path is the end of its name, as in
+// "odd\", and gets a separator after it).
 export function childPath(folder: string, name: string, separator: PathSeparator): string {
   if (folder === '') return name;
   if (folder.endsWith('/') || (isWindowsPath(folder) && folder.endsWith('\\'))) return folder + name;
