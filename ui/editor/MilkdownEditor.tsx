@@ -1,9 +1,10 @@
 import { defaultValueCtx, Editor, remarkCtx, rootCtx, serializerCtx } from '@milkdown/kit/core';
+import type { MilkdownPlugin } from '@milkdown/kit/ctx';
 import { commonmark, headingIdGenerator, syncHeadingIdPlugin } from '@milkdown/kit/preset/commonmark';
 import { Plugin } from '@milkdown/kit/prose/state';
 import { gfm } from '@milkdown/kit/preset/gfm';
 import type { Root } from '@milkdown/kit/transformer';
-import { $prose } from '@milkdown/kit/utils';
+import { $prose, $remark } from '@milkdown/kit/utils';
 import { prism } from '@milkdown/plugin-prism';
 import { Milkdown, MilkdownProvider, useEditor } from '@milkdown/react';
 import '@milkdown/kit/prose/view/style/prosemirror.css';
@@ -33,15 +34,22 @@ const noHeadingId = () => '';
 
 // Tells the session of the mounted view and of every changed document. The
 // session makes the Markdown only after a pause in the edits, never when the
-// editor opens; it writes the blocks left alone as they were in `content`.
-function sessionPlugin(session: MilkdownSession, content: string, root: HTMLElement, scrollPosRef: { current: number }) {
-  return $prose(
+// editor opens; it writes the blocks left alone as they were in `content`,
+// whose syntax tree is kept from the editor's own reading of it (a second
+// reading of a long document would take seconds).
+function sessionPlugins(session: MilkdownSession, content: string, root: HTMLElement, scrollPosRef: { current: number }): MilkdownPlugin[] {
+  let loadedTree: Root | undefined;
+  const keepLoadedTree = $remark('loadedTree', () => () => (tree: Root) => {
+    loadedTree ??= tree;
+  });
+  const follow = $prose(
     (ctx) =>
       new Plugin({
         view: (view) => {
           const remark = ctx.get(remarkCtx);
           const parseBlocks = (text: string) => (remark.runSync(remark.parse(text), text) as Root).children;
-          const write = sourceKeepingWriter(content, view.state.doc, parseBlocks, ctx.get(serializerCtx));
+          const loadedBlocks = loadedTree?.children ?? null;
+          const write = sourceKeepingWriter(content, view.state.doc, loadedBlocks, parseBlocks, ctx.get(serializerCtx));
           session.mount(view, write, root, scrollPosRef);
           return {
             update: (updated, previous) => {
@@ -51,6 +59,7 @@ function sessionPlugin(session: MilkdownSession, content: string, root: HTMLElem
         },
       }),
   );
+  return [...keepLoadedTree, follow];
 }
 
 function EditorRoot({ content, onChange, scrollPosRef }: MilkdownEditorProps) {
@@ -75,7 +84,7 @@ function EditorRoot({ content, onChange, scrollPosRef }: MilkdownEditorProps) {
       })
       .use(commonmarkPlugins)
       .use(gfm)
-      .use(sessionPlugin(session, loaded, root, scrollPosRef))
+      .use(sessionPlugins(session, loaded, root, scrollPosRef))
       .use(prism)
       .use(wikiLink)
       .use(milkdownHistory);

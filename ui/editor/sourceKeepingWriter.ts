@@ -44,20 +44,28 @@ const blockSeparator = '\n\n';
 // expected place. When the loaded text cannot be lined up with the loaded
 // document, or a changed block cannot be put between its neighbours without
 // changing how they read, the whole document is serialized.
-export function sourceKeepingWriter(text: string, loaded: ProseNode, parseBlocks: ParseBlocks, serialize: WriteMarkdown): WriteMarkdown {
-  // Read on the first write, so loading a document costs no second parse.
+//
+// `loadedBlocks` are the top-level nodes the editor read `text` as (null when
+// unknown); `parseBlocks` reads the few blocks around a change.
+export function sourceKeepingWriter(
+  text: string,
+  loaded: ProseNode,
+  loadedBlocks: SyntaxBlock[] | null,
+  parseBlocks: ParseBlocks,
+  serialize: WriteMarkdown,
+): WriteMarkdown {
+  // Made on the first write: an editor only looked at costs nothing.
   let layout: Layout | null | undefined;
   const shapes = new Map<number, string[]>();
   return (doc) => {
-    if (layout === undefined) layout = readLayout(text, loaded, parseBlocks);
+    if (layout === undefined) layout = loadedBlocks && readLayout(text, loaded, loadedBlocks);
     if (!layout) return serialize(doc);
     const pieces = cutIntoPieces(doc, layout, serialize);
     return (pieces.length > 0 && joinPieces(pieces, layout, parseBlocks, shapes)) || serialize(doc);
   };
 }
 
-function readLayout(text: string, doc: ProseNode, parseBlocks: ParseBlocks): Layout | null {
-  const blocks = parseBlocks(text);
+function readLayout(text: string, doc: ProseNode, blocks: SyntaxBlock[]): Layout | null {
   const layout: Layout = { items: [], spaces: [], itemOfNode: new Map() };
   // A text without blocks shows as one empty paragraph of the editor's own.
   const onlyFiller = blocks.length === 0 && doc.childCount === 1 && doc.child(0).content.size === 0;
