@@ -227,7 +227,8 @@ describe('editing documents', () => {
     await typeAtEnd(app, wysiwygEditor, ' quick');
     // At once: the WYSIWYG editor reports an edit only half a second later.
     await useMode(app, 'source');
-    await expectSoon(() => sourceLines(app), ['# Switch', '', 'Before quick', ''], 'the edit in the source editor');
+    // The text keeps its end without a line break.
+    await expectSoon(() => sourceLines(app), ['# Switch', '', 'Before quick'], 'the edit in the source editor');
     await useMode(app, 'wysiwyg');
   });
 
