@@ -18,9 +18,15 @@ afterEach(() => {
 const documents: [string, string][] = [
   ['bullets and setext headings', 'Notes\n=====\n\n- one\n- two\n\nEdit me.\n\nPart\n----\n\n+ plus\n'],
   ['indented code and a spaced rule', 'Intro.\n\n    indented code\n    more code\n\nEdit me.\n\n* * *\n\n___\n'],
-  ['a hard break, reference links and their definitions', 'Line one  \nline two with [a link][site].\n\n[site]: https://example.com "Site"\n\nEdit me.\n\nAn ![image][pic] too.\n\n[pic]: pic.png "Pic"\n'],
+  [
+    'a hard break, reference links and their definitions',
+    'Line one  \nline two with [a link][site].\n\n[site]: https://example.com "Site"\n\nEdit me.\n\nAn ![image][pic] too.\n\n[pic]: pic.png "Pic"\n',
+  ],
   ['a table as typed, and an escaped character', '| a | long b |\n|---|:-:|\n| 1 | 2 |\n\nEdit me.\n\nA \\* star and 1\\. dot.\n'],
-  ['an ordered list the editor would number anew, emphasis and html', '1. one\n1. two\n3. three\n\nEdit me.\n\n__strong__ and _em_\n\n<div>\nraw\n</div>\n'],
+  [
+    'an ordered list the editor would number anew, emphasis and html',
+    '1. one\n1. two\n3. three\n\nEdit me.\n\n__strong__ and _em_\n\n<div>\nraw\n</div>\n',
+  ],
   ['a heading directly above, blank lines and no final line break', '# Head\nEdit me.\n\n\n\nQuote:\n> a\nlazy'],
   ['a blockquote, a footnote and a fence of tildes', '> quoted\n> more\n\nEdit me.[^1]\n\n[^1]: The note.\n\n~~~ js\nlet x;\n~~~\n'],
 ];
@@ -41,7 +47,7 @@ async function typeBefore(editable: HTMLElement, before: string, typed: string) 
   throw new Error(`no text ${before}`);
 }
 
-// The block elements of the editable element holding `text`.
+// The top-level block of the editable element holding `text`.
 function blockWith(editable: HTMLElement, text: string): HTMLElement {
   const block = [...editable.children].find((child) => child.textContent?.includes(text));
   if (!(block instanceof HTMLElement)) throw new Error(`no block with ${text}`);

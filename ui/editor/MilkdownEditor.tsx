@@ -39,8 +39,8 @@ const noHeadingId = () => '';
 // reading of a long document would take seconds).
 function sessionPlugins(session: MilkdownSession, content: string, root: HTMLElement, scrollPosRef: { current: number }): MilkdownPlugin[] {
   let loadedTree: Root | undefined;
-  const keepLoadedTree = $remark('loadedTree', () => () => (tree: Root) => {
-    loadedTree ??= tree;
+  const keepLoadedTree = $remark('loadedTree', () => () => (tree: Root, file) => {
+    if (!loadedTree && file.value === content) loadedTree = tree;
   });
   const follow = $prose(
     (ctx) =>

@@ -180,15 +180,14 @@ function spaceBetween(before: Piece, after: Piece, layout: Layout, shape: (piece
   const { spaces } = layout;
   if (before.loaded >= 0 && after.loaded === before.loaded + 1) return spaces[after.loaded];
   const candidates: string[] = [];
-  if (after.replaced >= 0 && before.loaded >= 0 && before.loaded === after.replaced - 1) candidates.push(upToLastLineBreak(spaces[after.replaced]));
+  if (after.replaced >= 0 && before.loaded >= 0 && before.loaded === after.replaced - 1) {
+    candidates.push(upToLastLineBreak(spaces[after.replaced]));
+  }
   if (before.replaced >= 0 && after.loaded === before.replaced + 1) candidates.push(fromFirstLineBreak(spaces[after.loaded]));
   candidates.push(blockSeparator);
   const apart = [...shape(before), ...shape(after)].join();
-  return (
-    candidates.find(
-      (space) => space.includes('\n') && shape({ text: before.text + space + after.text, loaded: -1, replaced: -1 }).join() === apart,
-    ) ?? null
-  );
+  const readsApart = (space: string) => shape({ text: before.text + space + after.text, loaded: -1, replaced: -1 }).join() === apart;
+  return candidates.find((space) => space.includes('\n') && readsApart(space)) ?? null;
 }
 
 // The types of the top-level blocks a piece reads as; kept for loaded items.
