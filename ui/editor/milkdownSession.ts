@@ -2,12 +2,11 @@ import type { Node as ProseNode } from '@milkdown/kit/prose/model';
 import type { EditorView } from '@milkdown/kit/prose/view';
 import { clearEditorBinding, setEditorBinding, type EditorBinding } from './documentState';
 import { redoIn, undoIn } from './milkdownHistory';
+import type { WriteMarkdown } from './sourceKeepingWriter';
 
 export const serializeDelay = 200;
 export const reportDelay = 300;
 export const scrollRestoreDelay = 80;
-
-type WriteMarkdown = (doc: ProseNode) => string;
 
 // What one mounted WYSIWYG editor keeps: it reports the document's Markdown
 // to its owner a while after the last edit, or at once when asked, restores
