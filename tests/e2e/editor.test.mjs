@@ -45,12 +45,44 @@ const LONG_DOCUMENT_MS = 60_000;
 // Every document opened below lies in HOME, the working folder, which the
 // file browser lists at the first start.
 const steps = '# Steps\n\nStart.';
+// Every construct the editor's serializer writes otherwise than it was typed.
+const untouchedConstructs = [
+  '---',
+  'title: Kept',
+  '---',
+  '',
+  'Notes',
+  '=====',
+  '',
+  '- one',
+  '- two',
+  '',
+  'Line one  ',
+  'line two with [a link][site].',
+  '',
+  'Edit me.',
+  '',
+  '    indented code',
+  '',
+  '| a | long b |',
+  '|---|:-:|',
+  '| 1 | 2 |',
+  '',
+  '* * *',
+  '',
+  'Part',
+  '----',
+  '',
+  '[site]: https://example.com "Site"',
+  '',
+].join('\n');
 const home = {
   'welcome.md': welcomeText,
   'gbk-notes.md': gbkBytes,
   'gbk-save.md': gbkBytes,
   'gbk-reread.md': gbkBytes,
   'front-matter.md': frontMatterText,
+  'untouched.md': untouchedConstructs,
   'source.md': '# Source\n\nFirst paragraph.\n',
   'switch.md': '# Switch\n\nBefore',
   'autosave.md': '# Auto\n\nWaiting.',
@@ -195,7 +227,8 @@ describe('editing documents', () => {
     await typeAtEnd(app, wysiwygEditor, ' quick');
     // At once: the WYSIWYG editor reports an edit only half a second later.
     await useMode(app, 'source');
-    await expectSoon(() => sourceLines(app), ['# Switch', '', 'Before quick', ''], 'the edit in the source editor');
+    // The text keeps its end without a line break.
+    await expectSoon(() => sourceLines(app), ['# Switch', '', 'Before quick'], 'the edit in the source editor');
     await useMode(app, 'wysiwyg');
   });
 
@@ -228,6 +261,17 @@ describe('editing documents', () => {
     const saved = (await fileOnceWritten(file('front-matter.md'), (text) => text.includes('Sunny'), 'the edit saved')).toString('utf8');
     assert.ok(saved.startsWith(frontMatterBlock), `the block kept at the start of ${JSON.stringify(saved)}`);
     assert.equal(saved.slice(frontMatterBlock.length).trim(), '# Trip\n\nFirst day. Sunny.');
+  });
+
+  pictured('an edit in one paragraph saves only that paragraph anew', async () => {
+    const { app } = shared;
+    await openFromBrowser(app, 'untouched.md');
+    const paragraph = await app.session.findElement(By.xpath(`//*[contains(@class, "editor")]//p[normalize-space(.)="Edit me."]`));
+    await paragraph.click();
+    await app.session.actions().sendKeys(Key.END, ' Now').perform();
+    await pressCtrl(app, 's');
+    const saved = await fileOnceWritten(file('untouched.md'), (text) => text.includes('Now'), 'the edit saved');
+    assert.equal(utf8(saved), untouchedConstructs.replace('Edit me.', 'Edit me. Now'));
   });
 
   pictured('the auto save writes an edit ten seconds after the last change', async () => {

@@ -1,8 +1,9 @@
-import { act, cleanup, fireEvent, render } from '@testing-library/react';
+import { act, cleanup, fireEvent } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { getEditorBinding } from '../../ui/editor/documentState';
 import { MilkdownEditor } from '../../ui/editor/MilkdownEditor';
 import { useAppStore } from '../../ui/store/useAppStore';
+import { scrollWrapper, selectIn, showEditor, typeAtStart, wait } from './milkdownTesting';
 
 const richDocument = [
   '# Title',
@@ -31,47 +32,6 @@ afterEach(() => {
   cleanup();
   vi.useRealTimers();
 });
-
-const wait = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
-
-// The host's scroll wrapper, which the editor looks up when it mounts.
-function scrollWrapper(): HTMLElement {
-  const wrapper = document.createElement('div');
-  wrapper.setAttribute('data-scroll-wrapper', '');
-  document.body.append(wrapper);
-  return wrapper;
-}
-
-async function showEditor(content: string, { scrollRatio = -1, wrapper = scrollWrapper() } = {}) {
-  const onChange = vi.fn<(markdown: string) => void>();
-  const scrollPosRef = { current: scrollRatio };
-  const view = render(<MilkdownEditor content={content} onChange={onChange} scrollPosRef={scrollPosRef} />, {
-    container: wrapper,
-  });
-  for (let step = 0; step < 50 && !getEditorBinding(); step += 1) await wait(1);
-  const binding = getEditorBinding();
-  if (!binding) throw new Error('the editor never mounted');
-  const editable = wrapper.querySelector<HTMLElement>('.milkdown .editor[role="textbox"]');
-  if (!editable) throw new Error('no editable element');
-  return { ...view, wrapper, onChange, binding, editable, scrollPosRef };
-}
-
-// Types as the web view would: by changing the editable text, which the
-// editor reads back from the DOM.
-async function typeAtStart(editable: HTMLElement, text: string, block = 'p') {
-  const node = editable.querySelector(block)?.firstChild;
-  if (!(node instanceof Text)) throw new Error('no text to type into');
-  node.data = text + node.data;
-  await wait(0);
-}
-
-function selectIn(editable: HTMLElement, selector: string) {
-  const node = editable.querySelector(selector)?.firstChild;
-  if (!node) throw new Error(`nothing to select in ${selector}`);
-  editable.focus();
-  document.getSelection()?.setBaseAndExtent(node, 0, node, 1);
-  document.dispatchEvent(new Event('selectionchange'));
-}
 
 describe('MilkdownEditor', () => {
   it('builds its root, the editable element and the wiki links of the loaded text', async () => {
@@ -107,8 +67,8 @@ describe('MilkdownEditor', () => {
     expect(onChange).not.toHaveBeenCalled();
   });
 
-  it('reports the whole Markdown once, about half a second after the last edit', async () => {
-    const { editable, onChange } = await showEditor('Hello [[Note]]');
+  it('reports the Markdown once, about half a second after the last edit', async () => {
+    const { editable, onChange } = await showEditor('Hello [[Note]]\n');
     await typeAtStart(editable, 'Well, ');
     await wait(400);
     expect(onChange).not.toHaveBeenCalled();
@@ -119,7 +79,7 @@ describe('MilkdownEditor', () => {
   });
 
   it('reports through the onChange of the latest render', async () => {
-    const { editable, onChange, rerender, scrollPosRef } = await showEditor('Hello');
+    const { editable, onChange, rerender, scrollPosRef } = await showEditor('Hello\n');
     const latest = vi.fn<(markdown: string) => void>();
     rerender(<MilkdownEditor content="ignored" onChange={latest} scrollPosRef={scrollPosRef} />);
     await typeAtStart(editable, 'Oh ');
@@ -129,7 +89,7 @@ describe('MilkdownEditor', () => {
   });
 
   it('flushes a pending edit at once, and only once', async () => {
-    const { editable, onChange, binding } = await showEditor('Hello');
+    const { editable, onChange, binding } = await showEditor('Hello\n');
     binding.flushChanges();
     expect(onChange).not.toHaveBeenCalled();
     await typeAtStart(editable, 'Oh ');
@@ -141,7 +101,7 @@ describe('MilkdownEditor', () => {
   });
 
   it('flushes an edit made after the listener serialized the previous one', async () => {
-    const { editable, onChange, binding } = await showEditor('Hello');
+    const { editable, onChange, binding } = await showEditor('Hello\n');
     await typeAtStart(editable, 'a');
     await wait(250);
     await typeAtStart(editable, 'b');
@@ -152,7 +112,7 @@ describe('MilkdownEditor', () => {
   });
 
   it('reports a heading edit once', async () => {
-    const { editable, onChange, binding } = await showEditor('# Title\n\nText');
+    const { editable, onChange, binding } = await showEditor('# Title\n\nText\n');
     await typeAtStart(editable, 'New ', 'h1');
     await wait(600);
     binding.flushChanges();
@@ -169,7 +129,7 @@ describe('MilkdownEditor', () => {
   });
 
   it('reports a pending edit when it unmounts, and gives up its binding', async () => {
-    const { editable, onChange, binding, unmount } = await showEditor('Hello');
+    const { editable, onChange, binding, unmount } = await showEditor('Hello\n');
     await typeAtStart(editable, 'Oh ');
     unmount();
     expect(onChange.mock.calls).toStrictEqual([['Oh Hello\n']]);
@@ -179,15 +139,16 @@ describe('MilkdownEditor', () => {
   });
 
   it('undoes and redoes through its binding, and reports the result', async () => {
-    const { editable, onChange, binding } = await showEditor('Hello');
+    const { editable, onChange, binding } = await showEditor('Hello\n');
     await typeAtStart(editable, 'Oh ');
+    binding.flushChanges();
     binding.undo();
     expect(editable.textContent).toBe('Hello');
     binding.redo();
     expect(editable.textContent).toBe('Oh Hello');
     binding.undo();
     binding.flushChanges();
-    expect(onChange.mock.calls).toStrictEqual([['Hello\n']]);
+    expect(onChange.mock.calls).toStrictEqual([['Oh Hello\n'], ['Hello\n']]);
   });
 
   it.each([
@@ -195,12 +156,12 @@ describe('MilkdownEditor', () => {
     ['Mod-y', { key: 'y', keyCode: 89, ctrlKey: true }],
     ['Shift-Mod-z', { key: 'Z', keyCode: 90, ctrlKey: true, shiftKey: true }],
   ])('takes %s itself, even with nothing to undo or redo', async (_name, keys) => {
-    const { editable } = await showEditor('Hello');
+    const { editable } = await showEditor('Hello\n');
     expect(fireEvent.keyDown(editable, keys)).toBe(false);
   });
 
   it('undoes a typed edit with Mod-z', async () => {
-    const { editable } = await showEditor('Hello');
+    const { editable } = await showEditor('Hello\n');
     await typeAtStart(editable, 'Oh ');
     fireEvent.keyDown(editable, { key: 'z', keyCode: 90, ctrlKey: true });
     expect(editable.textContent).toBe('Hello');

@@ -1,8 +1,10 @@
-import { defaultValueCtx, Editor, rootCtx, serializerCtx } from '@milkdown/kit/core';
+import { defaultValueCtx, Editor, remarkCtx, rootCtx, serializerCtx } from '@milkdown/kit/core';
+import type { MilkdownPlugin } from '@milkdown/kit/ctx';
 import { commonmark, headingIdGenerator, syncHeadingIdPlugin } from '@milkdown/kit/preset/commonmark';
 import { Plugin } from '@milkdown/kit/prose/state';
 import { gfm } from '@milkdown/kit/preset/gfm';
-import { $prose } from '@milkdown/kit/utils';
+import type { Root } from '@milkdown/kit/transformer';
+import { $prose, $remark } from '@milkdown/kit/utils';
 import { prism } from '@milkdown/plugin-prism';
 import { Milkdown, MilkdownProvider, useEditor } from '@milkdown/react';
 import '@milkdown/kit/prose/view/style/prosemirror.css';
@@ -11,6 +13,7 @@ import { memo, useCallback, useEffect, useLayoutEffect, useRef } from 'react';
 import { milkdownHistory } from './milkdownHistory';
 import { MilkdownSession } from './milkdownSession';
 import { useTypewriterCentring } from './milkdownTypewriter';
+import { sourceKeepingWriter } from './sourceKeepingWriter';
 import { wikiLinkPlugin } from './wikiLinkPlugin';
 
 export interface MilkdownEditorProps {
@@ -31,13 +34,23 @@ const noHeadingId = () => '';
 
 // Tells the session of the mounted view and of every changed document. The
 // session makes the Markdown only after a pause in the edits, never when the
-// editor opens.
-function sessionPlugin(session: MilkdownSession, root: HTMLElement, scrollPosRef: { current: number }) {
-  return $prose(
+// editor opens; it writes the blocks left alone as they were in `content`,
+// whose syntax tree is kept from the editor's own reading of it (a second
+// reading of a long document would take seconds).
+function sessionPlugins(session: MilkdownSession, content: string, root: HTMLElement, scrollPosRef: { current: number }): MilkdownPlugin[] {
+  let loadedTree: Root | undefined;
+  const keepLoadedTree = $remark('loadedTree', () => () => (tree: Root, file) => {
+    if (!loadedTree && file.value === content) loadedTree = tree;
+  });
+  const follow = $prose(
     (ctx) =>
       new Plugin({
         view: (view) => {
-          session.mount(view, ctx.get(serializerCtx), root, scrollPosRef);
+          const remark = ctx.get(remarkCtx);
+          const parseBlocks = (text: string) => (remark.runSync(remark.parse(text), text) as Root).children;
+          const loadedBlocks = loadedTree?.children ?? null;
+          const write = sourceKeepingWriter(content, view.state.doc, loadedBlocks, parseBlocks, ctx.get(serializerCtx));
+          session.mount(view, write, root, scrollPosRef);
           return {
             update: (updated, previous) => {
               if (updated.state.doc !== previous.doc) session.docChanged(updated.state.doc);
@@ -46,6 +59,7 @@ function sessionPlugin(session: MilkdownSession, root: HTMLElement, scrollPosRef
         },
       }),
   );
+  return [...keepLoadedTree, follow];
 }
 
 function EditorRoot({ content, onChange, scrollPosRef }: MilkdownEditorProps) {
@@ -59,17 +73,18 @@ function EditorRoot({ content, onChange, scrollPosRef }: MilkdownEditorProps) {
   // Created once per mount: later values of `content` never reach the editor.
   useEditor((root) => {
     sessionRef.current?.close();
-    const session = new MilkdownSession((markdown) => onChangeRef.current(markdown));
+    const loaded = content || '';
+    const session = new MilkdownSession((markdown) => onChangeRef.current(markdown), loaded);
     sessionRef.current = session;
     return Editor.make()
       .config((ctx) => {
         ctx.set(rootCtx, root);
-        ctx.set(defaultValueCtx, content || '');
+        ctx.set(defaultValueCtx, loaded);
         ctx.set(headingIdGenerator.key, noHeadingId);
       })
       .use(commonmarkPlugins)
       .use(gfm)
-      .use(sessionPlugin(session, root, scrollPosRef))
+      .use(sessionPlugins(session, loaded, root, scrollPosRef))
       .use(prism)
       .use(wikiLink)
       .use(milkdownHistory);

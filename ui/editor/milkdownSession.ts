@@ -2,12 +2,11 @@ import type { Node as ProseNode } from '@milkdown/kit/prose/model';
 import type { EditorView } from '@milkdown/kit/prose/view';
 import { clearEditorBinding, setEditorBinding, type EditorBinding } from './documentState';
 import { redoIn, undoIn } from './milkdownHistory';
+import type { WriteMarkdown } from './sourceKeepingWriter';
 
 export const serializeDelay = 200;
 export const reportDelay = 300;
 export const scrollRestoreDelay = 80;
-
-type Serialize = (doc: ProseNode) => string;
 
 // What one mounted WYSIWYG editor keeps: it reports the document's Markdown
 // to its owner a while after the last edit, or at once when asked, restores
@@ -21,18 +20,21 @@ export class MilkdownSession {
   wrapper: HTMLElement | null = null;
   #report: (markdown: string) => void;
   #view: EditorView | null = null;
-  #serialize: Serialize | null = null;
+  #write: WriteMarkdown | null = null;
   #binding: EditorBinding | null = null;
   #reportedDoc: ProseNode | null = null;
-  #reportedMarkdown: string | null = null;
+  #reportedMarkdown: string;
   #pending: { doc: ProseNode; markdown: string } | null = null;
   #serializeTimer: ReturnType<typeof setTimeout> | undefined;
   #reportTimer: ReturnType<typeof setTimeout> | undefined;
   #scrollTimer: ReturnType<typeof setTimeout> | undefined;
   #closed = false;
 
-  constructor(report: (markdown: string) => void) {
+  // `loadedMarkdown` is the text the editor was created with: a document
+  // written back as that text is no news.
+  constructor(report: (markdown: string) => void, loadedMarkdown: string) {
     this.#report = report;
+    this.#reportedMarkdown = loadedMarkdown;
   }
 
   get mounted(): boolean {
@@ -40,10 +42,10 @@ export class MilkdownSession {
   }
 
   // The document shown at this moment is the loaded one: nothing to report.
-  mount(view: EditorView, serialize: Serialize, root: HTMLElement, scrollPosRef: { current: number }): void {
+  mount(view: EditorView, write: WriteMarkdown, root: HTMLElement, scrollPosRef: { current: number }): void {
     if (this.#closed) return;
     this.#view = view;
-    this.#serialize = serialize;
+    this.#write = write;
     this.#reportedDoc = view.state.doc;
     this.wrapper = root.closest<HTMLElement>('[data-scroll-wrapper]');
     this.#binding = { flushChanges: () => this.flushChanges(), undo: () => undoIn(view), redo: () => redoIn(view) };
@@ -63,8 +65,8 @@ export class MilkdownSession {
   }
 
   #serializeChanged(doc: ProseNode): void {
-    if (!this.#serialize || doc === this.#reportedDoc) return;
-    this.#pending = { doc, markdown: this.#serialize(doc) };
+    if (!this.#write || doc === this.#reportedDoc) return;
+    this.#pending = { doc, markdown: this.#write(doc) };
     clearTimeout(this.#reportTimer);
     this.#reportTimer = setTimeout(() => this.#reportPending(), reportDelay);
   }
@@ -72,12 +74,12 @@ export class MilkdownSession {
   // Reports at once an edit that has not been reported yet.
   flushChanges(): void {
     const view = this.#view;
-    if (!view || !this.#serialize || this.#closed) return;
+    if (!view || !this.#write || this.#closed) return;
     clearTimeout(this.#serializeTimer);
     clearTimeout(this.#reportTimer);
     const doc = view.state.doc;
     if (doc === this.#reportedDoc) return;
-    const markdown = this.#pending?.doc === doc ? this.#pending.markdown : this.#serialize(doc);
+    const markdown = this.#pending?.doc === doc ? this.#pending.markdown : this.#write(doc);
     this.#send(doc, markdown);
   }
 

@@ -1,0 +1,57 @@
+// The WYSIWYG editor in jsdom, as its tests meet it: shown in a scroll
+// wrapper, typed into through its editable element, under fake timers.
+import { act, render } from '@testing-library/react';
+import { Suspense } from 'react';
+import { vi } from 'vitest';
+import { getEditorBinding } from '../../ui/editor/documentState';
+import { MilkdownEditor } from '../../ui/editor/MilkdownEditor';
+import { WysiwygBodyEditor } from '../../ui/editor/WysiwygBodyEditor';
+
+export const wait = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
+
+// The host's scroll wrapper, which the editor looks up when it mounts.
+export function scrollWrapper(): HTMLElement {
+  const wrapper = document.createElement('div');
+  wrapper.setAttribute('data-scroll-wrapper', '');
+  document.body.append(wrapper);
+  return wrapper;
+}
+
+// `withFrontMatter` shows the editor as the host does, behind the component
+// that keeps a front-matter block out of it.
+export async function showEditor(content: string, { scrollRatio = -1, wrapper = scrollWrapper(), withFrontMatter = false } = {}) {
+  const onChange = vi.fn<(markdown: string) => void>();
+  const scrollPosRef = { current: scrollRatio };
+  const props = { content, onChange, scrollPosRef };
+  const editor = withFrontMatter ? (
+    <Suspense>
+      <WysiwygBodyEditor {...props} />
+    </Suspense>
+  ) : (
+    <MilkdownEditor {...props} />
+  );
+  const view = render(editor, { container: wrapper });
+  for (let step = 0; step < 50 && !getEditorBinding(); step += 1) await wait(1);
+  const binding = getEditorBinding();
+  if (!binding) throw new Error('the editor never mounted');
+  const editable = wrapper.querySelector<HTMLElement>('.milkdown .editor[role="textbox"]');
+  if (!editable) throw new Error('no editable element');
+  return { ...view, wrapper, onChange, binding, editable, scrollPosRef };
+}
+
+// Types as the web view would: by changing the editable text, which the
+// editor reads back from the DOM.
+export async function typeAtStart(editable: HTMLElement, text: string, block = 'p') {
+  const node = editable.querySelector(block)?.firstChild;
+  if (!(node instanceof Text)) throw new Error('no text to type into');
+  node.data = text + node.data;
+  await wait(0);
+}
+
+export function selectIn(editable: HTMLElement, selector: string) {
+  const node = editable.querySelector(selector)?.firstChild;
+  if (!node) throw new Error(`nothing to select in ${selector}`);
+  editable.focus();
+  document.getSelection()?.setBaseAndExtent(node, 0, node, 1);
+  document.dispatchEvent(new Event('selectionchange'));
+}
