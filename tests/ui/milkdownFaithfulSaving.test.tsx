@@ -79,6 +79,13 @@ describe('WYSIWYG editor saving', () => {
     expect(await reported(shown)).toStrictEqual([]);
   });
 
+  it('keeps an image without a title in the paragraph being edited', async () => {
+    const shown = await showEditor('Edit me: ![a cat](cat.png) and ![](dog.png "Dog").\n');
+    await typeBefore(shown.editable, 'Edit me', 'Now ');
+    expect(shown.editable.querySelector('img[src="cat.png"]')).not.toBeNull();
+    expect(await reported(shown)).toStrictEqual(['Now Edit me: ![a cat](cat.png) and ![](dog.png "Dog").\n']);
+  });
+
   it('reports nothing once an edit is taken back by hand', async () => {
     const shown = await showEditor(documents[0][1]);
     await typeBefore(shown.editable, 'Edit me.', 'x');

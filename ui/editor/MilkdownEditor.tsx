@@ -32,6 +32,19 @@ const wikiLink = $prose(() => wikiLinkPlugin);
 const commonmarkPlugins = commonmark.filter((plugin) => plugin !== syncHeadingIdPlugin);
 const noHeadingId = () => '';
 
+// An image written without a title is read with a null one, which the
+// editor's image node refuses: the image would vanish from the editor, and
+// from the file with the paragraph's first edit. It gets the empty title,
+// which is written back as no title at all.
+type TreeNode = { type: string; title?: string | null; children?: TreeNode[] };
+const untitledImages = $remark('untitledImages', () => () => (tree: Root) => {
+  const pending: TreeNode[] = [tree];
+  for (let node = pending.pop(); node; node = pending.pop()) {
+    if (node.type === 'image' && node.title == null) node.title = '';
+    if (node.children) pending.push(...node.children);
+  }
+});
+
 // Tells the session of the mounted view and of every changed document. The
 // session makes the Markdown only after a pause in the edits, never when the
 // editor opens; it writes the blocks left alone as they were in `content`,
@@ -84,6 +97,7 @@ function EditorRoot({ content, onChange, scrollPosRef }: MilkdownEditorProps) {
       })
       .use(commonmarkPlugins)
       .use(gfm)
+      .use(untitledImages)
       .use(sessionPlugins(session, loaded, root, scrollPosRef))
       .use(prism)
       .use(wikiLink)
