@@ -5,36 +5,53 @@ vi.mock('../../ui/lib/invoke', () => ({ invoke: vi.fn() }));
 
 type DocumentState = typeof import('../../ui/editor/documentState');
 type Store = (typeof import('../../ui/store/useAppStore'))['useAppStore'];
+type ToastStore = (typeof import('../../ui/shell/toastStore'))['useToastStore'];
 type AutoSave = ReturnType<DocumentState['useAutoSave']>;
 
 // A fresh page for every test: the document state lives in its module.
 let doc: DocumentState;
 let useAppStore: Store;
+let useToastStore: ToastStore;
 let invoke: MockInstance<(cmd: string, args?: unknown) => Promise<unknown>>;
 let host: RenderHookResult<AutoSave, { path: string | null }>;
 let consoleError: MockInstance<typeof console.error>;
 
-// What the native side answers: the save dialog's choice, and write failures.
+// What the native side answers: the files on disk, the save dialog's choice,
+// write failures, and the buttons pressed in questions (null: dismissed).
 const native = {
+  disk: new Map<string, string>(),
   chosenPath: null as string | null,
   dialogError: null as string | null,
   writeError: null as string | null,
+  answers: [] as (number | null)[],
 };
 
 const writes = () => invoke.mock.calls.filter(([cmd]) => cmd === 'write_file').map(([, args]) => args);
+const reads = () => invoke.mock.calls.filter(([cmd]) => cmd === 'read_file_with_encoding').map(([, args]) => args);
 const dialogCalls = () => invoke.mock.calls.filter(([cmd]) => cmd === 'plugin:dialog|save').map(([, args]) => args);
+const questions = () =>
+  invoke.mock.calls.filter(([cmd]) => cmd === 'plugin:dialog|message').map(([, args]) => args as { message: string; buttons: string[] });
 const statusElement = () => document.getElementById('save-status')!;
 const status = () => statusElement().textContent;
+const toast = () => useToastStore.getState().toast;
 
-async function answer(cmd: string): Promise<unknown> {
+async function answer(cmd: string, args?: unknown): Promise<unknown> {
+  const { path, content } = (args ?? {}) as { path: string; content: string };
   if (cmd === 'write_file') {
     if (native.writeError) throw native.writeError;
+    native.disk.set(path, content);
     return null;
   }
+  if (cmd === 'read_file_with_encoding') {
+    if (!native.disk.has(path)) throw `Path not found: ${path}`;
+    return { content: native.disk.get(path), encoding: 'UTF-8', confidence: 1 };
+  }
+  if (cmd === 'path_exists') return native.disk.has(path);
   if (cmd === 'plugin:dialog|save') {
     if (native.dialogError) throw native.dialogError;
     return native.chosenPath;
   }
+  if (cmd === 'plugin:dialog|message') return native.answers.shift() ?? null;
   throw `unexpected command ${cmd}`;
 }
 
@@ -46,7 +63,10 @@ function showStatusBar(): void {
 // What the editor host does with a document that loaded: it becomes active,
 // and its text is current and clean.
 function openDocument(path: string, text: string): void {
-  if (!doc.isUntitled(path)) useAppStore.getState().openFile(path);
+  if (!doc.isUntitled(path)) {
+    native.disk.set(path, text);
+    useAppStore.getState().openFile(path);
+  }
   host.rerender({ path });
   doc.setDocumentPath(path);
   doc.setDocumentText(text);
@@ -74,10 +94,11 @@ beforeEach(async () => {
   vi.resetModules();
   doc = await import('../../ui/editor/documentState');
   ({ useAppStore } = await import('../../ui/store/useAppStore'));
+  ({ useToastStore } = await import('../../ui/shell/toastStore'));
   invoke = vi.mocked((await import('../../ui/lib/invoke')).invoke) as never;
   invoke.mockReset();
   invoke.mockImplementation(answer);
-  Object.assign(native, { chosenPath: null, dialogError: null, writeError: null });
+  Object.assign(native, { disk: new Map(), chosenPath: null, dialogError: null, writeError: null, answers: [] });
   consoleError = vi.spyOn(console, 'error').mockImplementation(() => {});
   showStatusBar();
   host = renderHook(({ path }) => doc.useAutoSave(path), { initialProps: { path: null as string | null } });
@@ -146,7 +167,11 @@ describe('auto save', () => {
   it('keeps the newer text when a change arrives while a write is in flight', async () => {
     openDocument('/notes/a.md', 'v0');
     let finishWrite = () => {};
-    invoke.mockImplementationOnce(() => new Promise((resolve) => (finishWrite = () => resolve(null))));
+    invoke.mockImplementation((cmd, args) =>
+      cmd === 'write_file' && writes().length === 1
+        ? new Promise((resolve) => (finishWrite = () => resolve(answer(cmd, args))))
+        : answer(cmd, args),
+    );
     edit('v1');
     await vi.advanceTimersByTimeAsync(10_000);
     edit('v2');
@@ -156,6 +181,7 @@ describe('auto save', () => {
       { path: '/notes/a.md', content: 'v1' },
       { path: '/notes/a.md', content: 'v2' },
     ]);
+    expect(questions()).toEqual([]);
   });
 });
 
@@ -315,11 +341,13 @@ describe('flushPendingSave', () => {
     expect(doc.savedTexts.has('/notes/saved.md')).toBe(false);
   });
 
-  it('does nothing without a pending change', async () => {
+  it('does nothing when the text is what the file holds', async () => {
     openDocument('/notes/a.md', 'v0');
-    doc.setDocumentText('changed, not reported');
+    edit('v1');
+    edit('v0');
     await doc.flushPendingSave();
     expect(invoke).not.toHaveBeenCalled();
+    expect(doc.heldEdits.size).toBe(0);
   });
 
   it("takes the editor's unreported change first", async () => {
