@@ -73,7 +73,11 @@ export function useDocumentLoad(activeFile: string | null, markClean: (text: str
       loadCounter.current += 1;
       const loadNumber = loadCounter.current;
       const isLatest = () => loadNumber === loadCounter.current;
+      // A fresh editor takes the text: the WYSIWYG editor reads its text
+      // only when created, and a quick answer may come before the loading
+      // view ever replaced the editor of the text read before.
       const showDocument = (shown: string) => {
+        renewEditor();
         showText(shown);
         writeCounts(shown);
         setDocumentPath(path);
@@ -126,7 +130,7 @@ export function useDocumentLoad(activeFile: string | null, markClean: (text: str
         },
       );
     },
-    [showText],
+    [showText, renewEditor],
   );
 
   useEffect(() => {
