@@ -137,7 +137,9 @@ function x11(command, args) {
 async function norvaneWindow({ dialog }) {
   const ids = (await x11('xdotool', ['search', '--onlyvisible', '--classname', 'norvane']).catch(() => '')).split('\n').filter(Boolean);
   for (const id of ids) {
-    if ((await x11('xprop', ['-id', id, 'WM_TRANSIENT_FOR'])).includes('window id') === dialog) return id;
+    // A window may go between the search and this look.
+    const transient = await x11('xprop', ['-id', id, 'WM_TRANSIENT_FOR']).catch(() => undefined);
+    if (transient !== undefined && transient.includes('window id') === dialog) return id;
   }
   return undefined;
 }
@@ -157,6 +159,24 @@ export async function rightClick(element) {
   // No --sync: it would wait for a move that never comes when the pointer
   // is there already. The X server takes the move before the press anyway.
   await x11('xdotool', ['mousemove', '--window', id, left, top, 'click', '3']);
+}
+
+// Whether one of norvane's menus is on screen: the windows of GTK's menus
+// carry the popup-menu window type.
+export async function popupMenuShown() {
+  if (!driver) throw new Error('popupMenuShown() needs startDriver() first');
+  const ids = (await x11('xdotool', ['search', '--onlyvisible', '--classname', 'norvane']).catch(() => '')).split('\n').filter(Boolean);
+  for (const id of ids) {
+    const type = await x11('xprop', ['-id', id, '_NET_WM_WINDOW_TYPE']).catch(() => '');
+    if (type.includes('_NET_WM_WINDOW_TYPE_POPUP_MENU')) return true;
+  }
+  return false;
+}
+
+// Presses `key` ("Escape", "r"...) with xdotool, wherever the focus is.
+export async function pressKey(key) {
+  if (!driver) throw new Error('pressKey() needs startDriver() first');
+  await x11('xdotool', ['key', '--clearmodifiers', key]);
 }
 
 // Answers the file dialog on screen as a user does: types the path into its
@@ -327,6 +347,13 @@ export async function launch({ args = [], home = {} } = {}) {
     // Resolves with the exit status of the run that ended.
     async relaunch({ args = [] } = {}) {
       await app.session.close();
+      return app.restart({ args });
+    },
+
+    // Once norvane has ended by itself (its window closed), waits until its
+    // web processes have ended too and starts it again with `args` in the
+    // same HOME. Resolves with the exit status of the run that ended.
+    async restart({ args = [] } = {}) {
       const status = await app.exitStatus();
       await poll(async () => ((await groupRuns(run.pid)) ? undefined : true), 'norvane processes ended by themselves');
       await stop();

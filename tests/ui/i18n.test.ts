@@ -23,42 +23,44 @@ const allKeys = [
   'cmdSaveFile', 'cmdSearchFile', 'cmdToggleDarkMode', 'cmdToggleSidebar', 'cmdToggleSourceMode',
   'cmdTypewriterMode', 'collapseAll', 'commandPalette', 'commandPalettePlaceholder', 'confirmExport',
   'copyFileName', 'copyPath', 'copyRelativePath', 'create', 'createFile', 'createFileFailed', 'createFolder',
-  'createFolderFailed', 'createNewFile',
-  'currentFile', 'defaultEditorMode', 'delete', 'deleteFailed', 'deleteFile', 'deleteFileConfirm', 'deleteFolder',
-  'deleteFolderConfirm', 'deleteTemplateConfirm', 'deselectAll', 'desktop', 'devicesAndDrives', 'documents',
-  'downloads', 'editorSettings', 'editorSettingsItem', 'execute', 'expandAll', 'export', 'exportAsHtml',
-  'exportAsPdf', 'exportCancelled', 'exportComplete', 'exportDialogTitle', 'exportDocument', 'exportFailed',
+  'createFolderFailed', 'createNewFile', 'currentFile', 'defaultEditorMode', 'delete', 'deleteFailed',
+  'deleteFile', 'deleteFileConfirm', 'deleteFolder', 'deleteFolderConfirm', 'deleteTemplateConfirm',
+  'deselectAll', 'desktop', 'devicesAndDrives', 'documentUnreadable', 'documents', 'downloads',
+  'editorSettings', 'editorSettingsItem', 'execute', 'expandAll', 'export', 'exportAsHtml', 'exportAsPdf',
+  'exportCancelled', 'exportComplete', 'exportDialogTitle', 'exportDocument', 'exportFailed',
   'exportFailedMsg', 'exportHtml', 'exportHtmlDesc', 'exportPdf', 'exportPdfBrowserHint', 'exportPdfDesc',
   'exportSourceFile', 'exportStart', 'exportSuccess', 'exportTemplate', 'exportTooltip', 'exportedCount',
-  'exporting', 'exportingHtml', 'exportingProgress', 'fileNamePlaceholder', 'fileTree', 'files',
-  'filesSelected', 'focusMode', 'folderNamePlaceholder', 'font', 'fontSize', 'foundResults',
-  'htmlExportComplete', 'htmlExportFailed', 'imagepathAbsolute', 'imagepathAbsoluteDesc', 'imagepathMode',
-  'imagepathRelative', 'imagepathRelativeDesc', 'import', 'importComplete', 'importFailed', 'importTemplate',
-  'importTemplates', 'importedCount', 'importing', 'includeBackground', 'invalidTemplateFile', 'language',
-  'languageChinese', 'languageEnglish', 'lineHeight', 'linesCount', 'loading', 'marginLarge', 'marginNone',
-  'marginNormal', 'marginSmall', 'margins', 'music', 'navigate', 'newDocument', 'newFile', 'newFileName',
-  'newFileTooltip', 'newFolder', 'newFolderName', 'newTemplate', 'noFilesSelected', 'noHeadings',
-  'noHeadingsFound', 'noMatchingCommands', 'noMdFiles', 'noRecentFiles', 'noResultsFound', 'noTemplates',
-  'openFile', 'openFileButton', 'openFileDialogFailed', 'openFileFolder', 'openFileToViewOutline', 'openFolder',
-  'openFolderButton', 'openFolderDialogFailed',
+  'exporting', 'exportingHtml', 'exportingProgress', 'fileChangedOnDisk', 'fileNamePlaceholder',
+  'fileRemovedOnDisk', 'fileTree', 'files', 'filesSelected', 'focusMode', 'folderNamePlaceholder', 'font',
+  'fontSize', 'foundResults', 'htmlExportComplete', 'htmlExportFailed', 'imagepathAbsolute',
+  'imagepathAbsoluteDesc', 'imagepathMode', 'imagepathRelative', 'imagepathRelativeDesc', 'import',
+  'importComplete', 'importFailed', 'importTemplate', 'importTemplates', 'importedCount', 'importing',
+  'includeBackground', 'invalidTemplateFile', 'language', 'languageChinese', 'languageEnglish', 'lineHeight',
+  'linesCount', 'loading', 'marginLarge', 'marginNone', 'marginNormal', 'marginSmall', 'margins', 'music',
+  'navigate', 'newDocument', 'newFile', 'newFileName', 'newFileTooltip', 'newFolder', 'newFolderName',
+  'newTemplate', 'noFilesSelected', 'noHeadings', 'noHeadingsFound', 'noMatchingCommands', 'noMdFiles',
+  'noRecentFiles', 'noResultsFound', 'noTemplates', 'openFile', 'openFileButton', 'openFileDialogFailed',
+  'openFileFolder', 'openFileToViewOutline', 'openFolder', 'openFolderButton', 'openFolderDialogFailed',
   'openInExplorer', 'openRecent', 'orientationLandscape', 'orientationPortrait', 'outline', 'outlineTitle',
   'pageOrientation', 'pageSize', 'pageSizeA4', 'pageSizeLegal', 'pageSizeLetter', 'pageSizeTabloid',
-  'pageWidth', 'parentDirectory', 'pictures', 'quickAccess', 'quickOpenPlaceholder', 'recentCommands',
-  'recentFiles', 'recentlyOpened', 'redo', 'refresh', 'rename', 'renameFailed', 'renameTo', 'replace', 'replaceAll',
-  'replacePlaceholder', 'resetZoomItem', 'retry', 'save', 'saveAs', 'saveFile', 'saving', 'scrollLeft',
-  'scrollRight', 'search', 'searchCaseSensitive', 'searchCommands', 'searchFilesSearched', 'searchHelp1',
-  'searchHelp2', 'searchHelp3', 'searchHelp4', 'searchMatchesFound', 'searchMdHint', 'searchNoResults',
-  'searchPlaceholder', 'searchTitle', 'searchUseRegex', 'searchWholeWord', 'searching', 'seconds10',
-  'seconds30', 'seconds5', 'seconds60', 'selectAll', 'selectDirectory', 'selectFilesToExport',
-  'selectTemplateFile', 'settings', 'settingsTooltip', 'somethingWentWrong', 'sourceMode', 'startEditing',
-  'switchToSourceMode', 'switchToWysiwygMode', 'tabAppearance', 'tabEditor', 'templateContentPlaceholder',
-  'templateCreated', 'templateDeleted', 'templateImportError', 'templateImported', 'templateManager',
-  'templateManagerItem', 'templateManagerSubtitle', 'templateNamePlaceholder', 'templateUpdated',
-  'templatesExportError', 'templatesExported', 'theme', 'themeDark', 'themeIndigo', 'themeLavender',
-  'themeLight', 'themeMint', 'themeNavy', 'themePeach', 'themeRose', 'themeSand', 'themeSetting', 'themeSky',
-  'themeSystem', 'thisPC', 'toggleReplace', 'toggleSidebar', 'toggleSidebarItem', 'typewriterMode', 'undo',
-  'untitled', 'useRegex', 'videos', 'welcomeDescription', 'welcomeTitle', 'wholeWord', 'wordsCount',
-  'wysiwygMode', 'zoomHint', 'zoomIn', 'zoomInItem', 'zoomOut', 'zoomOutItem',
+  'pageWidth', 'parentDirectory', 'pictures', 'questionCancel', 'questionDontSave', 'questionOverwrite',
+  'questionReload', 'questionSave', 'quickAccess', 'quickOpenPlaceholder', 'recentCommands', 'recentFiles',
+  'recentlyOpened', 'redo', 'refresh', 'rename', 'renameFailed', 'renameTo', 'replace', 'replaceAll',
+  'replacePlaceholder', 'resetZoomItem', 'retry', 'save', 'saveAs', 'saveFailedWithReason', 'saveFile',
+  'saving', 'scrollLeft', 'scrollRight', 'search', 'searchCaseSensitive', 'searchCommands',
+  'searchFilesSearched', 'searchHelp1', 'searchHelp2', 'searchHelp3', 'searchHelp4', 'searchMatchesFound',
+  'searchMdHint', 'searchNoResults', 'searchPlaceholder', 'searchTitle', 'searchUseRegex', 'searchWholeWord',
+  'searching', 'seconds10', 'seconds30', 'seconds5', 'seconds60', 'selectAll', 'selectDirectory',
+  'selectFilesToExport', 'selectTemplateFile', 'settings', 'settingsTooltip', 'somethingWentWrong',
+  'sourceMode', 'startEditing', 'switchToSourceMode', 'switchToWysiwygMode', 'tabAppearance', 'tabEditor',
+  'templateContentPlaceholder', 'templateCreated', 'templateDeleted', 'templateImportError',
+  'templateImported', 'templateManager', 'templateManagerItem', 'templateManagerSubtitle',
+  'templateNamePlaceholder', 'templateUpdated', 'templatesExportError', 'templatesExported', 'theme',
+  'themeDark', 'themeIndigo', 'themeLavender', 'themeLight', 'themeMint', 'themeNavy', 'themePeach',
+  'themeRose', 'themeSand', 'themeSetting', 'themeSky', 'themeSystem', 'thisPC', 'toggleReplace',
+  'toggleSidebar', 'toggleSidebarItem', 'typewriterMode', 'undo', 'unsavedOnClose', 'untitled', 'useRegex',
+  'videos', 'welcomeDescription', 'welcomeTitle', 'wholeWord', 'wordsCount', 'wysiwygMode', 'zoomHint',
+  'zoomIn', 'zoomInItem', 'zoomOut', 'zoomOutItem',
 ];
 
 // The keys whose texts hold a placeholder, and which one.
@@ -74,6 +76,10 @@ const placeholderOf: Partial<Record<string, string>> = {
   importedCount: '{count}',
   linesCount: '{count}',
   wordsCount: '{count}',
+  unsavedOnClose: '{names}',
+  fileChangedOnDisk: '{name}',
+  fileRemovedOnDisk: '{name}',
+  saveFailedWithReason: '{name} {error}',
 };
 
 const tables: [Locale, Record<string, string>][] = [
@@ -88,13 +94,13 @@ describe('text tables', () => {
     expect(textTables.en).toBe(en);
   });
 
-  it('list 260 distinct key names', () => {
-    expect(allKeys).toHaveLength(260);
-    expect(new Set(allKeys).size).toBe(260);
+  it('list 270 distinct key names', () => {
+    expect(allKeys).toHaveLength(270);
+    expect(new Set(allKeys).size).toBe(270);
   });
 
-  it.each(tables)('%s holds exactly the 260 keys', (_locale, table) => {
-    expect(Object.keys(table)).toHaveLength(260);
+  it.each(tables)('%s holds exactly the 270 keys', (_locale, table) => {
+    expect(Object.keys(table)).toHaveLength(270);
     expect(Object.keys(table).sort()).toEqual(allKeys);
   });
 
@@ -103,7 +109,7 @@ describe('text tables', () => {
     expect(empty).toEqual([]);
   });
 
-  it.each(tables)('%s has placeholders only in the eleven counted and named texts', (_locale, table) => {
+  it.each(tables)('%s has placeholders only in the fifteen counted and named texts', (_locale, table) => {
     const found = Object.fromEntries(
       allKeys.flatMap((key) => {
         const placeholders = table[key].match(/\{[^}]*\}/g);

@@ -5,7 +5,7 @@ import { flushEditorChanges, getDocumentText, isUntitled, useAutoSave } from './
 import { FrontMatterDialog } from './FrontMatterDialog';
 import { FrontMatterPanel } from './FrontMatterPanel';
 import { type FrontMatterData, parseFrontMatter, serializeFrontMatter } from './frontMatter';
-import { EditorModuleLoading, EmptyState, LoadingView } from './hostViews';
+import { EditorModuleLoading, EmptyState, LoadErrorView, LoadingView } from './hostViews';
 import { type EditorProps, SourceModeLayout } from './lazyEditors';
 import { insertAtPageSelection } from './pageSelection';
 import { scrollWrapperStyle, useEditorLook } from './scrollWrapperStyle';
@@ -32,7 +32,10 @@ export function EditorHost() {
   const look = useEditorLook();
   usePendingSaveFlush();
   const { scheduleSave, markClean } = useAutoSave(activeFile);
-  const { text, loadingPath, editorKey, showText, renewEditor, loadPath } = useDocumentLoad(activeFile, markClean);
+  const { text, loadingPath, loadError, editorKey, showText, renewEditor, loadPath } = useDocumentLoad(
+    activeFile,
+    markClean,
+  );
   const [area, setArea] = useState<HTMLDivElement | null>(null);
   const wrapperRef = useRef<HTMLDivElement>(null);
   const scrollPosRef = useModeSwitchRatio(wrapperRef);
@@ -95,10 +98,15 @@ export function EditorHost() {
       useAppStore.getState().setFileEncoding(path, encoding);
       if (path === activeFile && !isUntitled(path)) loadPath(path);
     },
+    // The user chose the file's text over the edit; the edit is dropped.
+    reloadDocument: (path) => {
+      if (path === activeFile && !isUntitled(path)) loadPath(path);
+    },
   });
 
   if (activeFile === null) return <EmptyState />;
   if (loadingPath !== null) return <LoadingView />;
+  if (loadError !== null) return <LoadErrorView reason={loadError} />;
   return (
     <div
       ref={setArea}
