@@ -42,7 +42,7 @@ const allKeys = [
   'openInExplorer', 'openRecent', 'orientationLandscape', 'orientationPortrait', 'outline', 'outlineTitle',
   'pageOrientation', 'pageSize', 'pageSizeA4', 'pageSizeLegal', 'pageSizeLetter', 'pageSizeTabloid',
   'pageWidth', 'parentDirectory', 'pictures', 'quickAccess', 'quickOpenPlaceholder', 'recentCommands',
-  'recentFiles', 'recentlyOpened', 'redo', 'refresh', 'rename', 'renameTo', 'replace', 'replaceAll',
+  'recentFiles', 'recentlyOpened', 'redo', 'refresh', 'reloadDropsEdits', 'rename', 'renameTo', 'replace', 'replaceAll',
   'replacePlaceholder', 'resetZoomItem', 'retry', 'save', 'saveAs', 'saveFile', 'saving', 'scrollLeft',
   'scrollRight', 'search', 'searchCaseSensitive', 'searchCommands', 'searchFilesSearched', 'searchHelp1',
   'searchHelp2', 'searchHelp3', 'searchHelp4', 'searchMatchesFound', 'searchMdHint', 'searchNoResults',
@@ -72,6 +72,7 @@ const placeholderOf: Partial<Record<string, string>> = {
   importedCount: '{count}',
   linesCount: '{count}',
   wordsCount: '{count}',
+  reloadDropsEdits: '{encoding}',
 };
 
 const tables: [Locale, Record<string, string>][] = [
@@ -86,13 +87,13 @@ describe('text tables', () => {
     expect(textTables.en).toBe(en);
   });
 
-  it('list 254 distinct key names', () => {
-    expect(allKeys).toHaveLength(254);
-    expect(new Set(allKeys).size).toBe(254);
+  it('list 255 distinct key names', () => {
+    expect(allKeys).toHaveLength(255);
+    expect(new Set(allKeys).size).toBe(255);
   });
 
-  it.each(tables)('%s holds exactly the 254 keys', (_locale, table) => {
-    expect(Object.keys(table)).toHaveLength(254);
+  it.each(tables)('%s holds exactly the 255 keys', (_locale, table) => {
+    expect(Object.keys(table)).toHaveLength(255);
     expect(Object.keys(table).sort()).toEqual(allKeys);
   });
 

@@ -4,11 +4,13 @@ import { countText } from './countText';
 import { importDocx, isDocxPath, openImportedDocument } from './docxImport';
 import {
   isUntitled,
+  loadedDocumentPath,
   savedTexts,
   setDocumentPath,
   setDocumentStats,
   setDocumentText,
   setEncodingStatus,
+  textFromDisk,
 } from './documentState';
 import { readDocument } from './readDocument';
 
@@ -66,11 +68,11 @@ export function useDocumentLoad(activeFile: string | null, markClean: (text: str
       loadCounter.current += 1;
       const loadNumber = loadCounter.current;
       const isLatest = () => loadNumber === loadCounter.current;
-      const showLoaded = (loaded: string) => {
+      const showLoaded = (loaded: string, encoding?: string) => {
         showText(loaded);
         writeCounts(loaded);
         markCleanRef.current(loaded);
-        setDocumentPath(path);
+        setDocumentPath(path, encoding);
         setLoadingPath(null);
       };
       const showFailure = () => {
@@ -97,7 +99,7 @@ export function useDocumentLoad(activeFile: string | null, markClean: (text: str
           }
           useAppStore.getState().setFileEncoding(path, fetched.encoding);
           setEncodingStatus(fetched.encoding);
-          showLoaded(fetched.text);
+          showLoaded(textFromDisk(path, fetched.text), fetched.encoding);
         },
         () => {
           if (isLatest()) showFailure();
@@ -113,6 +115,12 @@ export function useDocumentLoad(activeFile: string | null, markClean: (text: str
       showText('');
       setLoadingPath(null);
       setDocumentPath(null);
+      return;
+    }
+    // A document renamed on disk is already shown under its new path: its
+    // editor, with the edits and the history it holds, stays.
+    if (activeFile === loadedDocumentPath()) {
+      lastActivated.current = activeFile;
       return;
     }
     if (activeFile !== lastActivated.current) {
