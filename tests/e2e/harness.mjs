@@ -327,6 +327,13 @@ export async function launch({ args = [], home = {} } = {}) {
     // Resolves with the exit status of the run that ended.
     async relaunch({ args = [] } = {}) {
       await app.session.close();
+      return app.restart({ args });
+    },
+
+    // Once norvane has ended by itself (its window closed), waits until its
+    // web processes have ended too and starts it again with `args` in the
+    // same HOME. Resolves with the exit status of the run that ended.
+    async restart({ args = [] } = {}) {
       const status = await app.exitStatus();
       await poll(async () => ((await groupRuns(run.pid)) ? undefined : true), 'norvane processes ended by themselves');
       await stop();

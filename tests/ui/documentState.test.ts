@@ -6,36 +6,53 @@ vi.mock('../../ui/lib/invoke', () => ({ invoke: vi.fn() }));
 
 type DocumentState = typeof import('../../ui/editor/documentState');
 type Store = (typeof import('../../ui/store/useAppStore'))['useAppStore'];
+type ToastStore = (typeof import('../../ui/shell/toastStore'))['useToastStore'];
 type AutoSave = ReturnType<DocumentState['useAutoSave']>;
 
 // A fresh page for every test: the document state lives in its module.
 let doc: DocumentState;
 let useAppStore: Store;
+let useToastStore: ToastStore;
 let invoke: MockInstance<(cmd: string, args?: unknown) => Promise<unknown>>;
 let host: RenderHookResult<AutoSave, { path: string | null }>;
 let consoleError: MockInstance<typeof console.error>;
 
-// What the native side answers: the save dialog's choice, and write failures.
+// What the native side answers: the files on disk, the save dialog's choice,
+// write failures, and the buttons pressed in questions (null: dismissed).
 const native = {
+  disk: new Map<string, string>(),
   chosenPath: null as string | null,
   dialogError: null as string | null,
   writeError: null as string | null,
+  answers: [] as (number | null)[],
 };
 
 const writes = () => invoke.mock.calls.filter(([cmd]) => cmd === 'write_file').map(([, args]) => args);
+const reads = () => invoke.mock.calls.filter(([cmd]) => cmd === 'read_file_with_encoding').map(([, args]) => args);
 const dialogCalls = () => invoke.mock.calls.filter(([cmd]) => cmd === 'plugin:dialog|save').map(([, args]) => args);
+const questions = () =>
+  invoke.mock.calls.filter(([cmd]) => cmd === 'plugin:dialog|message').map(([, args]) => args as { message: string; buttons: string[] });
 const statusElement = () => document.getElementById('save-status')!;
 const status = () => statusElement().textContent;
+const toast = () => useToastStore.getState().toast;
 
-async function answer(cmd: string): Promise<unknown> {
+async function answer(cmd: string, args?: unknown): Promise<unknown> {
+  const { path, content } = (args ?? {}) as { path: string; content: string };
   if (cmd === 'write_file') {
     if (native.writeError) throw native.writeError;
+    native.disk.set(path, content);
     return null;
   }
+  if (cmd === 'read_file_with_encoding') {
+    if (!native.disk.has(path)) throw `Path not found: ${path}`;
+    return { content: native.disk.get(path), encoding: 'UTF-8', confidence: 1 };
+  }
+  if (cmd === 'path_exists') return native.disk.has(path);
   if (cmd === 'plugin:dialog|save') {
     if (native.dialogError) throw native.dialogError;
     return native.chosenPath;
   }
+  if (cmd === 'plugin:dialog|message') return native.answers.shift() ?? null;
   throw `unexpected command ${cmd}`;
 }
 
@@ -47,11 +64,23 @@ function showStatusBar(): void {
 // What the editor host does with a document that loaded: it becomes active,
 // and its text is current and clean.
 function openDocument(path: string, text: string): void {
-  if (!doc.isUntitled(path)) useAppStore.getState().openFile(path);
+  if (!doc.isUntitled(path)) {
+    native.disk.set(path, text);
+    useAppStore.getState().openFile(path);
+  }
   host.rerender({ path });
   doc.setDocumentPath(path);
   doc.setDocumentText(text);
   host.result.current.markClean(text);
+}
+
+// A named document whose file holds `read`, loaded as the host does: the
+// editors get its text with "\n" line endings. Answers that text.
+function openRead(path: string, read: string): string {
+  const text = doc.textFromDisk(path, read);
+  openDocument(path, text);
+  native.disk.set(path, read);
+  return text;
 }
 
 function newUntitled(text = ''): string {
@@ -75,10 +104,11 @@ beforeEach(async () => {
   vi.resetModules();
   doc = await import('../../ui/editor/documentState');
   ({ useAppStore } = await import('../../ui/store/useAppStore'));
+  ({ useToastStore } = await import('../../ui/shell/toastStore'));
   invoke = vi.mocked((await import('../../ui/lib/invoke')).invoke) as never;
   invoke.mockReset();
   invoke.mockImplementation(answer);
-  Object.assign(native, { chosenPath: null, dialogError: null, writeError: null });
+  Object.assign(native, { disk: new Map(), chosenPath: null, dialogError: null, writeError: null, answers: [] });
   consoleError = vi.spyOn(console, 'error').mockImplementation(() => {});
   showStatusBar();
   host = renderHook(({ path }) => doc.useAutoSave(path), { initialProps: { path: null as string | null } });
@@ -147,7 +177,11 @@ describe('auto save', () => {
   it('keeps the newer text when a change arrives while a write is in flight', async () => {
     openDocument('/notes/a.md', 'v0');
     let finishWrite = () => {};
-    invoke.mockImplementationOnce(() => new Promise((resolve) => (finishWrite = () => resolve(null))));
+    invoke.mockImplementation((cmd, args) =>
+      cmd === 'write_file' && writes().length === 1
+        ? new Promise((resolve) => (finishWrite = () => resolve(answer(cmd, args))))
+        : answer(cmd, args),
+    );
     edit('v1');
     await vi.advanceTimersByTimeAsync(10_000);
     edit('v2');
@@ -157,6 +191,7 @@ describe('auto save', () => {
       { path: '/notes/a.md', content: 'v1' },
       { path: '/notes/a.md', content: 'v2' },
     ]);
+    expect(questions()).toEqual([]);
   });
 });
 
@@ -316,11 +351,13 @@ describe('flushPendingSave', () => {
     expect(doc.savedTexts.has('/notes/saved.md')).toBe(false);
   });
 
-  it('does nothing without a pending change', async () => {
+  it('does nothing when the text is what the file holds', async () => {
     openDocument('/notes/a.md', 'v0');
-    doc.setDocumentText('changed, not reported');
+    edit('v1');
+    edit('v0');
     await doc.flushPendingSave();
     expect(invoke).not.toHaveBeenCalled();
+    expect(doc.heldEdits.size).toBe(0);
   });
 
   it("takes the editor's unreported change first", async () => {
@@ -464,10 +501,9 @@ describe('line endings', () => {
       '---\r\ntitle: T\r\n---\r\n\r\n# H\r\n\r\nmore\r\n',
     ],
   ])('%s: load, edit and save', async (_case, read, shown, counts, edited, written) => {
-    const text = doc.textFromDisk(path, read);
+    const text = openRead(path, read);
     expect(text).toBe(shown);
     expect(countText(text)).toEqual(counts);
-    openDocument(path, text);
     edit(edited);
     await doc.saveActiveDocument();
     expect(writes()).toEqual([{ path, content: written }]);
@@ -477,7 +513,7 @@ describe('line endings', () => {
   });
 
   it('an auto save writes the form read as well', async () => {
-    openDocument(path, doc.textFromDisk(path, 'a\r\n'));
+    openRead(path, 'a\r\n');
     edit('a\nb\n');
     await vi.advanceTimersByTimeAsync(10_000);
     expect(writes()).toEqual([{ path, content: 'a\r\nb\r\n' }]);
@@ -577,8 +613,10 @@ describe('records of paths renamed or deleted on disk', () => {
   });
 
   it('the loaded document renamed with an edit pending is saved under its new path only', async () => {
-    openDocument('/n/dir/a.md', doc.textFromDisk('/n/dir/a.md', 'v0\r\n'));
+    openRead('/n/dir/a.md', 'v0\r\n');
     edit('v1\n');
+    native.disk.set('/n/box/a.md', 'v0\r\n');
+    native.disk.delete('/n/dir/a.md');
     doc.movePathRecords('/n/dir', '/n/box');
     useAppStore.getState().movePath('/n/dir', '/n/box');
     expect(doc.loadedDocumentPath()).toBe('/n/box/a.md');
@@ -596,5 +634,346 @@ describe('records of paths renamed or deleted on disk', () => {
     await doc.saveActiveDocument();
     expect(writes()).toEqual([]);
     expect(doc.loadedDocumentPath()).toBeNull();
+  });
+});
+
+describe('a failed save', () => {
+  it('tells the reason at every manual save and keeps the text for the next one', async () => {
+    openDocument('/notes/a.md', 'v0');
+    edit('v1');
+    native.writeError = 'Operation not permitted: /notes/a.md';
+    for (const _ of [1, 2]) {
+      useToastStore.getState().dismissToast();
+      await doc.saveActiveDocument();
+      expect(status()).toBe('保存失败');
+      expect(toast()).toMatchObject({ kind: 'error', text: '无法保存“a.md”：Operation not permitted: /notes/a.md' });
+    }
+    expect(doc.getDocumentText()).toBe('v1');
+    native.writeError = null;
+    await doc.saveActiveDocument();
+    expect(native.disk.get('/notes/a.md')).toBe('v1');
+    expect(status()).toBe('已手动保存 09:05:03');
+  });
+
+  it('tells a failing auto save once per document until one of its saves succeeds', async () => {
+    useAppStore.setState({ locale: 'en' });
+    openDocument('/notes/a.md', 'v0');
+    native.writeError = 'Disk full';
+    const shownToasts: string[] = [];
+    useToastStore.subscribe((state) => state.toast && shownToasts.push(state.toast.text));
+    edit('v1');
+    await vi.advanceTimersByTimeAsync(10_000);
+    edit('v2');
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(shownToasts).toEqual(['Could not save "a.md": Disk full']);
+    openDocument('/notes/b.md', 'b0');
+    edit('b1');
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(shownToasts).toHaveLength(2);
+    native.writeError = null;
+    edit('b2');
+    await vi.advanceTimersByTimeAsync(10_000);
+    native.writeError = 'Disk full';
+    edit('b3');
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(shownToasts).toEqual([
+      'Could not save "a.md": Disk full',
+      'Could not save "b.md": Disk full',
+      'Could not save "b.md": Disk full',
+    ]);
+  });
+
+  it('holds the edit of a document left while its save fails, and shows nothing lost on return', async () => {
+    openDocument('/notes/a.md', 'v0');
+    edit('v1');
+    native.writeError = 'Read-only file system';
+    useAppStore.getState().openFile('/notes/b.md');
+    await doc.flushPendingSave();
+    expect(writes()).toEqual([{ path: '/notes/a.md', content: 'v1' }]);
+    expect(doc.heldEdits.get('/notes/a.md')).toBe('v1');
+    expect(toast()?.text).toBe('无法保存“a.md”：Read-only file system');
+    expect(doc.takeHeldEdit('/notes/a.md')).toBe('v1');
+    expect(doc.heldEdits.has('/notes/a.md')).toBe(false);
+    expect(doc.savedTexts.get('/notes/a.md')).toBe('v0');
+  });
+
+  it('writes the held edit when leaving the document again, then holds nothing', async () => {
+    openDocument('/notes/a.md', 'v0');
+    edit('v1');
+    native.writeError = 'Read-only file system';
+    await doc.flushPendingSave();
+    native.writeError = null;
+    // Shown again as the host shows a held edit: its saved text stays.
+    doc.setDocumentPath('/notes/a.md');
+    doc.setDocumentText(doc.takeHeldEdit('/notes/a.md')!);
+    await doc.flushPendingSave();
+    expect(native.disk.get('/notes/a.md')).toBe('v1');
+    expect(doc.heldEdits.size).toBe(0);
+  });
+
+  it('drops nothing when a held edit is shown again before its write fails', async () => {
+    openDocument('/notes/a.md', 'v0');
+    let failWrite = () => {};
+    invoke.mockImplementation((cmd, args) =>
+      cmd === 'write_file' ? new Promise((_resolve, reject) => (failWrite = () => reject('Disk full'))) : answer(cmd, args),
+    );
+    edit('v1');
+    const leaving = doc.flushPendingSave();
+    expect(doc.takeHeldEdit('/notes/a.md')).toBe('v1');
+    await vi.advanceTimersByTimeAsync(0);
+    failWrite();
+    await leaving;
+    expect(doc.heldEdits.size).toBe(0);
+    expect(doc.savedTexts.get('/notes/a.md')).toBe('v0');
+  });
+});
+
+describe('a file changed by another program', () => {
+  const path = '/notes/a.md';
+  const changedOnDisk = () => native.disk.set(path, 'theirs');
+
+  it('is read once and written without a question while it is unchanged', async () => {
+    openDocument(path, 'v0');
+    edit('v1');
+    await doc.saveActiveDocument();
+    expect(reads()).toEqual([{ path, encoding: null }]);
+    expect(questions()).toEqual([]);
+    expect(native.disk.get(path)).toBe('v1');
+  });
+
+  it.each<[string, number | null, string, string]>([
+    ['overwrite', 0, 'mine', 'mine'],
+    ['reload', 1, 'theirs', 'theirs'],
+    ['cancel', 2, 'theirs', 'v0'],
+    ['dismissed', null, 'theirs', 'v0'],
+  ])('manual save, answered %s', async (_case, button, onDisk, recorded) => {
+    openDocument(path, 'v0');
+    edit('mine');
+    changedOnDisk();
+    const reloads: unknown[] = [];
+    const listener = (event: Event) => reloads.push((event as CustomEvent).detail);
+    window.addEventListener('document:reload', listener);
+    native.answers = [button];
+    await doc.saveActiveDocument();
+    window.removeEventListener('document:reload', listener);
+    expect(questions()).toEqual([
+      {
+        message: '“a.md”已被其他程序修改。要用你的版本覆盖它，还是重新载入并放弃你的修改？',
+        buttons: ['覆盖(_O)', '重新载入(_R)', '取消(_C)'],
+      },
+    ]);
+    expect(native.disk.get(path)).toBe(onDisk);
+    expect(doc.savedTexts.get(path)).toBe(recorded);
+    expect(reloads).toEqual(button === 1 ? [{ path }] : []);
+  });
+
+  it('asks again at the next manual save after a cancel, but an auto save asks once per change', async () => {
+    openDocument(path, 'v0');
+    edit('mine');
+    changedOnDisk();
+    native.answers = [2];
+    await doc.saveActiveDocument();
+    edit('mine, more');
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(questions()).toHaveLength(1);
+    native.answers = [2];
+    await doc.saveActiveDocument();
+    expect(questions()).toHaveLength(2);
+    native.disk.set(path, 'theirs, changed again');
+    native.answers = [2];
+    edit('mine, even more');
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(questions()).toHaveLength(3);
+    expect(writes()).toEqual([]);
+    expect(doc.getDocumentText()).toBe('mine, even more');
+  });
+
+  it('asks whether to write a removed file again', async () => {
+    openDocument(path, 'v0');
+    edit('mine');
+    native.disk.delete(path);
+    native.answers = [1, 0];
+    await doc.saveActiveDocument();
+    expect(native.disk.has(path)).toBe(false);
+    await doc.saveActiveDocument();
+    expect(native.disk.get(path)).toBe('mine');
+    expect(questions().map(({ buttons }) => buttons)).toEqual([
+      ['保存(_S)', '取消(_C)'],
+      ['保存(_S)', '取消(_C)'],
+    ]);
+  });
+
+  it('asks about a document left for another one, and reload drops its held edit', async () => {
+    openDocument(path, 'v0');
+    edit('mine');
+    changedOnDisk();
+    native.answers = [1];
+    useAppStore.getState().openFile('/notes/b.md');
+    await doc.flushPendingSave();
+    expect(questions()).toHaveLength(1);
+    expect(doc.heldEdits.has(path)).toBe(false);
+    expect(doc.savedTexts.get(path)).toBe('theirs');
+    expect(writes()).toEqual([]);
+  });
+});
+
+describe('auto-save settings', () => {
+  it('write nothing while auto save is off, and hold the edit of a document left', async () => {
+    useAppStore.getState().setAutoSave(false);
+    openDocument('/notes/a.md', 'v0');
+    edit('v1');
+    await vi.advanceTimersByTimeAsync(120_000);
+    await doc.autoSaveActiveDocument();
+    expect(invoke).not.toHaveBeenCalled();
+    await doc.flushPendingSave();
+    expect(invoke).not.toHaveBeenCalled();
+    expect(doc.heldEdits.get('/notes/a.md')).toBe('v1');
+  });
+
+  it('hold an untitled text on leaving while auto save is off', async () => {
+    useAppStore.getState().setAutoSave(false);
+    const name = newUntitled();
+    edit('draft');
+    await doc.flushPendingSave();
+    expect(doc.savedTexts.get(name)).toBe('draft');
+  });
+
+  it.each([5, 30, 60])('wait the chosen %i seconds after the last change', async (seconds) => {
+    useAppStore.getState().setAutoSaveInterval(seconds);
+    openDocument('/notes/a.md', 'v0');
+    edit('v1');
+    await vi.advanceTimersByTimeAsync(seconds * 1000 - 1);
+    expect(writes()).toEqual([]);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(writes()).toEqual([{ path: '/notes/a.md', content: 'v1' }]);
+  });
+
+  it.each<[string, number, () => void, number | null]>([
+    ['a shorter interval counts from the last change', 3_000, () => useAppStore.getState().setAutoSaveInterval(5), 2_000],
+    ['an interval already past runs the save at once', 7_000, () => useAppStore.getState().setAutoSaveInterval(5), 0],
+    ['a longer interval counts from the last change', 3_000, () => useAppStore.getState().setAutoSaveInterval(30), 27_000],
+    ['switching auto save off cancels the waiting save', 3_000, () => useAppStore.getState().setAutoSave(false), null],
+  ])('while a save waits: %s', async (_case, before, change, remaining) => {
+    openDocument('/notes/a.md', 'v0');
+    edit('v1');
+    await vi.advanceTimersByTimeAsync(before);
+    change();
+    if (remaining === null) {
+      await vi.advanceTimersByTimeAsync(120_000);
+      expect(writes()).toEqual([]);
+      return;
+    }
+    if (remaining > 0) {
+      await vi.advanceTimersByTimeAsync(remaining - 1);
+      expect(writes()).toEqual([]);
+    }
+    await vi.advanceTimersByTimeAsync(1);
+    expect(writes()).toHaveLength(1);
+  });
+
+  it('switched on, start the wait for an edit not yet saved', async () => {
+    useAppStore.getState().setAutoSave(false);
+    openDocument('/notes/a.md', 'v0');
+    edit('v1');
+    await vi.advanceTimersByTimeAsync(60_000);
+    useAppStore.getState().setAutoSave(true);
+    await vi.advanceTimersByTimeAsync(9_999);
+    expect(writes()).toEqual([]);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(writes()).toEqual([{ path: '/notes/a.md', content: 'v1' }]);
+  });
+});
+
+describe('closing the window', () => {
+  const confirmClose = async () => (await import('../../ui/editor/closeQuestion')).confirmClose();
+
+  // A named document left with an edit that could not be written, an
+  // untitled one with text and one without, and the shown named document
+  // with an edit that auto save (off) did not write.
+  async function leaveUnsavedDocuments(): Promise<string> {
+    openDocument('/notes/held.md', 'h0');
+    edit('h1');
+    native.writeError = 'Read-only file system';
+    await doc.flushPendingSave();
+    native.writeError = null;
+    const drafted = newUntitled();
+    edit('draft');
+    await doc.flushPendingSave();
+    newUntitled();
+    await doc.flushPendingSave();
+    useAppStore.getState().setAutoSave(false);
+    openDocument('/notes/shown.md', 's0');
+    edit('s1');
+    return drafted;
+  }
+
+  it('closes without a question when every text is on disk', async () => {
+    newUntitled();
+    await doc.flushPendingSave();
+    openDocument('/notes/a.md', 'v0');
+    edit('v1');
+    expect(await confirmClose()).toBe(true);
+    expect(native.disk.get('/notes/a.md')).toBe('v1');
+    expect(questions()).toEqual([]);
+  });
+
+  it('names every document whose text would be lost in one question', async () => {
+    const drafted = await leaveUnsavedDocuments();
+    native.answers = [2];
+    expect(await confirmClose()).toBe(false);
+    expect(questions()).toEqual([
+      {
+        message: `以下文档有未保存的修改：\nheld.md\n${drafted}\nshown.md\n关闭前要保存吗？`,
+        buttons: ['保存(_S)', '不保存(_N)', '取消(_C)'],
+      },
+    ]);
+  });
+
+  it.each<[string, number | null, boolean]>([
+    ['cancel keeps the window', 2, false],
+    ['Escape keeps the window', null, false],
+    ["don't save closes it", 1, true],
+  ])('%s and writes nothing', async (_case, button, closes) => {
+    await leaveUnsavedDocuments();
+    const writtenBefore = writes().length;
+    native.answers = [button];
+    expect(await confirmClose()).toBe(closes);
+    expect(writes()).toHaveLength(writtenBefore);
+    expect(dialogCalls()).toEqual([]);
+    expect(doc.getDocumentText()).toBe('s1');
+    expect(doc.heldEdits.get('/notes/held.md')).toBe('h1');
+  });
+
+  it('saves each document, the untitled one through the Save-As dialog, and closes', async () => {
+    const drafted = await leaveUnsavedDocuments();
+    native.answers = [0];
+    native.chosenPath = '/notes/draft.md';
+    expect(await confirmClose()).toBe(true);
+    expect(native.disk.get('/notes/held.md')).toBe('h1');
+    expect(native.disk.get('/notes/draft.md')).toBe('draft');
+    expect(native.disk.get('/notes/shown.md')).toBe('s1');
+    expect(useAppStore.getState().unsavedFiles).not.toHaveProperty(drafted);
+    expect(doc.heldEdits.size).toBe(0);
+  });
+
+  it.each<[string, () => void, string | null]>([
+    ['a write fails', () => (native.writeError = 'Disk full'), '无法保存“held.md”：Disk full'],
+    ['the Save-As dialog is cancelled', () => (native.chosenPath = null), null],
+  ])('stays open when %s', async (_case, failure, toastText) => {
+    await leaveUnsavedDocuments();
+    useToastStore.getState().dismissToast();
+    native.answers = [0];
+    native.chosenPath = '/notes/draft.md';
+    failure();
+    expect(await confirmClose()).toBe(false);
+    expect(toast()?.text ?? null).toBe(toastText);
+    expect(doc.getDocumentText()).toBe('s1');
+  });
+
+  it('saves the shown edit first, as leaving it would', async () => {
+    openDocument('/notes/a.md', 'v0');
+    doc.setEditorBinding({ flushChanges: () => edit('typed last'), undo: () => {}, redo: () => {} });
+    expect(await confirmClose()).toBe(true);
+    expect(native.disk.get('/notes/a.md')).toBe('typed last');
   });
 });

@@ -25,6 +25,7 @@ const doc = vi.hoisted(() => ({
   text: '',
   path: null as string | null,
   savedTexts: new Map<string, string>(),
+  heldEdits: new Map<string, string>(),
   sourceView: null as unknown,
   binding: null as { flushChanges(): void } | null,
   log: [] as string[],
@@ -54,6 +55,11 @@ vi.mock('../../ui/editor/documentState', async () => {
       doc.text = text;
     },
     savedTexts: doc.savedTexts,
+    takeHeldEdit: (path: string) => {
+      const held = doc.heldEdits.get(path);
+      doc.heldEdits.delete(path);
+      return held;
+    },
     getSourceView: () => doc.sourceView,
     isUntitled: (path: string) => Object.hasOwn(store.getState().unsavedFiles, path),
     useAutoSave: () => ({
@@ -201,6 +207,7 @@ beforeEach(() => {
   Object.assign(doc, { encoding: 'UTF-8', unsaved: false, savePending: false });
   doc.flushedSaves = [];
   doc.savedTexts.clear();
+  doc.heldEdits.clear();
   commands.pending = [];
   shown.wysiwyg = null;
   shown.source = null;
@@ -290,20 +297,44 @@ describe('EditorHost loading', () => {
     expect(doc.path).toBe('/docs/report.md');
   });
 
-  it('shows a failed load as an empty document that belongs to no path', async () => {
+  it('shows why a document could not be read in place of an editor, and belongs to no path', async () => {
     await showLoaded(fileA, 'first', 'GBK');
     activate(fileB);
-    await fail(readCalls()[1], 'File not found: /docs/b.md');
+    await fail(readCalls()[1], 'Is a directory: /docs/b.md');
     await act(() => vi.dynamicImportSettled());
 
     expect(loadingShown()).toBe(false);
-    expect(editorText()).toBe('');
+    expect(screen.getByRole('alert').textContent).toBe('无法打开此文档Is a directory: /docs/b.md');
+    expect(screen.queryByTestId('wysiwyg')).toBeNull();
+    expect(screen.queryByTestId('editable')).toBeNull();
     expect(doc.text).toBe('');
     expect(doc.stats.at(-1)).toEqual([0, 0]);
     expect(doc.path).toBeNull();
     expect(doc.encodingStatus).toEqual(['GBK']);
     expect(useAppStore.getState().fileEncodings).toEqual({ [fileA]: 'GBK' });
     expect(doc.log.filter((entry) => entry.startsWith('markClean'))).toEqual(['markClean first']);
+
+    // The next document that loads is edited as usual.
+    activate(fileA);
+    await answer(readCalls()[2], { content: 'again', encoding: 'UTF-8', confidence: 1 });
+    expect(screen.queryByRole('alert')).toBeNull();
+    expect(editorText()).toBe('again');
+  });
+
+  it('shows a held edit again instead of reading the file, and keeps the saved text', async () => {
+    useAppStore.setState({ fileEncodings: { [fileB]: 'GBK' } });
+    await showLoaded(fileA, 'A');
+    doc.heldEdits.set(fileB, 'B edited');
+    doc.log = [];
+    activate(fileB);
+    await act(() => vi.dynamicImportSettled());
+    expect(readCalls()).toHaveLength(1);
+    expect(editorText()).toBe('B edited');
+    expect(doc.text).toBe('B edited');
+    expect(doc.path).toBe(fileB);
+    expect(doc.encodingStatus.at(-1)).toBe('GBK');
+    expect(doc.log.some((entry) => entry.startsWith('markClean'))).toBe(false);
+    expect(doc.heldEdits.has(fileB)).toBe(false);
   });
 
   it('drops a load answered after the host went away', async () => {
@@ -457,6 +488,17 @@ describe('EditorHost window events', () => {
     await act(() => vi.dynamicImportSettled());
     expect(doc.text).toBe('after');
     expect(editorText()).toBe('after');
+  });
+
+  it('reads the active document again when the file\'s text is chosen over the edit', async () => {
+    await showLoaded(fileA, 'mine');
+    send('document:reload', { path: fileB });
+    expect(readCalls()).toHaveLength(1);
+    send('document:reload', { path: fileA });
+    expect(loadingShown()).toBe(true);
+    await answer(readCalls()[1], { content: 'theirs', encoding: 'UTF-8', confidence: 1 });
+    expect(editorText()).toBe('theirs');
+    expect(doc.log.at(-2)).toBe('markClean theirs');
   });
 
   it('reads the active document again in the chosen encoding', async () => {

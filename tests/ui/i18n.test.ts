@@ -24,26 +24,28 @@ const allKeys = [
   'cmdTypewriterMode', 'collapseAll', 'commandPalette', 'commandPalettePlaceholder', 'confirmExport',
   'copyFileName', 'copyPath', 'copyRelativePath', 'create', 'createFile', 'createFolder', 'createNewFile',
   'currentFile', 'defaultEditorMode', 'delete', 'deleteFile', 'deleteFileConfirm', 'deleteFolder',
-  'deleteFolderConfirm', 'deleteTemplateConfirm', 'deselectAll', 'desktop', 'devicesAndDrives', 'documents',
-  'downloads', 'editorSettings', 'editorSettingsItem', 'execute', 'expandAll', 'export', 'exportAsHtml',
-  'exportAsPdf', 'exportCancelled', 'exportComplete', 'exportDialogTitle', 'exportDocument', 'exportFailed',
-  'exportFailedMsg', 'exportHtml', 'exportHtmlDesc', 'exportPdf', 'exportPdfBrowserHint', 'exportPdfDesc',
-  'exportSourceFile', 'exportStart', 'exportSuccess', 'exportTemplate', 'exportTooltip', 'exportedCount',
-  'exporting', 'exportingHtml', 'exportingProgress', 'fileNamePlaceholder', 'fileTree', 'files',
-  'filesSelected', 'focusMode', 'folderNamePlaceholder', 'font', 'fontSize', 'foundResults',
-  'htmlExportComplete', 'htmlExportFailed', 'imagepathAbsolute', 'imagepathAbsoluteDesc', 'imagepathMode',
-  'imagepathRelative', 'imagepathRelativeDesc', 'import', 'importComplete', 'importFailed', 'importTemplate',
-  'importTemplates', 'importedCount', 'importing', 'includeBackground', 'invalidTemplateFile', 'language',
-  'languageChinese', 'languageEnglish', 'lineHeight', 'linesCount', 'loading', 'marginLarge', 'marginNone',
-  'marginNormal', 'marginSmall', 'margins', 'music', 'navigate', 'newDocument', 'newFile', 'newFileName',
-  'newFileTooltip', 'newFolder', 'newFolderName', 'newTemplate', 'noFilesSelected', 'noHeadings',
-  'noHeadingsFound', 'noMatchingCommands', 'noMdFiles', 'noRecentFiles', 'noResultsFound', 'noTemplates',
-  'openFile', 'openFileButton', 'openFileFolder', 'openFileToViewOutline', 'openFolder', 'openFolderButton',
+  'deleteFolderConfirm', 'deleteTemplateConfirm', 'deselectAll', 'desktop', 'devicesAndDrives',
+  'documentUnreadable', 'documents', 'downloads', 'editorSettings', 'editorSettingsItem', 'execute',
+  'expandAll', 'export', 'exportAsHtml', 'exportAsPdf', 'exportCancelled', 'exportComplete',
+  'exportDialogTitle', 'exportDocument', 'exportFailed', 'exportFailedMsg', 'exportHtml', 'exportHtmlDesc',
+  'exportPdf', 'exportPdfBrowserHint', 'exportPdfDesc', 'exportSourceFile', 'exportStart', 'exportSuccess',
+  'exportTemplate', 'exportTooltip', 'exportedCount', 'exporting', 'exportingHtml', 'exportingProgress',
+  'fileChangedOnDisk', 'fileNamePlaceholder', 'fileRemovedOnDisk', 'fileTree', 'files', 'filesSelected',
+  'focusMode', 'folderNamePlaceholder', 'font', 'fontSize', 'foundResults', 'htmlExportComplete',
+  'htmlExportFailed', 'imagepathAbsolute', 'imagepathAbsoluteDesc', 'imagepathMode', 'imagepathRelative',
+  'imagepathRelativeDesc', 'import', 'importComplete', 'importFailed', 'importTemplate', 'importTemplates',
+  'importedCount', 'importing', 'includeBackground', 'invalidTemplateFile', 'language', 'languageChinese',
+  'languageEnglish', 'lineHeight', 'linesCount', 'loading', 'marginLarge', 'marginNone', 'marginNormal',
+  'marginSmall', 'margins', 'music', 'navigate', 'newDocument', 'newFile', 'newFileName', 'newFileTooltip',
+  'newFolder', 'newFolderName', 'newTemplate', 'noFilesSelected', 'noHeadings', 'noHeadingsFound',
+  'noMatchingCommands', 'noMdFiles', 'noRecentFiles', 'noResultsFound', 'noTemplates', 'openFile',
+  'openFileButton', 'openFileFolder', 'openFileToViewOutline', 'openFolder', 'openFolderButton',
   'openInExplorer', 'openRecent', 'orientationLandscape', 'orientationPortrait', 'outline', 'outlineTitle',
   'pageOrientation', 'pageSize', 'pageSizeA4', 'pageSizeLegal', 'pageSizeLetter', 'pageSizeTabloid',
-  'pageWidth', 'parentDirectory', 'pictures', 'quickAccess', 'quickOpenPlaceholder', 'recentCommands',
-  'recentFiles', 'recentlyOpened', 'redo', 'refresh', 'reloadDropsEdits', 'rename', 'renameTo', 'replace', 'replaceAll',
-  'replacePlaceholder', 'resetZoomItem', 'retry', 'save', 'saveAs', 'saveFile', 'saving', 'scrollLeft',
+  'pageWidth', 'parentDirectory', 'pictures', 'questionCancel', 'questionDontSave', 'questionOverwrite',
+  'questionReload', 'questionSave', 'quickAccess', 'quickOpenPlaceholder', 'recentCommands', 'recentFiles',
+  'recentlyOpened', 'redo', 'refresh', 'reloadDropsEdits', 'rename', 'renameTo', 'replace', 'replaceAll', 'replacePlaceholder',
+  'resetZoomItem', 'retry', 'save', 'saveAs', 'saveFailedWithReason', 'saveFile', 'saving', 'scrollLeft',
   'scrollRight', 'search', 'searchCaseSensitive', 'searchCommands', 'searchFilesSearched', 'searchHelp1',
   'searchHelp2', 'searchHelp3', 'searchHelp4', 'searchMatchesFound', 'searchMdHint', 'searchNoResults',
   'searchPlaceholder', 'searchTitle', 'searchUseRegex', 'searchWholeWord', 'searching', 'seconds10',
@@ -55,8 +57,8 @@ const allKeys = [
   'templatesExportError', 'templatesExported', 'theme', 'themeDark', 'themeIndigo', 'themeLavender',
   'themeLight', 'themeMint', 'themeNavy', 'themePeach', 'themeRose', 'themeSand', 'themeSetting', 'themeSky',
   'themeSystem', 'thisPC', 'toggleReplace', 'toggleSidebar', 'toggleSidebarItem', 'typewriterMode', 'undo',
-  'untitled', 'useRegex', 'videos', 'welcomeDescription', 'welcomeTitle', 'wholeWord', 'wordsCount',
-  'wysiwygMode', 'zoomHint', 'zoomIn', 'zoomInItem', 'zoomOut', 'zoomOutItem',
+  'unsavedOnClose', 'untitled', 'useRegex', 'videos', 'welcomeDescription', 'welcomeTitle', 'wholeWord',
+  'wordsCount', 'wysiwygMode', 'zoomHint', 'zoomIn', 'zoomInItem', 'zoomOut', 'zoomOutItem',
 ];
 
 // The keys whose texts hold a placeholder, and which one.
@@ -72,6 +74,10 @@ const placeholderOf: Partial<Record<string, string>> = {
   importedCount: '{count}',
   linesCount: '{count}',
   wordsCount: '{count}',
+  unsavedOnClose: '{names}',
+  fileChangedOnDisk: '{name}',
+  fileRemovedOnDisk: '{name}',
+  saveFailedWithReason: '{name} {error}',
   reloadDropsEdits: '{encoding}',
 };
 
@@ -87,13 +93,13 @@ describe('text tables', () => {
     expect(textTables.en).toBe(en);
   });
 
-  it('list 255 distinct key names', () => {
-    expect(allKeys).toHaveLength(255);
-    expect(new Set(allKeys).size).toBe(255);
+  it('list 265 distinct key names', () => {
+    expect(allKeys).toHaveLength(265);
+    expect(new Set(allKeys).size).toBe(265);
   });
 
-  it.each(tables)('%s holds exactly the 255 keys', (_locale, table) => {
-    expect(Object.keys(table)).toHaveLength(255);
+  it.each(tables)('%s holds exactly the 265 keys', (_locale, table) => {
+    expect(Object.keys(table)).toHaveLength(265);
     expect(Object.keys(table).sort()).toEqual(allKeys);
   });
 
@@ -102,7 +108,7 @@ describe('text tables', () => {
     expect(empty).toEqual([]);
   });
 
-  it.each(tables)('%s has placeholders only in the eleven counted and named texts', (_locale, table) => {
+  it.each(tables)('%s has placeholders only in the fifteen counted and named texts', (_locale, table) => {
     const found = Object.fromEntries(
       allKeys.flatMap((key) => {
         const placeholders = table[key].match(/\{[^}]*\}/g);

@@ -236,6 +236,21 @@ describe('untitled documents after a restart', () => {
     expect({ openFiles, activeFile }).toStrictEqual(expected);
   });
 
+  it('are never named in the record, also an imported one with a path for a name', async () => {
+    const store = await loadStore();
+    store.getState().openFile('/n/a.md');
+    store.getState().newFile();
+    store.setState((state) => ({
+      openFiles: [...state.openFiles, '/n/report.md'],
+      activeFile: '/n/report.md',
+      unsavedFiles: { ...state.unsavedFiles, '/n/report.md': '' },
+    }));
+    const { openFiles, activeFile } = JSON.parse(localStorage.getItem(storeKey) as string).state;
+    expect({ openFiles, activeFile }).toStrictEqual({ openFiles: ['/n/a.md'], activeFile: null });
+    store.getState().renameFile('/n/report.md', '/n/saved.md');
+    expect(JSON.parse(localStorage.getItem(storeKey) as string).state.activeFile).toBe('/n/saved.md');
+  });
+
   it('are not restored after a restart, and their numbers start over', async () => {
     const first = await loadStore();
     first.getState().openFile('a.md');

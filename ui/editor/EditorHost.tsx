@@ -2,12 +2,12 @@ import { Suspense, useCallback, useRef, useState } from 'react';
 import { useTranslation } from '../i18n';
 import { mergeClassNames } from '../lib/mergeClassNames';
 import { useAppStore } from '../store/useAppStore';
-import { flushEditorChanges, getDocumentText, useAutoSave } from './documentState';
+import { flushEditorChanges, getDocumentText, isUntitled, useAutoSave } from './documentState';
 import { changeEncoding } from './encodingChange';
 import { FrontMatterDialog } from './FrontMatterDialog';
 import { FrontMatterPanel } from './FrontMatterPanel';
 import { type FrontMatterData, parseFrontMatter, serializeFrontMatter } from './frontMatter';
-import { EditorModuleLoading, EmptyState, LoadingView } from './hostViews';
+import { EditorModuleLoading, EmptyState, LoadErrorView, LoadingView } from './hostViews';
 import { type EditorProps, SourceModeLayout } from './lazyEditors';
 import { insertAtPageSelection } from './pageSelection';
 import { scrollWrapperStyle, useEditorLook } from './scrollWrapperStyle';
@@ -35,7 +35,10 @@ export function EditorHost() {
   const look = useEditorLook();
   usePendingSaveFlush();
   const { scheduleSave, markClean } = useAutoSave(activeFile);
-  const { text, loadingPath, editorKey, showText, renewEditor, loadPath } = useDocumentLoad(activeFile, markClean);
+  const { text, loadingPath, loadError, editorKey, showText, renewEditor, loadPath } = useDocumentLoad(
+    activeFile,
+    markClean,
+  );
   const [area, setArea] = useState<HTMLDivElement | null>(null);
   const wrapperRef = useRef<HTMLDivElement>(null);
   const scrollPosRef = useModeSwitchRatio(wrapperRef);
@@ -94,10 +97,15 @@ export function EditorHost() {
       if (frontMatter) replaceText(currentBody());
     },
     changeEncoding: (path, encoding) => void changeEncoding(path, encoding, { t, reload: loadPath, scheduleSave }),
+    // The user chose the file's text over the edit; the edit is dropped.
+    reloadDocument: (path) => {
+      if (path === activeFile && !isUntitled(path)) loadPath(path);
+    },
   });
 
   if (activeFile === null) return <EmptyState />;
   if (loadingPath !== null) return <LoadingView />;
+  if (loadError !== null) return <LoadErrorView reason={loadError} />;
   return (
     <div
       ref={setArea}

@@ -1,8 +1,13 @@
 import type { EditorView } from '@codemirror/view';
 import { useMemo, useRef } from 'react';
+import { translateNow } from '../i18n';
+import { errorText } from '../lib/errorText';
 import { invoke } from '../lib/invoke';
 import { isAtOrUnder, movedPath } from '../lib/pathTree';
+import { tabLabel } from '../shell/tabLabel';
+import { useToastStore } from '../shell/toastStore';
 import { useAppStore } from '../store/useAppStore';
+import { askAboutDiskChange, type DiskChoice, diskStateOf } from './diskCheck';
 import { editorText, type LineEnding, lineEndingOf, textWithLineEnding } from './lineEndings';
 import { failedClass, savedClass, setSaveStatus, statusTime } from './saveStatus';
 
@@ -35,34 +40,62 @@ interface LoadedDocument extends SaveTarget {
   encoding: string;
 }
 
-const autoSaveDelay = 10_000;
+// The auto save's delay when the stored interval is unusable.
+const defaultAutoSaveSeconds = 10;
 const markdownFilter = { name: 'Markdown', extensions: ['md'] };
 // Every document is written as UTF-8, whatever it was read in.
 const writtenEncoding = 'UTF-8';
+const removedFile = Symbol('removed');
 
 let documentText = '';
 let sourceView: EditorView | null = null;
 let editorBinding: EditorBinding | null = null;
 let autoSaveTimer: ReturnType<typeof setTimeout> | null = null;
+let lastChangeAt = 0;
 let loadedDocument: LoadedDocument | null = null;
+let saveQueue: Promise<unknown> = Promise.resolve();
 
 // Path → the text last read from or written to disk (with "\n" line
 // endings, as the editors hold it); for an untitled name, the only place its
 // text lives.
 export const savedTexts = new Map<string, string>();
 
+// Path → the edited text of a named document that is not shown and is not on
+// disk: its save failed or was declined, or auto save is off. The host shows
+// it from here when the document becomes active again instead of reading the
+// file, and closing the window asks about it.
+export const heldEdits = new Map<string, string>();
+
+// Path → what the file held when the user was last asked about a change made
+// by another program, so an auto save asks once per change.
+const askedDiskStates = new Map<string, string | typeof removedFile>();
+
+// Paths whose failed save was reported; a failing auto save of the same
+// document is reported once until a save of it succeeds.
+const reportedFailures = new Set<string>();
+
 // Path → the line ending a named document was read with, where it is not
 // "\n"; its writes put it back.
 const lineEndings = new Map<string, LineEnding>();
 
-// Each record above keyed by a file's path. A rename or a deletion on disk
-// carries them along or drops them.
-const pathRecords: Map<string, unknown>[] = [savedTexts, lineEndings];
+// Every record the document state keeps per document path. Renaming or
+// deleting a path moves or drops the entries at or under it in each.
+export const pathRecords: readonly (Map<string, unknown> | Set<string>)[] = [
+  savedTexts,
+  heldEdits,
+  askedDiskStates,
+  reportedFailures,
+  lineEndings,
+];
 
 // An untitled text belongs to the open document of that name only. Once the
 // name is closed or saved under a file name, a new untitled document that
-// receives the same name must start empty.
+// receives the same name must start empty. A change of the auto-save settings
+// applies to the edit shown now.
 useAppStore.subscribe((state, previous) => {
+  if (state.autoSave !== previous.autoSave || state.autoSaveInterval !== previous.autoSaveInterval) {
+    followAutoSaveSettings();
+  }
   if (state.unsavedFiles === previous.unsavedFiles) return;
   for (const name of Object.keys(previous.unsavedFiles)) {
     if (!Object.hasOwn(state.unsavedFiles, name)) savedTexts.delete(name);
@@ -167,9 +200,14 @@ export function movePathRecords(oldPath: string, newPath: string): void {
   // file gone since.
   const stale = (path: string) => !isUntitled(path) && isAtOrUnder(path, newPath);
   for (const records of pathRecords) {
-    const moved = [...records].filter(([path]) => reached(path));
-    for (const path of [...records.keys()]) if (reached(path) || stale(path)) records.delete(path);
-    for (const [path, value] of moved) records.set(movedPath(path, oldPath, newPath), value);
+    const paths = [...records.keys()];
+    const moved = paths.filter(reached).map((path) => [path, records instanceof Map ? records.get(path) : path] as const);
+    for (const path of paths) if (reached(path) || stale(path)) records.delete(path);
+    for (const [path, value] of moved) {
+      const target = movedPath(path, oldPath, newPath);
+      if (records instanceof Map) records.set(target, value);
+      else records.add(target);
+    }
   }
   if (loadedDocument !== null && !loadedDocument.untitled && reached(loadedDocument.path)) {
     loadedDocument = { ...loadedDocument, path: movedPath(loadedDocument.path, oldPath, newPath) };
@@ -207,6 +245,21 @@ function showSaved(what: string): void {
   setSaveStatus(`${what} ${statusTime()}`, savedClass);
 }
 
+// Saves run one after another: a question about a document, or its write,
+// ends before the next save looks at the disk.
+function inTurn<T>(step: () => Promise<T>): Promise<T> {
+  const result = saveQueue.then(step);
+  saveQueue = result.catch(() => undefined);
+  return result;
+}
+
+type SaveKind = 'manual' | 'auto';
+
+// "saved": the text is on disk. "reloaded": the user took the file's text in
+// place of the edit. "kept": nothing was written; the edit stays in the
+// editor or among the held edits.
+type SaveOutcome = 'saved' | 'reloaded' | 'kept';
+
 async function writeDocument(path: string, text: string): Promise<void> {
   await invoke('write_file', { path, content: textForDisk(path, text) });
   savedTexts.set(path, text);
@@ -214,28 +267,63 @@ async function writeDocument(path: string, text: string): Promise<void> {
   // file was read in.
   useAppStore.getState().setFileEncoding(path, writtenEncoding);
   if (loadedDocument?.path === path) loadedDocument = { ...loadedDocument, encoding: writtenEncoding };
+  if (heldEdits.get(path) === text) heldEdits.delete(path);
+  askedDiskStates.delete(path);
+  reportedFailures.delete(path);
 }
 
-// A failed write changes nothing, so the next step tries again.
-async function autoSaveStep({ path, untitled }: SaveTarget, text: string): Promise<void> {
-  if (untitled) {
-    savedTexts.set(path, text);
-    showSaved('已缓存');
-    return;
-  }
-  if (savedTexts.get(path) === text) return;
+// The reason reaches the user, not only the console. A manual save says so
+// every time; an auto save that keeps failing for one document says it once.
+function reportFailure(path: string, error: unknown, kind: SaveKind): void {
+  console.error(kind === 'manual' ? 'Save failed:' : 'Auto-save failed:', error);
+  if (kind === 'manual') setSaveStatus('保存失败', failedClass);
+  else if (reportedFailures.has(path)) return;
+  reportedFailures.add(path);
+  const reason = errorText(error, String(error));
+  useToastStore.getState().showToast('error', translateNow('saveFailedWithReason', { name: tabLabel(path), error: reason }));
+}
+
+// The file's text replaces the edit: recorded as the saved text, the held
+// edit dropped, and the shown document read again.
+function takeDiskText(path: string, text: string): void {
+  savedTexts.set(path, text);
+  heldEdits.delete(path);
+  askedDiskStates.delete(path);
+  reportedFailures.delete(path);
+  if (currentDocument()?.path === path) window.dispatchEvent(new CustomEvent('document:reload', { detail: { path } }));
+}
+
+// Whether to write over the file: yes while it still holds what was last read
+// or written; otherwise the user decides. An auto save asks once per change
+// on disk; a manual save asks every time.
+async function confirmDiskWrite(path: string, kind: SaveKind): Promise<DiskChoice> {
+  const recorded = savedTexts.get(path);
+  if (recorded === undefined) return 'overwrite';
+  const state = await diskStateOf(path, recorded);
+  if (state.kind === 'unchanged') return 'overwrite';
+  const seen = state.kind === 'removed' ? removedFile : state.text;
+  if (kind === 'auto' && askedDiskStates.get(path) === seen) return 'keep';
+  askedDiskStates.set(path, seen);
+  const choice = await askAboutDiskChange(path, state);
+  if (choice === 'reload' && state.kind === 'changed') takeDiskText(path, textFromDisk(path, state.text));
+  return choice;
+}
+
+// A manual save writes even an unchanged document; a failed write changes
+// nothing, so the next save tries again.
+async function saveNamed(path: string, text: string, kind: SaveKind): Promise<SaveOutcome> {
+  if (kind === 'auto' && savedTexts.get(path) === text) return 'saved';
+  const choice = await confirmDiskWrite(path, kind);
+  if (choice === 'reload') return 'reloaded';
+  if (choice === 'keep') return 'kept';
   try {
     await writeDocument(path, text);
-    showSaved('已自动保存');
   } catch (error) {
-    console.error('Auto-save failed:', error);
+    reportFailure(path, error, kind);
+    return 'kept';
   }
-}
-
-export async function autoSaveActiveDocument(): Promise<void> {
-  flushEditorChanges();
-  const target = activeDocument();
-  if (target !== null) await autoSaveStep(target, documentText);
+  showSaved(kind === 'manual' ? '已手动保存' : '已自动保存');
+  return 'saved';
 }
 
 // "未保存文档2.md" suggests itself; ".md" alone suggests "未命名.md".
@@ -245,23 +333,39 @@ function suggestedFileName(untitledName: string): string {
 }
 
 // Cancelling the dialog leaves the document untitled and shows nothing.
-async function saveUntitledAs(name: string, text: string): Promise<void> {
-  const chosen = await invoke<string | null>('plugin:dialog|save', {
-    options: { defaultPath: suggestedFileName(name), filters: [markdownFilter] },
-  });
-  if (!chosen) return;
-  // A new file, even where one was read before: the untitled text's own
-  // "\n" line endings go to disk.
-  lineEndings.delete(chosen);
-  await writeDocument(chosen, text);
-  useAppStore.getState().renameFile(name, chosen);
-  showSaved('已保存');
+async function saveUntitledAs(name: string, text: string): Promise<SaveOutcome> {
+  try {
+    const chosen = await invoke<string | null>('plugin:dialog|save', {
+      options: { defaultPath: suggestedFileName(name), filters: [markdownFilter] },
+    });
+    if (!chosen) return 'kept';
+    // A new file, even where one was read before: the untitled text's own
+    // "\n" line endings go to disk.
+    lineEndings.delete(chosen);
+    await writeDocument(chosen, text);
+    useAppStore.getState().renameFile(name, chosen);
+    showSaved('已保存');
+    return 'saved';
+  } catch (error) {
+    reportFailure(name, error, 'manual');
+    return 'kept';
+  }
 }
 
-// A manual save writes even an unchanged document.
-async function saveNamed(path: string, text: string): Promise<void> {
-  await writeDocument(path, text);
-  showSaved('已手动保存');
+// An untitled text is held in memory only, so holding it never waits.
+function holdUntitled(path: string, text: string): void {
+  savedTexts.set(path, text);
+  showSaved('已缓存');
+}
+
+export async function autoSaveActiveDocument(): Promise<void> {
+  flushEditorChanges();
+  if (!useAppStore.getState().autoSave) return;
+  const target = activeDocument();
+  if (target === null) return;
+  const text = documentText;
+  if (target.untitled) holdUntitled(target.path, text);
+  else await inTurn(() => saveNamed(target.path, text, 'auto'));
 }
 
 export async function saveActiveDocument(): Promise<void> {
@@ -269,13 +373,15 @@ export async function saveActiveDocument(): Promise<void> {
   const target = activeDocument();
   if (target === null) return;
   const text = documentText;
-  try {
-    if (target.untitled) await saveUntitledAs(target.path, text);
-    else await saveNamed(target.path, text);
-  } catch (error) {
-    console.error('Save failed:', error);
-    setSaveStatus('保存失败', failedClass);
-  }
+  await inTurn(() => (target.untitled ? saveUntitledAs(target.path, text) : saveNamed(target.path, text, 'manual')));
+}
+
+// The auto save's delay in milliseconds, or null while auto save is off.
+function autoSaveDelay(): number | null {
+  const { autoSave, autoSaveInterval } = useAppStore.getState();
+  if (!autoSave) return null;
+  const seconds = Number.isFinite(autoSaveInterval) && autoSaveInterval > 0 ? autoSaveInterval : defaultAutoSaveSeconds;
+  return seconds * 1000;
 }
 
 function cancelAutoSave(): void {
@@ -292,29 +398,100 @@ export function cancelPendingSave(): boolean {
   return pending;
 }
 
-function restartAutoSave(): void {
+function startAutoSave(delay: number): void {
   cancelAutoSave();
   autoSaveTimer = setTimeout(() => {
     autoSaveTimer = null;
     void autoSaveActiveDocument();
-  }, autoSaveDelay);
+  }, delay);
 }
 
-// Runs a pending auto save at once, for the loaded document, instead of
-// dropping it: the host calls this before another document replaces the
-// current text, and the window before it closes. By then the store may
+function restartAutoSave(): void {
+  lastChangeAt = Date.now();
+  cancelAutoSave();
+  const delay = autoSaveDelay();
+  if (delay !== null) startAutoSave(delay);
+}
+
+// Whether the shown document's text differs from what is on disk (named) or
+// held (untitled).
+function shownEditUnsaved(): boolean {
+  const target = currentDocument();
+  if (target === null) return false;
+  return documentText !== (savedTexts.get(target.path) ?? (target.untitled ? '' : undefined));
+}
+
+// Turning auto save off cancels a waiting auto save: the edit stays, is held
+// when another document is shown and is asked about at close. Turning it on
+// starts the wait for an edit not yet saved. A new interval counts from the
+// last change, so a save that is overdue under it runs at once.
+function followAutoSaveSettings(): void {
+  const delay = autoSaveDelay();
+  if (delay === null) cancelAutoSave();
+  else if (autoSaveTimer !== null) startAutoSave(Math.max(0, lastChangeAt + delay - Date.now()));
+  else if (shownEditUnsaved()) startAutoSave(delay);
+}
+
+// Writes the held edit of a document that is no longer shown, unless it was
+// shown again or dropped meanwhile: then there is nothing of it to write.
+async function saveHeldEdit(path: string): Promise<void> {
+  const text = heldEdits.get(path);
+  if (text !== undefined) await saveNamed(path, text, 'auto');
+}
+
+// Called before another document replaces the current text, and when the
+// host goes away: the outgoing document's last edit is kept instead of being
+// dropped with the cancelled timer. An untitled text is held in memory; a
+// named one that is not on disk is held among the held edits and, with auto
+// save on, written (or tried again after a failure). By then the store may
 // already name another active document, so the target is the loaded one.
-export async function flushPendingSave(): Promise<void> {
+export function flushPendingSave(): Promise<void> {
   flushEditorChanges();
-  if (autoSaveTimer === null) return;
+  const waited = autoSaveTimer !== null;
   cancelAutoSave();
   const target = currentDocument();
-  if (target !== null) await autoSaveStep(target, documentText);
+  if (target === null) return Promise.resolve();
+  const { path } = target;
+  if (target.untitled) {
+    if (waited) holdUntitled(path, documentText);
+    else savedTexts.set(path, documentText);
+    return Promise.resolve();
+  }
+  if (savedTexts.get(path) === documentText) {
+    heldEdits.delete(path);
+    return Promise.resolve();
+  }
+  heldEdits.set(path, documentText);
+  if (!useAppStore.getState().autoSave) return Promise.resolve();
+  return inTurn(() => saveHeldEdit(path));
 }
 
-// Every reported change restarts the timer, so the auto save runs ten
-// seconds after the last change. `markClean` records a freshly loaded text
-// under the path of the host's latest render.
+// Before a rename or a deletion on disk: the editor's last edit is taken, a
+// waiting auto save of the shown document runs now, while its file is still
+// where the save expects it, and every save started before has ended. The
+// shown document stays shown.
+export async function settleSaves(): Promise<void> {
+  flushEditorChanges();
+  const waited = autoSaveTimer !== null;
+  cancelAutoSave();
+  const target = currentDocument();
+  const text = documentText;
+  if (waited && target?.untitled) holdUntitled(target.path, text);
+  else if (waited && target !== null) await inTurn(() => saveNamed(target.path, text, 'auto'));
+  await inTurn(() => Promise.resolve());
+}
+
+// The held edit of `path`, taken out of the held edits: once shown, the
+// editor holds it.
+export function takeHeldEdit(path: string): string | undefined {
+  const text = heldEdits.get(path);
+  heldEdits.delete(path);
+  return text;
+}
+
+// Every change restarts the timer, so the auto save runs the chosen interval
+// after the last change. `markClean` records a freshly loaded text under the
+// path of the host's latest render.
 export function useAutoSave(activePath: string | null): { scheduleSave(): void; markClean(text: string): void } {
   const activePathRef = useRef(activePath);
   activePathRef.current = activePath;
@@ -327,4 +504,61 @@ export function useAutoSave(activePath: string | null): { scheduleSave(): void; 
     }),
     [],
   );
+}
+
+// A document whose text is not on disk, as closing the window finds it.
+export interface UnsavedDocument {
+  path: string;
+  untitled: boolean;
+}
+
+// Before the window closes: the editor's last edit is taken and, with auto
+// save on, the shown named document is saved (or tried again) as when another
+// document is shown; an untitled text is held. Resolves once every save
+// started before has ended.
+export async function saveBeforeClose(): Promise<void> {
+  flushEditorChanges();
+  cancelAutoSave();
+  const target = currentDocument();
+  const text = documentText;
+  if (target?.untitled) savedTexts.set(target.path, text);
+  else if (target !== null && useAppStore.getState().autoSave && savedTexts.get(target.path) !== text) {
+    await inTurn(() => saveNamed(target.path, text, 'auto'));
+  }
+  await inTurn(() => Promise.resolve());
+}
+
+// The documents that closing the window would lose, in tab order: named ones
+// with held edits, the shown one when its text differs from its file, and
+// untitled ones holding text.
+export function unsavedDocuments(): UnsavedDocument[] {
+  const { openFiles, unsavedFiles } = useAppStore.getState();
+  const shown = currentDocument();
+  const found = new Map<string, boolean>();
+  for (const name of Object.keys(unsavedFiles)) {
+    if ((shown?.path === name ? documentText : savedTexts.get(name)) ?? '') found.set(name, true);
+  }
+  for (const path of heldEdits.keys()) found.set(path, false);
+  if (shown !== null && !shown.untitled && documentText !== savedTexts.get(shown.path)) found.set(shown.path, false);
+  const place = (path: string) => {
+    const index = openFiles.indexOf(path);
+    return index === -1 ? openFiles.length : index;
+  };
+  return [...found]
+    .map(([path, untitled]) => ({ path, untitled }))
+    .sort((first, second) => place(first.path) - place(second.path));
+}
+
+// Saves one document for the close question's "save": a named one over its
+// file (asking about a change on disk), an untitled one through the Save-As
+// dialog. Answers whether its text is safe now: written, or replaced by the
+// file's text at the user's choice.
+export function saveForClose({ path, untitled }: UnsavedDocument): Promise<boolean> {
+  return inTurn(async () => {
+    const shown = currentDocument()?.path === path;
+    const text = shown ? documentText : (untitled ? savedTexts : heldEdits).get(path);
+    if (text === undefined) return true;
+    const outcome = untitled ? await saveUntitledAs(path, text) : await saveNamed(path, text, 'manual');
+    return outcome !== 'kept';
+  });
 }

@@ -9,7 +9,7 @@ interface DecodedDocument {
 
 // The encoding the user chose or the last read reported for `path`; null lets
 // the core detect it. Only the map's own entries count.
-function rememberedEncoding(path: string): string | null {
+export function rememberedEncoding(path: string): string | null {
   const { fileEncodings } = useAppStore.getState();
   return (Object.hasOwn(fileEncodings, path) && fileEncodings[path]) || null;
 }

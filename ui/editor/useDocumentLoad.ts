@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { errorText } from '../lib/errorText';
 import { useAppStore } from '../store/useAppStore';
 import { countText } from './countText';
 import { importDocx, isDocxPath, openImportedDocument } from './docxImport';
@@ -10,9 +11,12 @@ import {
   setDocumentStats,
   setDocumentText,
   setEncodingStatus,
+  takeHeldEdit,
   textFromDisk,
 } from './documentState';
-import { readDocument } from './readDocument';
+import { readDocument, rememberedEncoding } from './readDocument';
+
+const defaultEncoding = 'UTF-8';
 
 export function writeCounts(text: string): void {
   const { lines, chars } = countText(text);
@@ -32,6 +36,8 @@ export interface DocumentLoad {
   text: string;
   // The path whose load is under way, shown as the loading view.
   loadingPath: string | null;
+  // Why the active document could not be read, shown in place of an editor.
+  loadError: string | null;
   // The editor is keyed by it: a new value creates the editor anew.
   editorKey: number;
   // Sets the host's text and the document state's current text together.
@@ -49,6 +55,7 @@ export interface DocumentLoad {
 export function useDocumentLoad(activeFile: string | null, markClean: (text: string) => void): DocumentLoad {
   const [text, setText] = useState('');
   const [loadingPath, setLoadingPath] = useState<string | null>(null);
+  const [loadError, setLoadError] = useState<string | null>(null);
   const [editorKey, setEditorKey] = useState(0);
   const loadCounter = useRef(0);
   const lastActivated = useRef<string | null>(null);
@@ -68,23 +75,40 @@ export function useDocumentLoad(activeFile: string | null, markClean: (text: str
       loadCounter.current += 1;
       const loadNumber = loadCounter.current;
       const isLatest = () => loadNumber === loadCounter.current;
-      const showLoaded = (loaded: string, encoding?: string) => {
-        showText(loaded);
-        writeCounts(loaded);
-        markCleanRef.current(loaded);
+      // `encoding` is the one the text was read in.
+      const showDocument = (shown: string, encoding?: string) => {
+        showText(shown);
+        writeCounts(shown);
         setDocumentPath(path, encoding);
         setLoadingPath(null);
       };
-      const showFailure = () => {
+      const showLoaded = (loaded: string, encoding?: string) => {
+        markCleanRef.current(loaded);
+        showDocument(loaded, encoding);
+      };
+      // No text and no document to save: nothing can be written over a
+      // file that could not be read.
+      const showFailure = (error: unknown) => {
         showText('');
         setDocumentStats(0, 0);
         setDocumentPath(null);
         setLoadingPath(null);
+        setLoadError(errorText(error, String(error)));
       };
       // Whatever text is held now belongs to the outgoing load.
       setDocumentPath(null);
+      setLoadError(null);
       if (isUntitled(path)) {
         showLoaded(savedTexts.get(path) ?? '');
+        return;
+      }
+      // An edit that is not on disk yet is shown again instead of the file;
+      // the text recorded as saved stays what the file holds.
+      const held = takeHeldEdit(path);
+      if (held !== undefined) {
+        const encoding = rememberedEncoding(path) ?? defaultEncoding;
+        setEncodingStatus(encoding);
+        showDocument(held, encoding);
         return;
       }
       setLoadingPath(path);
@@ -101,8 +125,8 @@ export function useDocumentLoad(activeFile: string | null, markClean: (text: str
           setEncodingStatus(fetched.encoding);
           showLoaded(textFromDisk(path, fetched.text), fetched.encoding);
         },
-        () => {
-          if (isLatest()) showFailure();
+        (error: unknown) => {
+          if (isLatest()) showFailure(error);
         },
       );
     },
@@ -114,6 +138,7 @@ export function useDocumentLoad(activeFile: string | null, markClean: (text: str
       loadCounter.current += 1;
       showText('');
       setLoadingPath(null);
+      setLoadError(null);
       setDocumentPath(null);
       return;
     }
@@ -138,5 +163,5 @@ export function useDocumentLoad(activeFile: string | null, markClean: (text: str
     [],
   );
 
-  return { text, loadingPath, editorKey, showText, renewEditor, loadPath };
+  return { text, loadingPath, loadError, editorKey, showText, renewEditor, loadPath };
 }

@@ -6,6 +6,7 @@ export interface HostEventHandlers {
   editFrontMatter: () => void;
   removeFrontMatter: () => void;
   changeEncoding: (path: string, encoding: string) => void;
+  reloadDocument: (path: string) => void;
 }
 
 // A non-empty text field of an event's payload; anything else counts as missing.
@@ -41,6 +42,13 @@ function listenersFor(handlers: { current: HostEventHandlers }): [string, Listen
         const path = payloadText(detail, 'path');
         const encoding = payloadText(detail, 'encoding');
         if (path !== null && encoding !== null) handlers.current.changeEncoding(path, encoding);
+      },
+    ],
+    [
+      'document:reload',
+      (detail) => {
+        const path = payloadText(detail, 'path');
+        if (path !== null) handlers.current.reloadDocument(path);
       },
     ],
   ];

@@ -54,6 +54,18 @@ export const en: Record<TextKey, string> = {
   somethingWentWrong: 'Something went wrong',
   retry: 'Retry',
 
+  // Saving and closing: the questions, their buttons and the failures
+  questionSave: '_Save',
+  questionDontSave: 'Do_n\'t Save',
+  questionCancel: '_Cancel',
+  questionOverwrite: '_Overwrite',
+  questionReload: '_Reload',
+  unsavedOnClose: 'These documents have unsaved changes:\n{names}\nSave them before closing?',
+  fileChangedOnDisk: '"{name}" was changed by another program. Overwrite it with your version, or reload it and drop your edits?',
+  fileRemovedOnDisk: '"{name}" was deleted or moved by another program. Save your version again?',
+  saveFailedWithReason: 'Could not save "{name}": {error}',
+  documentUnreadable: 'This document cannot be opened',
+
   // Settings dialog
   font: 'Editor Font',
   fontSize: 'Editor Font Size',

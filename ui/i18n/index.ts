@@ -52,3 +52,9 @@ export function useTranslation(): { t: TranslateFn; locale: Locale } {
   const t = useCallback<TranslateFn>((key, params) => translate(locale, key, params), [locale]);
   return { t, locale };
 }
+
+// The texts of the store's current locale, for code outside components (the
+// document state's questions and failure notices).
+export function translateNow(key: TextKey, params?: TextParams): string {
+  return translate(tableLocale(useAppStore.getState().locale), key, params);
+}

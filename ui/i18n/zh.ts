@@ -53,6 +53,18 @@ export const zh = {
   somethingWentWrong: '出了点问题',
   retry: '重试',
 
+  // Saving and closing: the questions, their buttons and the failures
+  questionSave: '保存(_S)',
+  questionDontSave: '不保存(_N)',
+  questionCancel: '取消(_C)',
+  questionOverwrite: '覆盖(_O)',
+  questionReload: '重新载入(_R)',
+  unsavedOnClose: '以下文档有未保存的修改：\n{names}\n关闭前要保存吗？',
+  fileChangedOnDisk: '“{name}”已被其他程序修改。要用你的版本覆盖它，还是重新载入并放弃你的修改？',
+  fileRemovedOnDisk: '“{name}”已被其他程序删除或移走。要按你的版本重新保存吗？',
+  saveFailedWithReason: '无法保存“{name}”：{error}',
+  documentUnreadable: '无法打开此文档',
+
   // Settings dialog
   font: '编辑器字体',
   fontSize: '编辑器字号',

@@ -1,13 +1,14 @@
-import { flushPendingSave } from '../editor/documentState';
+import { confirmClose } from '../editor/closeQuestion';
 
 declare global {
   interface Window {
-    __norvaneBeforeClose?: () => Promise<void>;
+    __norvaneBeforeClose?: () => Promise<boolean>;
   }
 }
 
-// The native window awaits this before it closes, so an edit still waiting
-// for its auto save reaches the disk instead of going with the window.
+// The native window awaits this before it closes or the page reloads, and
+// stays when it answers false: edits are saved or, where they cannot be, the
+// user is asked before they go with the window.
 export function installCloseGuard(): void {
-  window.__norvaneBeforeClose = flushPendingSave;
+  window.__norvaneBeforeClose = confirmClose;
 }

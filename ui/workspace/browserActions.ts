@@ -1,4 +1,4 @@
-import { dropPathRecords, flushPendingSave, movePathRecords } from '../editor/documentState';
+import { dropPathRecords, movePathRecords, settleSaves } from '../editor/documentState';
 import type { TranslateFn } from '../i18n';
 import { invoke } from '../lib/invoke';
 import { useAppStore } from '../store/useAppStore';
@@ -75,7 +75,7 @@ export async function renameEntry(entry: DirectoryEntry, t: TranslateFn): Promis
   if (name === null || name === entry.name) return false;
   try {
     const newPath = namedPath(entryFolder(entry.path), name, entry);
-    await flushPendingSave();
+    await settleSaves();
     await invoke('rename_path', { oldPath: entry.path, newPath });
     movePathRecords(entry.path, newPath);
     useAppStore.getState().movePath(entry.path, newPath);
@@ -95,7 +95,7 @@ export async function deleteEntry(entry: DirectoryEntry, t: TranslateFn): Promis
   const question = t(entry.is_dir ? 'deleteFolderConfirm' : 'deleteFileConfirm', { name: entry.name });
   if (!(await window.confirm(question))) return false;
   try {
-    await flushPendingSave();
+    await settleSaves();
     await invoke('delete_file', { path: entry.path });
     dropPathRecords(entry.path);
     useAppStore.getState().closePath(entry.path);

@@ -1,0 +1,188 @@
+// Saving that never loses the user's text, in the real window: a save that
+// fails keeps the edit and says why, a file changed by another program is
+// not written over without a question, auto save follows its settings, a
+// document that cannot be read shows why, and closing the window asks about
+// text that would be lost.
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import { readFile, rm, writeFile } from 'node:fs/promises';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { promisify } from 'node:util';
+import { By, Key } from 'selenium-webdriver';
+import { answerQuestion, launch, startDriver, stopDriver } from './harness.mjs';
+import {
+  browserRow,
+  openFromBrowser,
+  picturedOnFailure,
+  pollFor,
+  pressCtrl,
+  shownText,
+  statusText,
+  tabs,
+  typeAtEnd,
+  wysiwygEditor,
+} from './editing.mjs';
+import { activityItem, byTestId, expectSoon, storedState } from './page.mjs';
+
+before(startDriver);
+after(stopDriver);
+
+// The auto save's default delay: a write it would make has happened by then.
+const DEFAULT_AUTO_SAVE_MS = 10_000;
+const MARGIN_MS = 1_500;
+
+const home = {
+  'locked.md': '# Locked\n\nText',
+  'neighbour.md': '# Neighbour\n',
+  'shared.md': '# Shared\n\nBase',
+  'settings.md': '# Settings\n\nBase',
+  'vanished.md': '# Vanished\n',
+};
+
+const setImmutable = (file, on) => promisify(execFile)('chattr', [on ? '+i' : '-i', file]);
+
+const wysiwygLines = async (app) => {
+  const text = await shownText(app, wysiwygEditor);
+  return text === null ? null : text.split('\n').filter((line) => line.trim() !== '');
+};
+
+const toastText = (app) => shownText(app, '[data-testid="toast"]');
+
+// Waits until no toast is shown, so the next one is a new one.
+const toastGone = (app) => pollFor(() => toastText(app), (text) => text === null, 'the toast gone');
+
+// Opens the settings dialog on its "editor" tab, runs `choose` and closes it.
+async function inEditorSettings(app, choose) {
+  await activityItem(app, '设置').click();
+  await app.session.findElement(By.xpath('//button[normalize-space(.)="编辑"]')).click();
+  await choose();
+  await app.session.actions().sendKeys(Key.ESCAPE).perform();
+}
+
+const autoSaveSwitch = (app) => app.session.findElement(By.css('[data-testid="auto-save"] [role="switch"]'));
+
+describe('saving without losing text', () => {
+  const shared = {};
+  before(async () => {
+    shared.app = await launch({ home });
+    await shared.app.waitForAppRoot();
+  });
+  after(() => shared.app?.close());
+  const file = (name) => path.join(shared.app.home, name);
+  const pictured = (name, body) => test(name, (t) => picturedOnFailure(shared.app, `saving-${name}`, () => body(t)));
+
+  pictured('a save that fails keeps the edit across a tab switch and tells the reason', async () => {
+    const { app } = shared;
+    await openFromBrowser(app, 'locked.md');
+    await setImmutable(file('locked.md'), true);
+    try {
+      await typeAtEnd(app, wysiwygEditor, ' kept');
+      await openFromBrowser(app, 'neighbour.md');
+      const reason = /^无法保存“locked\.md”：\S.*$/;
+      await pollFor(() => toastText(app), (text) => reason.test(text ?? ''), 'the failure told in a toast');
+      await openFromBrowser(app, 'locked.md');
+      await expectSoon(() => wysiwygLines(app), ['Locked', 'Text kept'], 'the edit shown again');
+      await toastGone(app);
+      await pressCtrl(app, 's');
+      await expectSoon(() => statusText(app, 'save-status'), '保存失败', 'the manual save failed');
+      await pollFor(() => toastText(app), (text) => reason.test(text ?? ''), 'the reason told again');
+      assert.equal(await readFile(file('locked.md'), 'utf8'), home['locked.md']);
+    } finally {
+      await setImmutable(file('locked.md'), false);
+    }
+    // Writable again, the next save writes the kept edit.
+    await pressCtrl(app, 's');
+    await pollFor(() => readFile(file('locked.md'), 'utf8'), (text) => text.includes('Text kept'), 'the edit written');
+  });
+
+  pictured('a file changed by another program is written only as the user answers', async (t) => {
+    const { app } = shared;
+    await openFromBrowser(app, 'shared.md');
+    // Before each save the other program writes `theirs`; after the answer
+    // the file holds `onDisk` and the editor shows `shown`.
+    const cases = [
+      { answer: 'cancel', key: 'alt+c', typed: ' one', theirs: 'theirs one\n', onDisk: /^theirs one\n$/, shown: ['Shared', 'Base one'] },
+      { answer: 'reload', key: 'alt+r', typed: ' two', theirs: 'theirs two\n', onDisk: /^theirs two\n$/, shown: ['theirs two'] },
+      { answer: 'overwrite', key: 'alt+o', typed: ' three', theirs: 'theirs again\n', onDisk: /^theirs two three\n*$/, shown: ['theirs two three'] },
+    ];
+    for (const { answer, key, typed, theirs, onDisk, shown } of cases) {
+      await t.test(answer, async () => {
+        await typeAtEnd(app, wysiwygEditor, typed);
+        await writeFile(file('shared.md'), theirs);
+        await pressCtrl(app, 's');
+        await answerQuestion(key);
+        await expectSoon(() => wysiwygLines(app), shown, 'the text shown');
+        await pollFor(() => readFile(file('shared.md'), 'utf8'), (text) => onDisk.test(text), `the file as ${onDisk}`);
+      });
+    }
+  });
+
+  pictured('auto save follows the settings: off writes nothing, and a longer interval waits', async (t) => {
+    const { app } = shared;
+    const original = home['settings.md'];
+    await openFromBrowser(app, 'settings.md');
+    await t.test('switched off, nothing is written, and the edit is kept across a tab switch', async () => {
+      await inEditorSettings(app, () => autoSaveSwitch(app).then((toggle) => toggle.click()));
+      await expectSoon(async () => (await storedState(app))?.autoSave, false, 'auto save off');
+      await typeAtEnd(app, wysiwygEditor, ' off');
+      await sleep(DEFAULT_AUTO_SAVE_MS + MARGIN_MS);
+      assert.equal(await readFile(file('settings.md'), 'utf8'), original);
+      await openFromBrowser(app, 'neighbour.md');
+      await openFromBrowser(app, 'settings.md');
+      await expectSoon(() => wysiwygLines(app), ['Settings', 'Base off'], 'the edit shown again');
+      assert.equal(await readFile(file('settings.md'), 'utf8'), original);
+    });
+    await t.test('switched on with 30 s, nothing is written before them', async () => {
+      await inEditorSettings(app, async () => {
+        await (await autoSaveSwitch(app)).click();
+        await app.session.findElement(byTestId('auto-save-interval-30')).click();
+      });
+      await expectSoon(async () => {
+        const state = await storedState(app);
+        return [state?.autoSave, state?.autoSaveInterval];
+      }, [true, 30], 'auto save on, every 30 s');
+      await typeAtEnd(app, wysiwygEditor, ' on');
+      await sleep(DEFAULT_AUTO_SAVE_MS + MARGIN_MS);
+      assert.equal(await readFile(file('settings.md'), 'utf8'), original);
+    });
+    await pressCtrl(app, 's');
+    await pollFor(() => readFile(file('settings.md'), 'utf8'), (text) => text.includes('Base off on'), 'saved by hand');
+  });
+
+  pictured('a document that cannot be read shows why instead of an editor', async () => {
+    const { app } = shared;
+    const row = await browserRow(app, 'vanished.md');
+    await rm(file('vanished.md'));
+    await row.click();
+    await pollFor(() => tabs(app), ({ active }) => active === 'vanished.md', 'vanished.md active');
+    const shown = await pollFor(
+      () => shownText(app, '[data-testid="document-load-error"]'),
+      (text) => text !== null,
+      'the error shown',
+    );
+    assert.match(shown, /^无法打开此文档\n[^\n]*vanished\.md/);
+    assert.equal(await app.script(`return document.querySelector('[contenteditable="true"], .cm-content')`), null, 'no editor');
+  });
+
+  // Last: the window closes here and norvane starts again.
+  pictured('closing the window asks about an untitled document with text', async () => {
+    const { app } = shared;
+    await app.session.findElement(By.css('button[title="新建文档"]')).click();
+    await pollFor(() => tabs(app), ({ active }) => active === '未保存文档1.md', 'the untitled document active');
+    await typeAtEnd(app, wysiwygEditor, 'Draft never saved');
+    const requestClose = () => app.script('setTimeout(() => window.close())');
+    await requestClose();
+    await answerQuestion('Escape');
+    await expectSoon(() => wysiwygLines(app), ['Draft never saved'], 'the window open with the text');
+    await requestClose();
+    await answerQuestion('alt+n');
+    assert.equal(await app.restart(), 0, 'norvane ended normally');
+    await app.waitForAppRoot();
+    const { labels } = await tabs(app);
+    assert.ok(!labels.some((label) => label.startsWith('未保存文档')), `no untitled tab comes back: ${labels}`);
+    const { openFiles, activeFile } = await storedState(app);
+    assert.ok(![...openFiles, activeFile].some((name) => name?.startsWith('未保存文档')), 'the record names none');
+  });
+});
