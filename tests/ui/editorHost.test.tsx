@@ -368,9 +368,10 @@ describe('EditorHost saving around a change of document', () => {
     expect(doc.path).toBeNull();
   });
 
-  it('keeps the editor of a document renamed on disk and reads nothing', async () => {
+  it('keeps the editor, the edits and the waiting save of a document renamed on disk, and reads nothing', async () => {
     await showLoaded(fileA, 'A');
     const editor = screen.getByTestId('wysiwyg');
+    fireEvent.change(screen.getByTestId('typing'), { target: { value: 'A edited' } });
     act(() => {
       doc.path = fileB;
       useAppStore.getState().movePath(fileA, fileB);
@@ -379,6 +380,9 @@ describe('EditorHost saving around a change of document', () => {
     expect(readCalls()).toHaveLength(1);
     expect(screen.getByTestId('wysiwyg')).toBe(editor);
     expect(loadingShown()).toBe(false);
+    expect(doc.flushedSaves).toEqual([]);
+    act(() => doc.binding?.flushChanges());
+    expect(doc.text).toBe('A edited');
   });
 
   it('lets go of the document when no document is active', async () => {
