@@ -137,7 +137,9 @@ function x11(command, args) {
 async function norvaneWindow({ dialog }) {
   const ids = (await x11('xdotool', ['search', '--onlyvisible', '--classname', 'norvane']).catch(() => '')).split('\n').filter(Boolean);
   for (const id of ids) {
-    if ((await x11('xprop', ['-id', id, 'WM_TRANSIENT_FOR'])).includes('window id') === dialog) return id;
+    // A window may go between the search and this look.
+    const transient = await x11('xprop', ['-id', id, 'WM_TRANSIENT_FOR']).catch(() => undefined);
+    if (transient !== undefined && transient.includes('window id') === dialog) return id;
   }
   return undefined;
 }

@@ -203,14 +203,17 @@ describe('the window started with a document named on the command line', () => {
       { name: 'closing the active first tab activates the new first', act: () => close(plan.name), labels: [first], active: first },
       { name: 'closing the last tab leaves no tab bar and no active document', act: () => close(first), labels: [], active: null },
     ];
-    const pathOf = (label) => (label === plan.name ? planPath() : label);
+    // The record names only documents on disk: an untitled text does not
+    // outlive the page, so its tab must not come back empty after a restart.
+    const storedOf = (label) => (label === plan.name ? planPath() : null);
     for (const { name, act, labels, active } of steps) {
       await t.test(name, async () => {
         await act();
         const shown = { shown: labels.length > 0, labels, active: active === null ? [] : [active] };
         await expectSoon(() => tabBar(app), shown, 'the tab bar');
         const { openFiles, activeFile } = await storedState(app);
-        assert.deepEqual({ openFiles, activeFile }, { openFiles: labels.map(pathOf), activeFile: active && pathOf(active) });
+        const stored = { openFiles: labels.map(storedOf).filter(Boolean), activeFile: active && storedOf(active) };
+        assert.deepEqual({ openFiles, activeFile }, stored);
       });
     }
   });

@@ -240,7 +240,7 @@ test('a reload serves the interface again and keeps the pending file taken', asy
   assert.deepEqual(await openTabs(app), [welcome], 'the tab comes back from storage, not twice');
 });
 
-test('the main frame stays on the app origin when a script navigates away', async (t) => {
+test('the main frame stays on the app page when a script navigates, within the app origin too', async (t) => {
   const requests = [];
   const server = createServer((request, response) => {
     requests.push(request.url);
@@ -250,19 +250,20 @@ test('the main frame stays on the app origin when a script navigates away', asyn
   t.after(() => new Promise((resolve) => server.close(resolve)));
   const app = await started(t, { home: linkRecorderHome });
 
-  const cases = [
-    { to: `http://127.0.0.1:${server.address().port}/away.html`, stays: true },
-    { to: 'about:blank', stays: true },
-    { to: 'norvane://elsewhere/index.html', stays: true },
-    { to: `${APP_URL}?again`, stays: false },
+  const addresses = [
+    `http://127.0.0.1:${server.address().port}/away.html`,
+    'about:blank',
+    'norvane://elsewhere/index.html',
+    `${APP_URL}?again`,
+    'norvane://localhost/home.md',
   ];
-  for (const { to, stays } of cases) {
-    await t.test(`${to} ${stays ? 'is ignored' : 'loads'}`, async () => {
+  for (const to of addresses) {
+    await t.test(`${to} is ignored`, async () => {
       await app.waitForAppRoot();
       await app.script('window.beforeNavigation = true; location.href = arguments[0];', to);
       await sleep(SETTLE_MS);
-      assert.equal(await app.session.getCurrentUrl(), stays ? APP_URL : to);
-      assert.equal(await app.script('return window.beforeNavigation ?? false'), stays);
+      assert.equal(await app.session.getCurrentUrl(), APP_URL);
+      assert.equal(await app.script('return window.beforeNavigation ?? false'), true);
     });
   }
   assert.deepEqual(requests, [], 'no request left the app');

@@ -99,4 +99,34 @@ describe('markdown preview', () => {
     show(edited.replace('Edited.', 'Edited again.'));
     expect(onFilled).toHaveBeenCalledTimes(1);
   });
+
+  it('keeps its links from taking the page elsewhere: a relative link does nothing, a fragment scrolls to its place', () => {
+    const text = '<h2 id="part two">Part</h2>\n\n<a name="end">End</a>\n\n[go](home.md) [up](../notes/a.md) [part](#part%20two) [end](#end) [none](#missing) [web](https://example.com/) [mail](mailto:a@b.c)\n';
+    const { page } = showPreview(text);
+    const scrolled: Element[] = [];
+    // jsdom lays nothing out and has no scrolling of its own.
+    Element.prototype.scrollIntoView = function (this: Element) {
+      scrolled.push(this);
+    };
+    const clickLink = (label: string) => {
+      const link = [...page.querySelectorAll('a')].find((a) => a.textContent === label)!;
+      const click = new MouseEvent('click', { bubbles: true, cancelable: true, button: 0 });
+      link.dispatchEvent(click);
+      return click.defaultPrevented;
+    };
+    const cases = [
+      { label: 'go', prevented: true, target: null },
+      { label: 'up', prevented: true, target: null },
+      { label: 'part', prevented: true, target: page.querySelector('h2') },
+      { label: 'end', prevented: true, target: page.querySelector('a[name]') },
+      { label: 'none', prevented: true, target: null },
+      { label: 'web', prevented: false, target: null },
+      { label: 'mail', prevented: false, target: null },
+    ];
+    for (const { label, prevented, target } of cases) {
+      scrolled.length = 0;
+      expect(clickLink(label), label).toBe(prevented);
+      expect(scrolled, label).toEqual(target ? [target] : []);
+    }
+  });
 });

@@ -1,4 +1,5 @@
 import { useLayoutEffect, useRef, type Ref } from 'react';
+import { followPreviewLink } from './previewLinks';
 import { PreviewDom } from './previewDom';
 import { PreviewSegments } from './previewSegments';
 
@@ -16,7 +17,8 @@ const pageStyle = { maxWidth: 'var(--editor-page-width, 800px)', margin: '0 auto
 // one per frame, so that the window answers while the rest is rendered.
 const sliceTime = 25;
 
-// The rendered text, following every new `content`. `ref` reaches the
+// The rendered text, following every new `content`; its links never take
+// the program's page elsewhere (see previewLinks). `ref` reaches the
 // scrolling element, which the layout keeps in step with the editor pane.
 // The preview changes as the new text is committed, before the frame is
 // painted, so a key press shows in the editor and the preview together.
@@ -52,7 +54,12 @@ export function MarkdownPreview({ content, onFilled, ref }: MarkdownPreviewProps
 
   return (
     <div ref={ref} className="h-full w-1/2 overflow-y-auto bg-editor-surface">
-      <div ref={pageRef} className="markdown-preview" style={pageStyle} />
+      <div
+        ref={pageRef}
+        className="markdown-preview"
+        style={pageStyle}
+        onClick={(event) => pageRef.current && followPreviewLink(event.nativeEvent, pageRef.current)}
+      />
     </div>
   );
 }

@@ -70,17 +70,18 @@ export const heldEdits = new Map<string, string>();
 // by another program, so an auto save asks once per change.
 const askedDiskStates = new Map<string, string | typeof removedFile>();
 
-// Paths whose failed save was reported; a failing auto save of the same
-// document is reported once until a save of it succeeds.
-const reportedFailures = new Set<string>();
+// Path → the reason of its failed save, once reported; a failing auto save
+// of the same document is reported once until a save of it succeeds.
+const reportedFailures = new Map<string, string>();
 
 // Path → the line ending a named document was read with, where it is not
 // "\n"; its writes put it back.
 const lineEndings = new Map<string, LineEnding>();
 
 // Every record the document state keeps per document path. Renaming or
-// deleting a path moves or drops the entries at or under it in each.
-export const pathRecords: readonly (Map<string, unknown> | Set<string>)[] = [
+// deleting a path on disk moves or drops the entries at or under it in each
+// (movePathRecords, dropPathRecords).
+export const pathRecords: readonly Map<string, unknown>[] = [
   savedTexts,
   heldEdits,
   askedDiskStates,
@@ -278,8 +279,8 @@ function reportFailure(path: string, error: unknown, kind: SaveKind): void {
   console.error(kind === 'manual' ? 'Save failed:' : 'Auto-save failed:', error);
   if (kind === 'manual') setSaveStatus('保存失败', failedClass);
   else if (reportedFailures.has(path)) return;
-  reportedFailures.add(path);
   const reason = errorText(error, String(error));
+  reportedFailures.set(path, reason);
   useToastStore.getState().showToast('error', translateNow('saveFailedWithReason', { name: tabLabel(path), error: reason }));
 }
 

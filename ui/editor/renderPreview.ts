@@ -13,6 +13,10 @@ import { createPreviewLexer, renderTokens } from './previewMarked';
 // page parses it, also where it starts with a comment, a stray end tag or
 // white space (which a parser still outside the body would drop).
 const purifier = DOMPurify(window);
+
+// What the sanitiser puts before every id and name of the document's.
+export const previewIdPrefix = 'user-content-';
+
 const purifyConfig: Config = {
   FORBID_TAGS: ['form', 'button', 'select', 'textarea', 'style'],
   SANITIZE_NAMED_PROPS: true,

@@ -12,6 +12,7 @@
 #include "shell/gtk/asset_scheme.h"
 #include "shell/gtk/close_guard.h"
 #include "shell/gtk/main_window.h"
+#include "shell/gtk/navigation_guard.h"
 #include "shell/gtk/page_scripts.h"
 #include "shell/gtk/plugins/dialog_plugin.h"
 #include "shell/gtk/plugins/opener_plugin.h"
@@ -85,7 +86,7 @@ void ensure_main_window(Session& session) {
   // A page's window.close() (and WebDriver's) closes the window like its title bar does.
   guard_window_close(session.window, session.view);
   connect_script_bridge(session.content, session.view, *session.bridge);
-  webkit_web_view_load_uri(session.view, (std::string(kOrigin) + "/" + window_config.url).c_str());
+  load_app_page(session.view, std::string(kOrigin) + "/" + window_config.url);
 }
 
 WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data) {

@@ -1,16 +1,32 @@
 #pragma once
-// Closing the main window lets the page finish first.
+// Leaving the page (closing the window, reloading) lets the page finish
+// first, and lets it keep the window open when the user says so.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <functional>
+
 namespace norvane::shell::gtk {
 
-// A close request (title bar, window manager, the page's own window.close())
-// first awaits the page's `window.__norvaneBeforeClose()` when the page has
-// set one, so work the page still holds (an unsaved edit) reaches the core,
-// then destroys the window. A page that does not answer within a few
-// seconds does not keep the window open.
+enum class PageAnswer {
+  kLeave,  // the page let go, has no hook, failed or stopped answering
+  kStay,   // the page's hook answered false: the user wants to stay
+  kGone,   // the web process ended while the page was asked
+};
+
+// Awaits the page's `window.__norvaneBeforeClose()` when it has set one, so
+// work the page still holds (an unsaved edit) reaches the core first, or the
+// user can cancel. There is no time limit while the web process answers:
+// the page may be waiting for the user. A web process that stops answering
+// (WebKit finds it unresponsive, or it hangs for a few seconds) lets go, and
+// one that ends answers kGone. Requests made while the page is being asked
+// share its answer. `then` may run before this returns.
+void ask_page_to_leave(WebKitWebView* view, std::function<void(PageAnswer)> then);
+
+// A close request (title bar, window manager, the page's own window.close(),
+// WebDriver) asks the page first, then destroys the window unless the page
+// keeps it; a later request asks again.
 void guard_window_close(GtkWindow* window, WebKitWebView* view);
 
 }  // namespace norvane::shell::gtk

@@ -1,28 +1,11 @@
 #include "shell/gtk/main_window.h"
 
-#include "shell/gtk/asset_scheme.h"
+#include "shell/gtk/navigation_guard.h"
 
 namespace norvane::shell::gtk {
 namespace {
 
 constexpr int kIconSize = 32;
-
-void open_outside(const config::AccessControlList& acl, const char* uri) {
-  const std::string_view address(uri);
-  const bool followable = address.starts_with("http:") || address.starts_with("https:") || address.starts_with("mailto:") ||
-                          address.starts_with("tel:");
-  if (followable && config::opener_allows_url(acl, address)) g_app_info_launch_default_for_uri(uri, nullptr, nullptr);
-}
-
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
-  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && is_app_address(uri)) return FALSE;
-  webkit_policy_decision_ignore(decision);
-  if (webkit_navigation_action_is_user_gesture(action)) open_outside(*static_cast<const config::AccessControlList*>(data), uri);
-  return TRUE;
-}
 
 }  // namespace
 
@@ -30,7 +13,7 @@ WebKitWebView* create_web_view(WebKitWebContext* context, WebKitUserContentManag
                                const config::AccessControlList& acl, bool automated) {
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
                                             "is-controlled-by-automation", automated, nullptr));
-  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), const_cast<config::AccessControlList*>(&acl));
+  guard_navigation(view, acl);
   return view;
 }
 

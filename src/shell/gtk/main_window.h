@@ -12,9 +12,8 @@
 
 namespace norvane::shell::gtk {
 
-// A web view that stays on the app's origin: other addresses never load in
-// it; http, https, mailto and tel links the user follows go to the default
-// application instead, within the opener's scope.
+// A web view that shows the app's page and nothing else (see
+// navigation_guard.h).
 WebKitWebView* create_web_view(WebKitWebContext* context, WebKitUserContentManager* content,
                                const config::AccessControlList& acl, bool automated);
 

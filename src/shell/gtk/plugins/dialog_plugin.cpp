@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "shell/core/message_request.h"
+
 namespace norvane::shell::gtk {
 namespace {
 
@@ -106,6 +108,15 @@ void on_message_response(GtkDialog* dialog, gint, gpointer data) {
   gtk_widget_destroy(GTK_WIDGET(dialog));
 }
 
+// A question's buttons answer their index; Escape and closing the window,
+// whose responses are negative, answer null.
+void on_question_response(GtkDialog* dialog, gint response, gpointer data) {
+  auto* respond = static_cast<Respond*>(data);
+  (*respond)(response >= 0 ? success(nlohmann::ordered_json(response)) : success(Nothing{}));
+  delete respond;
+  gtk_widget_destroy(GTK_WIDGET(dialog));
+}
+
 // Only the OK button says yes; Cancel, Escape and closing the window say no.
 void on_confirm_response(GtkDialog* dialog, gint response, gpointer data) {
   auto* respond = static_cast<Respond*>(data);
@@ -147,13 +158,28 @@ void DialogPlugin::choose_file(GtkFileChooserAction action, const Payload& paylo
 }
 
 void DialogPlugin::show_message(const Payload& payload, const Respond& respond) {
-  ArgReader args("message", payload);
-  const auto message = args.text("message");
-  if (args.failure()) return respond(failure(*args.failure()));
+  auto request = read_message_request(payload);
+  if (!request) return respond(failure(request.error()));
+  const auto& [message, buttons] = request.value();
+  if (!buttons.empty()) return ask_question(message, buttons, respond);
   GtkWidget* dialog = gtk_message_dialog_new(*parent_, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_INFO, GTK_BUTTONS_OK, "%s",
                                              message.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), "Norvane");
   g_signal_connect(dialog, "response", G_CALLBACK(on_message_response), new Respond(respond));
+  gtk_widget_show(dialog);
+}
+
+// A modal question with the page's buttons in the page's order, each
+// response id its index; Enter presses the first.
+void DialogPlugin::ask_question(const std::string& message, const std::vector<std::string>& buttons, const Respond& respond) {
+  GtkWidget* dialog = gtk_message_dialog_new(*parent_, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                                             GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", message.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), "Norvane");
+  for (size_t index = 0; index < buttons.size(); ++index) {
+    gtk_dialog_add_button(GTK_DIALOG(dialog), buttons[index].c_str(), static_cast<gint>(index));
+  }
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), 0);
+  g_signal_connect(dialog, "response", G_CALLBACK(on_question_response), new Respond(respond));
   gtk_widget_show(dialog);
 }
 

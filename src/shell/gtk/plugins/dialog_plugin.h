@@ -1,9 +1,13 @@
 #pragma once
 // Native dialogs: choosing a file or folder to open, a path to save to,
-// showing a message and asking a yes-or-no question. Each runs without blocking the event loop and answers
-// when the user closes it.
+// showing a message, asking a yes-or-no question and asking a question with
+// buttons of the page's own. Each runs without blocking the event loop and
+// answers when the user closes it.
 
 #include <gtk/gtk.h>
+
+#include <string>
+#include <vector>
 
 #include "shell/core/plugin.h"
 
@@ -19,6 +23,7 @@ class DialogPlugin : public Plugin {
  private:
   void choose_file(GtkFileChooserAction action, const Payload& payload, const Respond& respond);
   void show_message(const Payload& payload, const Respond& respond);
+  void ask_question(const std::string& message, const std::vector<std::string>& buttons, const Respond& respond);
   void ask_confirmation(const Payload& payload, const Respond& respond);
 
   GtkWindow** parent_;
