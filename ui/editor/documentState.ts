@@ -201,14 +201,9 @@ export function movePathRecords(oldPath: string, newPath: string): void {
   // file gone since.
   const stale = (path: string) => !isUntitled(path) && isAtOrUnder(path, newPath);
   for (const records of pathRecords) {
-    const paths = [...records.keys()];
-    const moved = paths.filter(reached).map((path) => [path, records instanceof Map ? records.get(path) : path] as const);
-    for (const path of paths) if (reached(path) || stale(path)) records.delete(path);
-    for (const [path, value] of moved) {
-      const target = movedPath(path, oldPath, newPath);
-      if (records instanceof Map) records.set(target, value);
-      else records.add(target);
-    }
+    const moved = [...records].filter(([path]) => reached(path));
+    for (const path of [...records.keys()]) if (reached(path) || stale(path)) records.delete(path);
+    for (const [path, value] of moved) records.set(movedPath(path, oldPath, newPath), value);
   }
   if (loadedDocument !== null && !loadedDocument.untitled && reached(loadedDocument.path)) {
     loadedDocument = { ...loadedDocument, path: movedPath(loadedDocument.path, oldPath, newPath) };
