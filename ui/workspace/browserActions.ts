@@ -65,11 +65,11 @@ export async function createFolder(entry: DirectoryEntry, t: TranslateFn): Promi
   }
 }
 
-// Answers whether the entry was renamed. The edit
-// the editor still holds, and an auto save still waiting, reach the disk
-// under the old name first; once renamed, every open document at or under
-// the entry, its tab, its pending edits and what is remembered about it move
-// to the new path together, so no save goes to the old one afterwards.
+// Answers whether the entry was renamed. The edit the editor still holds and
+// an auto save still waiting reach the disk under the old name first; once
+// renamed, every open document at or under the entry, its tab, its pending
+// edits and what is remembered about it move to the new path together, so
+// no save goes to the old one afterwards.
 export async function renameEntry(entry: DirectoryEntry, t: TranslateFn): Promise<boolean> {
   const name = askName(t('renameTo'), entry.name);
   if (name === null || name === entry.name) return false;
