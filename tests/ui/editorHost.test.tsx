@@ -505,6 +505,16 @@ describe('EditorHost window events', () => {
     expect(doc.log.at(-2)).toBe('markClean theirs');
   });
 
+  it('shows a text read again in a new editor, also when the answer comes before the loading view', async () => {
+    await showLoaded(fileA, 'mine');
+    await act(async () => {
+      window.dispatchEvent(new CustomEvent('document:reload', { detail: { path: fileA } }));
+      readCalls()[1].resolve({ content: 'theirs', encoding: 'UTF-8', confidence: 1 });
+    });
+    await act(() => vi.dynamicImportSettled());
+    expect(editorText()).toBe('theirs');
+  });
+
   it('reads the active document again in the chosen encoding', async () => {
     await showLoaded(fileA, 'mojibake');
     send('encoding:change', { path: fileA, encoding: 'GBK' });

@@ -75,8 +75,12 @@ export function useDocumentLoad(activeFile: string | null, markClean: (text: str
       loadCounter.current += 1;
       const loadNumber = loadCounter.current;
       const isLatest = () => loadNumber === loadCounter.current;
-      // `encoding` is the one the text was read in.
+      // A fresh editor takes the text: the WYSIWYG editor reads its text
+      // only when created, and a quick answer may come before the loading
+      // view ever replaced the editor of the text read before. `encoding` is
+      // the one the text was read in.
       const showDocument = (shown: string, encoding?: string) => {
+        renewEditor();
         showText(shown);
         writeCounts(shown);
         setDocumentPath(path, encoding);
@@ -130,7 +134,7 @@ export function useDocumentLoad(activeFile: string | null, markClean: (text: str
         },
       );
     },
-    [showText],
+    [showText, renewEditor],
   );
 
   useEffect(() => {
