@@ -161,6 +161,24 @@ export async function rightClick(element) {
   await x11('xdotool', ['mousemove', '--window', id, left, top, 'click', '3']);
 }
 
+// Whether one of norvane's menus is on screen: the windows of GTK's menus
+// carry the popup-menu window type.
+export async function popupMenuShown() {
+  if (!driver) throw new Error('popupMenuShown() needs startDriver() first');
+  const ids = (await x11('xdotool', ['search', '--onlyvisible', '--classname', 'norvane']).catch(() => '')).split('\n').filter(Boolean);
+  for (const id of ids) {
+    const type = await x11('xprop', ['-id', id, '_NET_WM_WINDOW_TYPE']).catch(() => '');
+    if (type.includes('_NET_WM_WINDOW_TYPE_POPUP_MENU')) return true;
+  }
+  return false;
+}
+
+// Presses `key` ("Escape", "r"...) with xdotool, wherever the focus is.
+export async function pressKey(key) {
+  if (!driver) throw new Error('pressKey() needs startDriver() first');
+  await x11('xdotool', ['key', '--clearmodifiers', key]);
+}
+
 // Answers the file dialog on screen as a user does: types the path into its
 // location field and accepts it. `folder` answers a folder chooser.
 export async function answerFileDialog(filePath, { folder = false } = {}) {

@@ -1,12 +1,12 @@
 // What stands between the user's unsaved work and the page going away: the
-// close guard the page answers, the native question it asks with, and links
-// that would take the page elsewhere.
+// close guard the page answers, the native question it asks with, links and
+// reloads that would take the page elsewhere, and the web view's own menu.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { By } from 'selenium-webdriver';
 import { forgetShownEditor, newEditorShown, preview, sourceEditor, sourceLines, typeAtEnd, wysiwygEditor } from './editing.mjs';
-import { answerQuestion, launch, poll, startDriver, stopDriver } from './harness.mjs';
+import { answerQuestion, launch, poll, popupMenuShown, pressKey, rightClick, startDriver, stopDriver } from './harness.mjs';
 
 const APP_URL = 'norvane://localhost/index.html';
 // Longer than any fixed limit a close could have put on the page's answer.
@@ -148,4 +148,45 @@ test('links in the preview and the editor never take the page elsewhere', async 
   await (await app.session.findElement(By.css(`${wysiwygEditor} a[href="home.md"]`))).click();
   await sleep(SETTLE_MS);
   await assertPageKept(app, 'a relative link in the WYSIWYG editor');
+});
+
+test('the right-click menu offers editing actions over the editor and nothing elsewhere', async (t) => {
+  const app = await started(t, { args: ['menu.md'], home: { 'menu.md': '# Menu\n\nSome text.\n' } });
+  const paragraph = await app.session.wait(async () => (await app.session.findElements(By.css(`${wysiwygEditor} p`)))[0], 10_000);
+  await app.script('window.marker = true');
+
+  await rightClick(paragraph);
+  await poll(async () => ((await popupMenuShown()) ? true : undefined), 'the editing menu over the editor');
+  // "r" would choose Reload, had the menu offered it.
+  await pressKey('r');
+  await pressKey('Escape');
+  await poll(async () => ((await popupMenuShown()) ? undefined : true), 'the menu closed');
+
+  // Over the status bar the web view would offer only Back, Forward, Stop and Reload.
+  await rightClick(await app.session.findElement(By.id('stats-lines')));
+  await sleep(SETTLE_MS);
+  assert.equal(await popupMenuShown(), false, 'no menu over the status bar');
+  await assertPageKept(app, 'after the menus');
+});
+
+test('a reload the shell did not start waits for the page to let go', async (t) => {
+  const app = await started(t);
+  await app.script('window.marker = true');
+  await setBeforeClose(app, 'async () => false');
+
+  // The refresh that is refused never ends its page load.
+  await app.session.manage().setTimeouts({ pageLoad: SETTLE_MS });
+  await app.session.navigate().refresh().catch(() => {});
+  await app.session.manage().setTimeouts({ pageLoad: 10_000 });
+  assert.equal(await asked(app), 1);
+  await assertStillOpen(app);
+  await app.script('setTimeout(() => location.reload(), 0)');
+  await poll(async () => ((await asked(app)) === 2 ? true : undefined), 'the page asked again');
+  await assertStillOpen(app);
+
+  await setBeforeClose(app, 'async () => true');
+  await app.session.navigate().refresh();
+  await app.waitForAppRoot();
+  assert.equal(await app.script('return window.marker ?? false'), false, 'the page was loaded anew');
+  assert.equal(await app.session.getCurrentUrl(), APP_URL);
 });

@@ -11,7 +11,7 @@ import { after, before, describe, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { promisify } from 'node:util';
 import { By, Key } from 'selenium-webdriver';
-import { answerQuestion, launch, startDriver, stopDriver } from './harness.mjs';
+import { answerQuestion, cancelFileDialog, launch, startDriver, stopDriver } from './harness.mjs';
 import {
   browserRow,
   openFromBrowser,
@@ -171,11 +171,17 @@ describe('saving without losing text', () => {
     const { app } = shared;
     await app.session.findElement(By.css('button[title="新建文档"]')).click();
     await pollFor(() => tabs(app), ({ active }) => active === '未保存文档1.md', 'the untitled document active');
+    await pollFor(() => shownText(app, wysiwygEditor), (text) => text !== null, 'its editor shown');
     await typeAtEnd(app, wysiwygEditor, 'Draft never saved');
     const requestClose = () => app.script('setTimeout(() => window.close())');
-    await requestClose();
-    await answerQuestion('Escape');
-    await expectSoon(() => wysiwygLines(app), ['Draft never saved'], 'the window open with the text');
+    // Dismissed, or "save" with its Save-As dialog cancelled: the window
+    // stays with the text.
+    const stays = [() => answerQuestion('Escape'), () => answerQuestion('alt+s').then(cancelFileDialog)];
+    for (const answer of stays) {
+      await requestClose();
+      await answer();
+      await expectSoon(() => wysiwygLines(app), ['Draft never saved'], 'the window open with the text');
+    }
     await requestClose();
     await answerQuestion('alt+n');
     assert.equal(await app.restart(), 0, 'norvane ended normally');

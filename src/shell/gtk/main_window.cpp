@@ -1,5 +1,6 @@
 #include "shell/gtk/main_window.h"
 
+#include "shell/gtk/context_menu.h"
 #include "shell/gtk/navigation_guard.h"
 
 namespace norvane::shell::gtk {
@@ -14,6 +15,7 @@ WebKitWebView* create_web_view(WebKitWebContext* context, WebKitUserContentManag
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
                                             "is-controlled-by-automation", automated, nullptr));
   guard_navigation(view, acl);
+  trim_context_menu(view);
   return view;
 }
 

@@ -13,7 +13,7 @@
 namespace norvane::shell::gtk {
 
 // A web view that shows the app's page and nothing else (see
-// navigation_guard.h).
+// navigation_guard.h), with a right-click menu of editing actions only.
 WebKitWebView* create_web_view(WebKitWebContext* context, WebKitUserContentManager* content,
                                const config::AccessControlList& acl, bool automated);
 

@@ -1,6 +1,7 @@
 #include "shell/gtk/navigation_guard.h"
 
 #include "shell/gtk/asset_scheme.h"
+#include "shell/gtk/close_guard.h"
 
 namespace norvane::shell::gtk {
 namespace {
@@ -32,15 +33,32 @@ bool is_shell_load(NavigationGuard& guard, WebKitNavigationAction* action, const
   return true;
 }
 
+// A reload the shell did not start (WebDriver's, location.reload()) throws
+// away what the page holds, so the page is asked first, as for a close. A
+// web process that ended meanwhile is replaced by the shell's own load.
+gboolean reload_when_page_lets_go(WebKitWebView* view, WebKitPolicyDecision* decision) {
+  g_object_ref(decision);
+  ask_page_to_leave(view, [decision](PageAnswer answer) {
+    if (answer == PageAnswer::kLeave) {
+      webkit_policy_decision_use(decision);
+    } else {
+      webkit_policy_decision_ignore(decision);
+    }
+    g_object_unref(decision);
+  });
+  return TRUE;
+}
+
 gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
   auto& guard = guard_of(view);
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-      (is_shell_load(guard, action, uri) ||
-       (webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_RELOAD && is_app_address(uri)))) {
-    return FALSE;
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    if (is_shell_load(guard, action, uri)) return FALSE;
+    if (webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_RELOAD && is_app_address(uri)) {
+      return reload_when_page_lets_go(view, decision);
+    }
   }
   webkit_policy_decision_ignore(decision);
   if (webkit_navigation_action_is_user_gesture(action)) open_outside(guard.acl, uri);

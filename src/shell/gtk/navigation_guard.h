@@ -10,7 +10,7 @@
 namespace norvane::shell::gtk {
 
 // Refuses every navigation of the web view, within the app's origin too,
-// but the shell's own loads and reloads the page lets happen (see
+// but the shell's own loads and reloads the page lets happen when asked (see
 // close_guard.h). http, https, mailto and tel links the user follows go to
 // the default application instead, within the opener's scope.
 void guard_navigation(WebKitWebView* view, const config::AccessControlList& acl);
