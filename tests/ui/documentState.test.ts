@@ -1,5 +1,6 @@
 import { renderHook, type RenderHookResult } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi, type MockInstance } from 'vitest';
+import { countText } from '../../ui/editor/countText';
 
 vi.mock('../../ui/lib/invoke', () => ({ invoke: vi.fn() }));
 
@@ -71,6 +72,15 @@ function openDocument(path: string, text: string): void {
   doc.setDocumentPath(path);
   doc.setDocumentText(text);
   host.result.current.markClean(text);
+}
+
+// A named document whose file holds `read`, loaded as the host does: the
+// editors get its text with "\n" line endings. Answers that text.
+function openRead(path: string, read: string): string {
+  const text = doc.textFromDisk(path, read);
+  openDocument(path, text);
+  native.disk.set(path, read);
+  return text;
 }
 
 function newUntitled(text = ''): string {
@@ -468,6 +478,162 @@ describe('status writers', () => {
     newUntitled();
     await doc.autoSaveActiveDocument();
     expect(status()).toBe(`已缓存 ${time}`);
+  });
+});
+
+describe('line endings', () => {
+  const path = '/notes/doc.md';
+  // [case, the file as read, the text and counts the editors get, the text
+  // after an edit at the end, the file a save writes]
+  it.each<[string, string, string, { lines: number; chars: number }, string, string]>([
+    ['LF', 'a\nb\n', 'a\nb\n', { lines: 2, chars: 3 }, 'a\nb\nc\n', 'a\nb\nc\n'],
+    ['CRLF', 'a\r\nb\r\n', 'a\nb\n', { lines: 2, chars: 3 }, 'a\nb\nc\n', 'a\r\nb\r\nc\r\n'],
+    ['mixed, CRLF first', 'a\r\nb\nc', 'a\nb\nc', { lines: 3, chars: 5 }, 'a\nb\nc\nd', 'a\r\nb\r\nc\r\nd'],
+    ['mixed, LF first', 'a\nb\r\nc', 'a\nb\nc', { lines: 3, chars: 5 }, 'a\nb\nc\nd', 'a\nb\nc\nd'],
+    ['no line ending', 'abc', 'abc', { lines: 1, chars: 3 }, 'abc\nd', 'abc\nd'],
+    ['lone CR', 'a\rb\r', 'a\nb\n', { lines: 2, chars: 3 }, 'a\nb\nc\n', 'a\rb\rc\r'],
+    [
+      'front matter with CRLF',
+      '---\r\ntitle: T\r\n---\r\n\r\n# H\r\n',
+      '---\ntitle: T\n---\n\n# H\n',
+      { lines: 5, chars: 21 },
+      '---\ntitle: T\n---\n\n# H\n\nmore\n',
+      '---\r\ntitle: T\r\n---\r\n\r\n# H\r\n\r\nmore\r\n',
+    ],
+  ])('%s: load, edit and save', async (_case, read, shown, counts, edited, written) => {
+    const text = openRead(path, read);
+    expect(text).toBe(shown);
+    expect(countText(text)).toEqual(counts);
+    edit(edited);
+    await doc.saveActiveDocument();
+    expect(writes()).toEqual([{ path, content: written }]);
+    // Read back, the written file gives the editors the edited text again.
+    expect(doc.textFromDisk(path, written)).toBe(edited);
+    expect(doc.savedTexts.get(path)).toBe(edited);
+  });
+
+  it('an auto save writes the form read as well', async () => {
+    openRead(path, 'a\r\n');
+    edit('a\nb\n');
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(writes()).toEqual([{ path, content: 'a\r\nb\r\n' }]);
+  });
+
+  it('an untitled document is written with "\\n", also over a file once read with CRLF', async () => {
+    doc.textFromDisk(path, 'old\r\n');
+    newUntitled();
+    edit('a\nb\n');
+    native.chosenPath = path;
+    await doc.saveActiveDocument();
+    expect(writes()).toEqual([{ path, content: 'a\nb\n' }]);
+  });
+});
+
+describe('unsaved edits', () => {
+  it.each<[string, () => void, boolean]>([
+    ['nothing loaded', () => {}, false],
+    ['a named document as loaded', () => openDocument('/notes/a.md', 'v0'), false],
+    ['a named document edited', () => (openDocument('/notes/a.md', 'v0'), edit('v1')), true],
+    ['a named document edited back', () => (openDocument('/notes/a.md', 'v0'), edit('v1'), edit('v0')), false],
+    [
+      'an edit the editor has not reported yet',
+      () => {
+        openDocument('/notes/a.md', 'v0');
+        doc.setEditorBinding({ flushChanges: () => edit('v1'), undo() {}, redo() {} });
+      },
+      true,
+    ],
+    ['an untitled document', () => newUntitled('held'), true],
+  ])('%s: %s', (_case, arrange, expected) => {
+    arrange();
+    expect(doc.hasUnsavedEdits()).toBe(expected);
+  });
+
+  it('a pending auto save can be cancelled and tells whether there was one', async () => {
+    openDocument('/notes/a.md', 'v0');
+    expect(doc.cancelPendingSave()).toBe(false);
+    edit('v1');
+    expect(doc.cancelPendingSave()).toBe(true);
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(writes()).toEqual([]);
+  });
+
+  it('the loaded encoding follows the load and then the write', async () => {
+    expect(doc.loadedEncoding()).toBeNull();
+    useAppStore.getState().openFile('/notes/gbk.md');
+    host.rerender({ path: '/notes/gbk.md' });
+    doc.setDocumentPath('/notes/gbk.md', 'GBK');
+    doc.setDocumentText('旧');
+    expect(doc.loadedEncoding()).toBe('GBK');
+    edit('新');
+    await doc.saveActiveDocument();
+    expect(doc.loadedEncoding()).toBe('UTF-8');
+  });
+});
+
+describe('records of paths renamed or deleted on disk', () => {
+  const seed = () => {
+    doc.savedTexts.set('/n/dir/a.md', 'a');
+    doc.savedTexts.set('/n/dir/sub/b.md', 'b');
+    doc.savedTexts.set('/n/dirt.md', 'c');
+    doc.textFromDisk('/n/dir/a.md', 'a\r\n');
+    doc.textFromDisk('/n/dirt.md', 'c\r\n');
+  };
+  const form = (path: string) => doc.textForDisk(path, 'x\n');
+
+  it('a rename moves every record at or under the path, and only those', () => {
+    seed();
+    // Left by a file that was at the new path once.
+    doc.savedTexts.set('/n/box/gone.md', 'gone');
+    doc.textFromDisk('/n/box/a.md', 'gone\r\n');
+    doc.movePathRecords('/n/dir', '/n/box');
+    expect([...doc.savedTexts].sort()).toEqual([
+      ['/n/box/a.md', 'a'],
+      ['/n/box/sub/b.md', 'b'],
+      ['/n/dirt.md', 'c'],
+    ]);
+    expect([form('/n/box/a.md'), form('/n/dir/a.md'), form('/n/dirt.md')]).toEqual(['x\r\n', 'x\n', 'x\r\n']);
+    doc.textFromDisk('/n/box/a.md', 'lf\n');
+    doc.movePathRecords('/n/box', '/n/dir');
+    doc.textFromDisk('/n/box/a.md', 'crlf\r\n');
+    doc.movePathRecords('/n/dir', '/n/box');
+    expect(form('/n/box/a.md')).toBe('x\n');
+  });
+
+  it('a deletion drops every record at or under the path, and only those', () => {
+    seed();
+    const name = newUntitled('held');
+    doc.dropPathRecords('/n/dir');
+    doc.dropPathRecords(name);
+    expect([...doc.savedTexts].sort()).toEqual([
+      ['/n/dirt.md', 'c'],
+      [name, 'held'],
+    ]);
+    expect([form('/n/dir/a.md'), form('/n/dirt.md')]).toEqual(['x\n', 'x\r\n']);
+  });
+
+  it('the loaded document renamed with an edit pending is saved under its new path only', async () => {
+    openRead('/n/dir/a.md', 'v0\r\n');
+    edit('v1\n');
+    native.disk.set('/n/box/a.md', 'v0\r\n');
+    native.disk.delete('/n/dir/a.md');
+    doc.movePathRecords('/n/dir', '/n/box');
+    useAppStore.getState().movePath('/n/dir', '/n/box');
+    expect(doc.loadedDocumentPath()).toBe('/n/box/a.md');
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(writes()).toEqual([{ path: '/n/box/a.md', content: 'v1\r\n' }]);
+  });
+
+  it('the loaded document deleted with an edit pending is never written', async () => {
+    openDocument('/n/dir/a.md', 'v0');
+    edit('v1');
+    doc.dropPathRecords('/n/dir/a.md');
+    useAppStore.getState().closePath('/n/dir/a.md');
+    await doc.flushPendingSave();
+    await vi.advanceTimersByTimeAsync(10_000);
+    await doc.saveActiveDocument();
+    expect(writes()).toEqual([]);
+    expect(doc.loadedDocumentPath()).toBeNull();
   });
 });
 

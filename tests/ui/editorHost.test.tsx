@@ -32,6 +32,9 @@ const doc = vi.hoisted(() => ({
   stats: [] as [number, number][],
   encodingStatus: [] as string[],
   flushedSaves: [] as { path: string | null; text: string }[],
+  encoding: 'UTF-8',
+  unsaved: false,
+  savePending: false,
 }));
 
 const commands = vi.hoisted(() => ({ pending: [] as PendingCall[] }));
@@ -65,9 +68,18 @@ vi.mock('../../ui/editor/documentState', async () => {
     }),
     setDocumentStats: (lines: number, chars: number) => doc.stats.push([lines, chars]),
     setEncodingStatus: (name: string) => doc.encodingStatus.push(name),
-    setDocumentPath: (path: string | null) => {
+    setDocumentPath: (path: string | null, encoding = 'UTF-8') => {
       doc.path = path;
+      doc.encoding = encoding;
       doc.log.push(`path ${path}`);
+    },
+    loadedDocumentPath: () => doc.path,
+    loadedEncoding: () => (doc.path === null ? null : doc.encoding),
+    textFromDisk: (_path: string, text: string) => text,
+    hasUnsavedEdits: () => doc.unsaved,
+    cancelPendingSave: () => {
+      doc.log.push('cancelPendingSave');
+      return doc.savePending;
     },
     flushEditorChanges: () => {
       doc.log.push('flushEditorChanges');
@@ -192,6 +204,7 @@ function setScrollBox(element: HTMLElement, box: { scrollTop: number; scrollHeig
 beforeEach(() => {
   useAppStore.setState(useAppStore.getInitialState(), true);
   Object.assign(doc, { text: '', path: null, sourceView: null, binding: null, log: [], stats: [], encodingStatus: [] });
+  Object.assign(doc, { encoding: 'UTF-8', unsaved: false, savePending: false });
   doc.flushedSaves = [];
   doc.savedTexts.clear();
   doc.heldEdits.clear();
@@ -355,6 +368,23 @@ describe('EditorHost saving around a change of document', () => {
     expect(doc.path).toBeNull();
   });
 
+  it('keeps the editor, the edits and the waiting save of a document renamed on disk, and reads nothing', async () => {
+    await showLoaded(fileA, 'A');
+    const editor = screen.getByTestId('wysiwyg');
+    fireEvent.change(screen.getByTestId('typing'), { target: { value: 'A edited' } });
+    act(() => {
+      doc.path = fileB;
+      useAppStore.getState().movePath(fileA, fileB);
+    });
+    await act(() => vi.dynamicImportSettled());
+    expect(readCalls()).toHaveLength(1);
+    expect(screen.getByTestId('wysiwyg')).toBe(editor);
+    expect(loadingShown()).toBe(false);
+    expect(doc.flushedSaves).toEqual([]);
+    act(() => doc.binding?.flushChanges());
+    expect(doc.text).toBe('A edited');
+  });
+
   it('lets go of the document when no document is active', async () => {
     await showLoaded(fileA, 'A');
     activate(null);
@@ -493,6 +523,54 @@ describe('EditorHost window events', () => {
     await answer(readCalls()[1], { content: '中文', encoding: 'GBK', confidence: 1 });
     expect(editorText()).toBe('中文');
     expect(useAppStore.getState().fileEncodings[fileA]).toBe('GBK');
+  });
+
+  describe('with edits not saved yet', () => {
+    const answerConfirm = (yes: boolean) =>
+      vi.spyOn(window, 'confirm').mockImplementation(() => Promise.resolve(yes) as unknown as boolean);
+    afterEach(() => vi.restoreAllMocks());
+
+    // The status bar remembers the choice before it sends the event.
+    const pick = (path: string, encoding: string) => {
+      useAppStore.getState().setFileEncoding(path, encoding);
+      return send('encoding:change', { path, encoding });
+    };
+
+    it.each([
+      [true, 'reloads with the encoding chosen', ['GBK', 'GBK']],
+      [false, 'keeps the text, its encoding and its auto save', [undefined, 'windows-1252']],
+    ])('answered %s, %s', async (yes, _what, [readWith, remembered]) => {
+      const confirm = answerConfirm(yes);
+      await showLoaded(fileA, 'mojibake', 'windows-1252');
+      Object.assign(doc, { unsaved: true, savePending: true });
+      doc.log = [];
+      await pick(fileA, 'GBK');
+      expect(confirm).toHaveBeenCalledWith('以 GBK 重新载入会丢弃未保存的修改。要重新载入吗？');
+      expect(readCalls()[1]?.args.encoding).toBe(readWith);
+      expect(useAppStore.getState().fileEncodings[fileA]).toBe(remembered);
+      expect(doc.log.includes('scheduleSave')).toBe(!yes);
+      expect(loadingShown()).toBe(yes);
+    });
+
+    it('asks nothing of a document without edits', async () => {
+      const confirm = answerConfirm(false);
+      await showLoaded(fileA, 'text');
+      await pick(fileA, 'GBK');
+      expect(confirm).not.toHaveBeenCalled();
+      expect(readCalls()[1].args).toEqual({ path: fileA, encoding: 'GBK' });
+    });
+
+    it('reads nothing for an untitled document and keeps its encoding', async () => {
+      const confirm = answerConfirm(true);
+      const name = '未保存文档1.md';
+      useAppStore.setState({ openFiles: [name], activeFile: name, unsavedFiles: { [name]: '' } });
+      render(<EditorHost />);
+      doc.unsaved = true;
+      await pick(name, 'GBK');
+      expect(confirm).not.toHaveBeenCalled();
+      expect(commands.pending).toEqual([]);
+      expect(useAppStore.getState().fileEncodings[name]).toBe('UTF-8');
+    });
   });
 
   it('inserts text at the source editor\'s caret without replacing its selection', async () => {

@@ -1,5 +1,7 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi, type MockInstance } from 'vitest';
+import { renderHook } from '@testing-library/react';
+import { flushPendingSave, saveActiveDocument, setDocumentPath, setDocumentText, useAutoSave } from '../../ui/editor/documentState';
 import { invoke } from '../../ui/lib/invoke';
 import { useToastStore } from '../../ui/shell/toastStore';
 import { useAppStore } from '../../ui/store/useAppStore';
@@ -40,6 +42,17 @@ const answerPrompt = (answer: string | null) => vi.spyOn(window, 'prompt').mockR
 // The page's confirm answers a promise in the program.
 const answerConfirm = (yes: boolean) =>
   vi.spyOn(window, 'confirm').mockImplementation(() => Promise.resolve(yes) as unknown as boolean);
+
+// The document at `path` is loaded and active, with `text` typed into it
+// and its auto save waiting; answers the auto save.
+function pendingEdit(path: string, text: string) {
+  useAppStore.setState({ activeFile: path, openFiles: [...new Set([...useAppStore.getState().openFiles, path])] });
+  setDocumentPath(path);
+  setDocumentText(text);
+  const autoSave = renderHook(() => useAutoSave(path)).result.current;
+  autoSave.scheduleSave();
+  return autoSave;
+}
 
 async function showTree() {
   render(<FileTree />);
@@ -174,20 +187,43 @@ describe('FileTree names that would leave the folder', () => {
 });
 
 describe('FileTree rename', () => {
-  it('renames the active document and moves its tab; another open tab keeps its path', async () => {
-    useAppStore.setState({ openFiles: ['/notes/c.md', '/notes/a.md'], activeFile: '/notes/a.md' });
+  it('moves every tab at or under the renamed entry, active or not, in place', async () => {
+    const tabs = ['/notes/c.md', '/notes/a.md', '/notes/sub/in.md'];
+    useAppStore.setState({ openFiles: tabs, activeFile: '/notes/a.md' });
     const prompt = answerPrompt('z.md');
     await showTree();
     await choose('a.md', 'file-tree-menu-rename');
     expect(prompt.mock.calls).toEqual([['重命名为', 'a.md']]);
     expect(changeCalls()).toEqual([['rename_path', { oldPath: '/notes/a.md', newPath: '/notes/z.md' }]]);
-    expect(useAppStore.getState()).toMatchObject({ openFiles: ['/notes/c.md', '/notes/z.md'], activeFile: '/notes/z.md' });
+    expect(useAppStore.getState()).toMatchObject({ openFiles: ['/notes/c.md', '/notes/z.md', '/notes/sub/in.md'], activeFile: '/notes/z.md' });
     expect(rowNames()).toEqual(['sub', 'c.md', 'z.md']);
 
     answerPrompt('y.md');
     await choose('c.md', 'file-tree-menu-rename');
-    expect(useAppStore.getState()).toMatchObject({ openFiles: ['/notes/c.md', '/notes/z.md'], activeFile: '/notes/z.md' });
-    expect(rowNames()).toEqual(['sub', 'z.md', 'y.md']);
+    answerPrompt('box');
+    await choose('sub', 'file-tree-menu-rename');
+    expect(useAppStore.getState()).toMatchObject({ openFiles: ['/notes/y.md', '/notes/z.md', '/notes/box/in.md'], activeFile: '/notes/z.md' });
+    expect(rowNames()).toEqual(['z.md', 'y.md', 'box']);
+  });
+
+  it('writes the edit still waiting under the old name before renaming, and nothing there afterwards', async () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    try {
+      const autoSave = pendingEdit('/notes/a.md', 'typed');
+      answerPrompt('z.md');
+      await showTree();
+      await choose('a.md', 'file-tree-menu-rename');
+      expect(changeCalls()).toEqual([
+        ['write_file', { path: '/notes/a.md', content: 'typed' }],
+        ['rename_path', { oldPath: '/notes/a.md', newPath: '/notes/z.md' }],
+      ]);
+      setDocumentText('typed more');
+      autoSave.scheduleSave();
+      await act(() => vi.advanceTimersByTimeAsync(10_000));
+      expect(changeCalls().slice(2)).toEqual([['write_file', { path: '/notes/z.md', content: 'typed more' }]]);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it.each([null, '', 'a.md'])('does nothing for the answer %j', async (answer) => {
@@ -227,6 +263,34 @@ describe('FileTree delete', () => {
     await choose('a.md', 'file-tree-menu-delete');
     expect(changeCalls()).toEqual([]);
     expect(rowNames()).toContain('a.md');
+  });
+
+  it.each([
+    ['the open document', 'a.md', ['/notes/c.md', '/notes/a.md'], '/notes/a.md', ['/notes/c.md']],
+    ['the folder holding it', 'sub', ['/notes/c.md', '/notes/sub/in.md', '/notes/a.md'], '/notes/sub/in.md', ['/notes/c.md', '/notes/a.md']],
+  ])('deleting %s closes its tabs and drops its waiting save', async (_what, rowName, tabs, edited, left) => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    try {
+      useAppStore.setState({ openFiles: tabs });
+      const autoSave = pendingEdit(edited, 'typed');
+      answerConfirm(true);
+      await showTree();
+      await choose(rowName, 'file-tree-menu-delete');
+      expect(useAppStore.getState().openFiles).toEqual(left);
+      expect(changeCalls().at(-1)).toEqual(['delete_file', { path: `/notes/${rowName}` }]);
+      const changesBefore = changeCalls().length;
+      // An edit the editor reports as its tab closes, then the saves that
+      // follow a change of tab, the timer and the shortcut.
+      setDocumentText('typed more');
+      autoSave.scheduleSave();
+      await flushPendingSave();
+      autoSave.scheduleSave();
+      await act(() => vi.advanceTimersByTimeAsync(10_000));
+      await saveActiveDocument();
+      expect(changeCalls().slice(changesBefore)).toEqual([]);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it('writes a failed deletion to the console', async () => {

@@ -45,9 +45,9 @@ const allKeys = [
   'pageOrientation', 'pageSize', 'pageSizeA4', 'pageSizeLegal', 'pageSizeLetter', 'pageSizeTabloid',
   'pageWidth', 'parentDirectory', 'pictures', 'questionCancel', 'questionDontSave', 'questionOverwrite',
   'questionReload', 'questionSave', 'quickAccess', 'quickOpenPlaceholder', 'recentCommands', 'recentFiles',
-  'recentlyOpened', 'redo', 'refresh', 'rename', 'renameFailed', 'renameTo', 'replace', 'replaceAll',
-  'replacePlaceholder', 'resetZoomItem', 'retry', 'save', 'saveAs', 'saveFailedWithReason', 'saveFile',
-  'saving', 'scrollLeft', 'scrollRight', 'search', 'searchCaseSensitive', 'searchCommands',
+  'recentlyOpened', 'redo', 'refresh', 'reloadDropsEdits', 'rename', 'renameFailed', 'renameTo', 'replace',
+  'replaceAll', 'replacePlaceholder', 'resetZoomItem', 'retry', 'save', 'saveAs', 'saveFailedWithReason',
+  'saveFile', 'saving', 'scrollLeft', 'scrollRight', 'search', 'searchCaseSensitive', 'searchCommands',
   'searchFilesSearched', 'searchHelp1', 'searchHelp2', 'searchHelp3', 'searchHelp4', 'searchMatchesFound',
   'searchMdHint', 'searchNoResults', 'searchPlaceholder', 'searchTitle', 'searchUseRegex', 'searchWholeWord',
   'searching', 'seconds10', 'seconds30', 'seconds5', 'seconds60', 'selectAll', 'selectDirectory',
@@ -80,6 +80,7 @@ const placeholderOf: Partial<Record<string, string>> = {
   fileChangedOnDisk: '{name}',
   fileRemovedOnDisk: '{name}',
   saveFailedWithReason: '{name} {error}',
+  reloadDropsEdits: '{encoding}',
 };
 
 const tables: [Locale, Record<string, string>][] = [
@@ -94,13 +95,13 @@ describe('text tables', () => {
     expect(textTables.en).toBe(en);
   });
 
-  it('list 270 distinct key names', () => {
-    expect(allKeys).toHaveLength(270);
-    expect(new Set(allKeys).size).toBe(270);
+  it('list 271 distinct key names', () => {
+    expect(allKeys).toHaveLength(271);
+    expect(new Set(allKeys).size).toBe(271);
   });
 
-  it.each(tables)('%s holds exactly the 270 keys', (_locale, table) => {
-    expect(Object.keys(table)).toHaveLength(270);
+  it.each(tables)('%s holds exactly the 271 keys', (_locale, table) => {
+    expect(Object.keys(table)).toHaveLength(271);
     expect(Object.keys(table).sort()).toEqual(allKeys);
   });
 

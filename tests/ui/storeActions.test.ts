@@ -129,6 +129,85 @@ describe('renameFile', () => {
   });
 });
 
+// The records of a rename or a deletion on disk: the tabs, the active one,
+// the remembered encodings and the untitled names.
+type PathCase = Files & Pick<FilesSlice, 'unsavedFiles' | 'fileEncodings'>;
+const pathFields = (): PathCase => {
+  const { openFiles, activeFile, unsavedFiles, fileEncodings } = store.getState();
+  return { openFiles, activeFile, unsavedFiles, fileEncodings };
+};
+const untitled = { '未保存文档1.md': '' };
+
+describe('movePath', () => {
+  it.each<[string, PathCase, [string, string], PathCase]>([
+    [
+      'a folder takes every tab and encoding below it along, in place',
+      {
+        openFiles: ['/n/dir/a.md', '/n/dirt.md', '/n/dir/sub/b.md', '未保存文档1.md'],
+        activeFile: '/n/dir/sub/b.md',
+        unsavedFiles: untitled,
+        fileEncodings: { '/n/dir/a.md': 'GBK', '/n/dirt.md': 'Big5', '/n/dir': 'UTF-8' },
+      },
+      ['/n/dir', '/n/box'],
+      {
+        openFiles: ['/n/box/a.md', '/n/dirt.md', '/n/box/sub/b.md', '未保存文档1.md'],
+        activeFile: '/n/box/sub/b.md',
+        unsavedFiles: untitled,
+        fileEncodings: { '/n/box/a.md': 'GBK', '/n/dirt.md': 'Big5', '/n/box': 'UTF-8' },
+      },
+    ],
+    [
+      'an inactive tab follows; the active one stays',
+      { openFiles: ['/n/a.md', '/n/b.md'], activeFile: '/n/a.md', unsavedFiles: {}, fileEncodings: {} },
+      ['/n/b.md', '/n/c.md'],
+      { openFiles: ['/n/a.md', '/n/c.md'], activeFile: '/n/a.md', unsavedFiles: {}, fileEncodings: {} },
+    ],
+    [
+      'a tab and an encoding left on the new path (its file gone since) give way',
+      { openFiles: ['/n/a.md', '/n/b.md'], activeFile: '/n/a.md', unsavedFiles: {}, fileEncodings: { '/n/b.md': 'GBK', '/n/b.md/x': 'Big5' } },
+      ['/n/a.md', '/n/b.md'],
+      { openFiles: ['/n/b.md'], activeFile: '/n/b.md', unsavedFiles: {}, fileEncodings: {} },
+    ],
+    [
+      'an untitled name is never reached',
+      { openFiles: ['未保存文档1.md'], activeFile: '未保存文档1.md', unsavedFiles: untitled, fileEncodings: { '未保存文档1.md': 'GBK' } },
+      ['未保存文档1.md', 'x.md'],
+      { openFiles: ['未保存文档1.md'], activeFile: '未保存文档1.md', unsavedFiles: untitled, fileEncodings: { '未保存文档1.md': 'GBK' } },
+    ],
+  ])('%s', (_name, before, [oldPath, newPath], after) => {
+    store.setState(before);
+    store.getState().movePath(oldPath, newPath);
+    expect(pathFields()).toStrictEqual(after);
+  });
+});
+
+describe('closePath', () => {
+  const open = ['/n/dir/b.md', '/n/a.md', '/n/dirt.md', '/n/dir/sub/c.md', '未保存文档1.md'];
+  it.each<[string, string | null, string, string | null]>([
+    ['the active tab below the folder: its nearest left neighbour left', '/n/dir/sub/c.md', '/n/dir', '/n/dirt.md'],
+    ['the active first tab: the new first tab', '/n/dir/b.md', '/n/dir', '/n/a.md'],
+    ['an active tab elsewhere stays', '/n/a.md', '/n/dir', '/n/a.md'],
+    ['the path itself', '/n/dirt.md', '/n/dirt.md', '/n/a.md'],
+  ])('%s', (_name, activeFile, path, expectedActive) => {
+    const fileEncodings = { '/n/dir/b.md': 'GBK', '/n/dirt.md': 'Big5' };
+    store.setState({ openFiles: open, activeFile, unsavedFiles: untitled, fileEncodings });
+    store.getState().closePath(path);
+    const gone = (file: string) => file === path || file.startsWith(`${path}/`);
+    expect(pathFields()).toStrictEqual({
+      openFiles: open.filter((file) => !gone(file)),
+      activeFile: expectedActive,
+      unsavedFiles: untitled,
+      fileEncodings: Object.fromEntries(Object.entries(fileEncodings).filter(([file]) => !gone(file))),
+    });
+  });
+
+  it('closing the only tab leaves none active', () => {
+    store.setState({ openFiles: ['/n/a.md'], activeFile: '/n/a.md' });
+    store.getState().closePath('/n');
+    expect(files()).toStrictEqual({ openFiles: [], activeFile: null });
+  });
+});
+
 describe('setters and toggles', () => {
   type Call = (state: AppStore) => void;
   it.each<[string, Call, keyof AppStore, unknown]>([

@@ -1,7 +1,9 @@
 import { Suspense, useCallback, useRef, useState } from 'react';
+import { useTranslation } from '../i18n';
 import { mergeClassNames } from '../lib/mergeClassNames';
 import { useAppStore } from '../store/useAppStore';
 import { flushEditorChanges, getDocumentText, isUntitled, useAutoSave } from './documentState';
+import { changeEncoding } from './encodingChange';
 import { FrontMatterDialog } from './FrontMatterDialog';
 import { FrontMatterPanel } from './FrontMatterPanel';
 import { type FrontMatterData, parseFrontMatter, serializeFrontMatter } from './frontMatter';
@@ -26,6 +28,7 @@ function ModeEditor({ isSourceMode, ...props }: EditorProps & { isSourceMode: bo
 // document state and the status bar's counts in step with it, and answers the
 // window events that change the document from outside the editor.
 export function EditorHost() {
+  const { t } = useTranslation();
   const activeFile = useAppStore((state) => state.activeFile);
   const typewriterMode = useAppStore((state) => state.typewriterMode);
   const focusMode = useAppStore((state) => state.focusMode);
@@ -93,11 +96,7 @@ export function EditorHost() {
     removeFrontMatter: () => {
       if (frontMatter) replaceText(currentBody());
     },
-    // Only the active named document has a file to read again.
-    changeEncoding: (path, encoding) => {
-      useAppStore.getState().setFileEncoding(path, encoding);
-      if (path === activeFile && !isUntitled(path)) loadPath(path);
-    },
+    changeEncoding: (path, encoding) => void changeEncoding(path, encoding, { t, reload: loadPath, scheduleSave }),
     // The user chose the file's text over the edit; the edit is dropped.
     reloadDocument: (path) => {
       if (path === activeFile && !isUntitled(path)) loadPath(path);

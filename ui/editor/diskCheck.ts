@@ -2,6 +2,7 @@ import { translateNow } from '../i18n';
 import { askQuestion } from '../lib/askQuestion';
 import { invoke } from '../lib/invoke';
 import { tabLabel } from '../shell/tabLabel';
+import { editorText } from './lineEndings';
 import { readDocument } from './readDocument';
 
 // What the file holds now, compared with the text last read from or written
@@ -14,14 +15,16 @@ export type DiskChoice = 'overwrite' | 'reload' | 'keep';
 
 const unchanged: DiskState = { kind: 'unchanged' };
 
-// Reads the file again, decoded as its text was, and compares. The check
-// costs one read and one comparison, nothing more when the texts agree. A
-// file that cannot be read but is still there counts as unchanged: the write
-// that follows reports its own failure.
+// Reads the file again, decoded as its text was, and compares it with the
+// recorded text, which has "\n" line endings as the editors hold it, so the
+// file's own line endings do not count. The check costs one read and one
+// comparison, nothing more when the texts agree. A file that cannot be read
+// but is still there counts as unchanged: the write that follows reports its
+// own failure.
 export async function diskStateOf(path: string, recorded: string): Promise<DiskState> {
   try {
     const { content } = await readDocument(path);
-    return content === recorded ? unchanged : { kind: 'changed', text: content };
+    return editorText(content) === recorded ? unchanged : { kind: 'changed', text: content };
   } catch {
     const exists = await invoke<boolean>('path_exists', { path }).catch(() => true);
     return exists === false ? { kind: 'removed' } : unchanged;

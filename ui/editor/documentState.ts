@@ -3,10 +3,12 @@ import { useMemo, useRef } from 'react';
 import { translateNow } from '../i18n';
 import { errorText } from '../lib/errorText';
 import { invoke } from '../lib/invoke';
+import { isAtOrUnder, movedPath } from '../lib/pathTree';
 import { tabLabel } from '../shell/tabLabel';
 import { useToastStore } from '../shell/toastStore';
 import { useAppStore } from '../store/useAppStore';
 import { askAboutDiskChange, type DiskChoice, diskStateOf } from './diskCheck';
+import { editorText, type LineEnding, lineEndingOf, textWithLineEnding } from './lineEndings';
 import { failedClass, savedClass, setSaveStatus, statusTime } from './saveStatus';
 
 export { setDocumentStats, setEncodingStatus, setSaveStatus } from './saveStatus';
@@ -33,6 +35,11 @@ interface SaveTarget {
   untitled: boolean;
 }
 
+// The loaded document, with the encoding its text was last read or written in.
+interface LoadedDocument extends SaveTarget {
+  encoding: string;
+}
+
 // The auto save's delay when the stored interval is unusable.
 const defaultAutoSaveSeconds = 10;
 const markdownFilter = { name: 'Markdown', extensions: ['md'] };
@@ -45,11 +52,12 @@ let sourceView: EditorView | null = null;
 let editorBinding: EditorBinding | null = null;
 let autoSaveTimer: ReturnType<typeof setTimeout> | null = null;
 let lastChangeAt = 0;
-let loadedDocument: SaveTarget | null = null;
+let loadedDocument: LoadedDocument | null = null;
 let saveQueue: Promise<unknown> = Promise.resolve();
 
-// Path → the text last read from or written to disk; for an untitled name,
-// the only place its text lives.
+// Path → the text last read from or written to disk (with "\n" line
+// endings, as the editors hold it); for an untitled name, the only place its
+// text lives.
 export const savedTexts = new Map<string, string>();
 
 // Path → the edited text of a named document that is not shown and is not on
@@ -66,6 +74,10 @@ const askedDiskStates = new Map<string, string | typeof removedFile>();
 // of the same document is reported once until a save of it succeeds.
 const reportedFailures = new Map<string, string>();
 
+// Path → the line ending a named document was read with, where it is not
+// "\n"; its writes put it back.
+const lineEndings = new Map<string, LineEnding>();
+
 // Every record the document state keeps per document path. Renaming or
 // deleting a path on disk moves or drops the entries at or under it in each
 // (movePathRecords, dropPathRecords).
@@ -74,6 +86,7 @@ export const pathRecords: readonly Map<string, unknown>[] = [
   heldEdits,
   askedDiskStates,
   reportedFailures,
+  lineEndings,
 ];
 
 // An untitled text belongs to the open document of that name only. Once the
@@ -139,8 +152,76 @@ export function isUntitled(path: string): boolean {
 // The document the current text belongs to, or null while none is loaded
 // (a load under way or failed, no document, a reader's tab). Saving writes
 // only this document, so it never puts one file's text into another.
-export function setDocumentPath(path: string | null): void {
-  loadedDocument = path === null ? null : { path, untitled: isUntitled(path) };
+// `encoding` is the one its text was read in.
+export function setDocumentPath(path: string | null, encoding = writtenEncoding): void {
+  loadedDocument = path === null ? null : { path, untitled: isUntitled(path), encoding };
+}
+
+// The path of the document the current text belongs to, or null.
+export function loadedDocumentPath(): string | null {
+  return currentDocument()?.path ?? null;
+}
+
+// The encoding the loaded document's text was last read or written in, or
+// null when no document is loaded.
+export function loadedEncoding(): string | null {
+  return loadedDocument?.encoding ?? null;
+}
+
+// A named document's text as read from disk, turned into the text the
+// editors hold; the file's line ending is kept for its writes.
+export function textFromDisk(path: string, text: string): string {
+  const ending = lineEndingOf(text);
+  if (ending === '\n') lineEndings.delete(path);
+  else lineEndings.set(path, ending);
+  return editorText(text);
+}
+
+// The bytes' text a write of `text` to `path` puts on disk.
+export function textForDisk(path: string, text: string): string {
+  return textWithLineEnding(text, lineEndings.get(path) ?? '\n');
+}
+
+// Whether the loaded document's text differs from what was last read or
+// written for it; an untitled document always counts. The editor first
+// reports an edit it still holds.
+export function hasUnsavedEdits(): boolean {
+  flushEditorChanges();
+  const target = currentDocument();
+  if (target === null) return false;
+  return target.untitled || savedTexts.get(target.path) !== documentText;
+}
+
+// A path renamed on disk: every record of a path at or under `oldPath`, the
+// loaded document included, now belongs to the same place under `newPath`.
+// Untitled names have no file and stay.
+export function movePathRecords(oldPath: string, newPath: string): void {
+  const reached = (path: string) => !isUntitled(path) && isAtOrUnder(path, oldPath);
+  // Nothing existed at the new path: what is recorded there belonged to a
+  // file gone since.
+  const stale = (path: string) => !isUntitled(path) && isAtOrUnder(path, newPath);
+  for (const records of pathRecords) {
+    const moved = [...records].filter(([path]) => reached(path));
+    for (const path of [...records.keys()]) if (reached(path) || stale(path)) records.delete(path);
+    for (const [path, value] of moved) records.set(movedPath(path, oldPath, newPath), value);
+  }
+  if (loadedDocument !== null && !loadedDocument.untitled && reached(loadedDocument.path)) {
+    loadedDocument = { ...loadedDocument, path: movedPath(loadedDocument.path, oldPath, newPath) };
+  }
+}
+
+// A path deleted on disk: every record of a path at or under it goes. When
+// the loaded document is among them, its pending auto save is dropped and
+// its text no longer belongs to any file, so nothing writes it back.
+export function dropPathRecords(path: string): void {
+  const reached = (recorded: string) => !isUntitled(recorded) && isAtOrUnder(recorded, path);
+  for (const records of pathRecords) {
+    for (const recorded of [...records.keys()]) if (reached(recorded)) records.delete(recorded);
+  }
+  if (loadedDocument !== null && !loadedDocument.untitled && reached(loadedDocument.path)) {
+    cancelAutoSave();
+    loadedDocument = null;
+  }
 }
 
 // The loaded document, unless it was closed or saved under a file name since
@@ -176,11 +257,12 @@ type SaveKind = 'manual' | 'auto';
 type SaveOutcome = 'saved' | 'reloaded' | 'kept';
 
 async function writeDocument(path: string, text: string): Promise<void> {
-  await invoke('write_file', { path, content: text });
+  await invoke('write_file', { path, content: textForDisk(path, text) });
   savedTexts.set(path, text);
   // The next load must decode the UTF-8 now on disk, not the encoding the
   // file was read in.
   useAppStore.getState().setFileEncoding(path, writtenEncoding);
+  if (loadedDocument?.path === path) loadedDocument = { ...loadedDocument, encoding: writtenEncoding };
   if (heldEdits.get(path) === text) heldEdits.delete(path);
   askedDiskStates.delete(path);
   reportedFailures.delete(path);
@@ -219,7 +301,7 @@ async function confirmDiskWrite(path: string, kind: SaveKind): Promise<DiskChoic
   if (kind === 'auto' && askedDiskStates.get(path) === seen) return 'keep';
   askedDiskStates.set(path, seen);
   const choice = await askAboutDiskChange(path, state);
-  if (choice === 'reload' && state.kind === 'changed') takeDiskText(path, state.text);
+  if (choice === 'reload' && state.kind === 'changed') takeDiskText(path, textFromDisk(path, state.text));
   return choice;
 }
 
@@ -253,6 +335,9 @@ async function saveUntitledAs(name: string, text: string): Promise<SaveOutcome> 
       options: { defaultPath: suggestedFileName(name), filters: [markdownFilter] },
     });
     if (!chosen) return 'kept';
+    // A new file, even where one was read before: the untitled text's own
+    // "\n" line endings go to disk.
+    lineEndings.delete(chosen);
     await writeDocument(chosen, text);
     useAppStore.getState().renameFile(name, chosen);
     showSaved('已保存');
@@ -298,6 +383,15 @@ function autoSaveDelay(): number | null {
 function cancelAutoSave(): void {
   if (autoSaveTimer !== null) clearTimeout(autoSaveTimer);
   autoSaveTimer = null;
+}
+
+// Cancels the pending auto save, answering whether there was one, so that
+// nothing is written while the user decides about the edits; the caller
+// starts it again when the edits stay.
+export function cancelPendingSave(): boolean {
+  const pending = autoSaveTimer !== null;
+  cancelAutoSave();
+  return pending;
 }
 
 function startAutoSave(delay: number): void {
@@ -366,6 +460,21 @@ export function flushPendingSave(): Promise<void> {
   heldEdits.set(path, documentText);
   if (!useAppStore.getState().autoSave) return Promise.resolve();
   return inTurn(() => saveHeldEdit(path));
+}
+
+// Before a rename or a deletion on disk: the editor's last edit is taken, a
+// waiting auto save of the shown document runs now, while its file is still
+// where the save expects it, and every save started before has ended. The
+// shown document stays shown.
+export async function settleSaves(): Promise<void> {
+  flushEditorChanges();
+  const waited = autoSaveTimer !== null;
+  cancelAutoSave();
+  const target = currentDocument();
+  const text = documentText;
+  if (waited && target?.untitled) holdUntitled(target.path, text);
+  else if (waited && target !== null) await inTurn(() => saveNamed(target.path, text, 'auto'));
+  await inTurn(() => Promise.resolve());
 }
 
 // The held edit of `path`, taken out of the held edits: once shown, the

@@ -5,12 +5,14 @@ import { countText } from './countText';
 import { importDocx, isDocxPath, openImportedDocument } from './docxImport';
 import {
   isUntitled,
+  loadedDocumentPath,
   savedTexts,
   setDocumentPath,
   setDocumentStats,
   setDocumentText,
   setEncodingStatus,
   takeHeldEdit,
+  textFromDisk,
 } from './documentState';
 import { readDocument, rememberedEncoding } from './readDocument';
 
@@ -75,17 +77,18 @@ export function useDocumentLoad(activeFile: string | null, markClean: (text: str
       const isLatest = () => loadNumber === loadCounter.current;
       // A fresh editor takes the text: the WYSIWYG editor reads its text
       // only when created, and a quick answer may come before the loading
-      // view ever replaced the editor of the text read before.
-      const showDocument = (shown: string) => {
+      // view ever replaced the editor of the text read before. `encoding` is
+      // the one the text was read in.
+      const showDocument = (shown: string, encoding?: string) => {
         renewEditor();
         showText(shown);
         writeCounts(shown);
-        setDocumentPath(path);
+        setDocumentPath(path, encoding);
         setLoadingPath(null);
       };
-      const showLoaded = (loaded: string) => {
+      const showLoaded = (loaded: string, encoding?: string) => {
         markCleanRef.current(loaded);
-        showDocument(loaded);
+        showDocument(loaded, encoding);
       };
       // No text and no document to save: nothing can be written over a
       // file that could not be read.
@@ -107,8 +110,9 @@ export function useDocumentLoad(activeFile: string | null, markClean: (text: str
       // the text recorded as saved stays what the file holds.
       const held = takeHeldEdit(path);
       if (held !== undefined) {
-        setEncodingStatus(rememberedEncoding(path) ?? defaultEncoding);
-        showDocument(held);
+        const encoding = rememberedEncoding(path) ?? defaultEncoding;
+        setEncodingStatus(encoding);
+        showDocument(held, encoding);
         return;
       }
       setLoadingPath(path);
@@ -123,7 +127,7 @@ export function useDocumentLoad(activeFile: string | null, markClean: (text: str
           }
           useAppStore.getState().setFileEncoding(path, fetched.encoding);
           setEncodingStatus(fetched.encoding);
-          showLoaded(fetched.text);
+          showLoaded(textFromDisk(path, fetched.text), fetched.encoding);
         },
         (error: unknown) => {
           if (isLatest()) showFailure(error);
@@ -140,6 +144,12 @@ export function useDocumentLoad(activeFile: string | null, markClean: (text: str
       setLoadingPath(null);
       setLoadError(null);
       setDocumentPath(null);
+      return;
+    }
+    // A document renamed on disk is already shown under its new path: its
+    // editor, with the edits and the history it holds, stays.
+    if (activeFile === loadedDocumentPath()) {
+      lastActivated.current = activeFile;
       return;
     }
     if (activeFile !== lastActivated.current) {

@@ -1,6 +1,6 @@
 import { useEffect, useLayoutEffect } from 'react';
 import { useAppStore } from '../store/useAppStore';
-import { flushEditorChanges, flushPendingSave } from './documentState';
+import { flushEditorChanges, flushPendingSave, loadedDocumentPath } from './documentState';
 
 // The editor first reports what it has not reported yet; then the auto save
 // that was still waiting runs at once for the document the text belongs to.
@@ -15,12 +15,14 @@ function saveOutgoingDocument(): void {
 // as the active document changes, before React renders anything for it: the
 // outgoing editor is still mounted, even when no document follows and the
 // empty state replaces it. On unmount a layout cleanup runs before the
-// editor's own cleanups.
+// editor's own cleanups. A document renamed on disk is not outgoing: it stays
+// shown under its new path, its edits and its waiting auto save with it.
 export function usePendingSaveFlush(): void {
   useEffect(
     () =>
       useAppStore.subscribe((state, previous) => {
-        if (state.activeFile !== previous.activeFile) saveOutgoingDocument();
+        if (state.activeFile === previous.activeFile || state.activeFile === loadedDocumentPath()) return;
+        saveOutgoingDocument();
       }),
     [],
   );

@@ -45,6 +45,7 @@ export const en: Record<TextKey, string> = {
   linesCount: '{count} lines',
   wordsCount: '{count} words',
   clickToChangeEncoding: 'Click to change encoding',
+  reloadDropsEdits: 'Reloading as {encoding} discards your unsaved changes. Reload anyway?',
   zoomIn: 'Zoom In',
   zoomOut: 'Zoom Out',
   zoomHint: 'Zoom',

@@ -44,6 +44,7 @@ export const zh = {
   linesCount: '{count} 行',
   wordsCount: '{count} 字',
   clickToChangeEncoding: '点击更改编码',
+  reloadDropsEdits: '以 {encoding} 重新载入会丢弃未保存的修改。要重新载入吗？',
   zoomIn: '放大',
   zoomOut: '缩小',
   zoomHint: '缩放',

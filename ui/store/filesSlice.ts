@@ -1,7 +1,9 @@
+import { isAtOrUnder, movedPath } from '../lib/pathTree';
 import type { AppSliceCreator, FilesSlice } from './types';
 import { untitledName, untitledNumber } from './untitled';
 
 type FileFields = Pick<FilesSlice, 'activeFile' | 'openFiles' | 'unsavedFiles'>;
+type MovedFields = FileFields & Pick<FilesSlice, 'fileEncodings'>;
 
 function withoutKey(record: Record<string, string>, key: string): Record<string, string> {
   if (!Object.hasOwn(record, key)) return record;
@@ -50,6 +52,44 @@ function renameFileFields(state: FileFields, oldPath: string, newPath: string): 
   };
 }
 
+// A rename or a deletion on disk reaches the named paths at or under `root`;
+// an untitled document has no file, so its name is never reached, even when
+// it is spelled like a path below the root.
+function reaches(root: string, unsavedFiles: Record<string, string>): (path: string) => boolean {
+  return (path) => !Object.hasOwn(unsavedFiles, path) && isAtOrUnder(path, root);
+}
+
+// Every tab and remembered encoding at or under the old path follows it to
+// the new one; tabs keep their places. Nothing existed at the new path, so
+// an encoding remembered there belonged to a file gone since, and a tab
+// still open there is not doubled.
+function movePathFields(state: MovedFields, oldPath: string, newPath: string): MovedFields {
+  const reached = reaches(oldPath, state.unsavedFiles);
+  const stale = reaches(newPath, state.unsavedFiles);
+  const move = (path: string) => (reached(path) ? movedPath(path, oldPath, newPath) : path);
+  const openFiles = [...new Set(state.openFiles.map(move))];
+  const activeFile = state.activeFile === null ? null : move(state.activeFile);
+  const kept = Object.entries(state.fileEncodings).filter(([path]) => reached(path) || !stale(path));
+  const fileEncodings = Object.fromEntries(kept.map(([path, name]) => [move(path), name]));
+  return { openFiles, activeFile, unsavedFiles: state.unsavedFiles, fileEncodings };
+}
+
+// Every tab at or under the path closes as one change, so the documents
+// between them are never activated on the way; the active tab goes to its
+// nearest remaining left neighbour, as when it is closed alone.
+function closePathFields(state: MovedFields, path: string): MovedFields {
+  const reached = reaches(path, state.unsavedFiles);
+  const remaining = state.openFiles.filter((file) => !reached(file));
+  let activeFile = state.activeFile;
+  if (activeFile !== null && reached(activeFile)) {
+    const activeIndex = state.openFiles.indexOf(activeFile);
+    const before = state.openFiles.slice(0, Math.max(activeIndex, 0)).filter((file) => !reached(file));
+    activeFile = before.at(-1) ?? remaining[0] ?? null;
+  }
+  const fileEncodings = Object.fromEntries(Object.entries(state.fileEncodings).filter(([file]) => !reached(file)));
+  return { openFiles: remaining, activeFile, unsavedFiles: state.unsavedFiles, fileEncodings };
+}
+
 export const createFilesSlice: AppSliceCreator<FilesSlice> = (set) => ({
   activeFile: null,
   openFiles: [],
@@ -65,6 +105,8 @@ export const createFilesSlice: AppSliceCreator<FilesSlice> = (set) => ({
   closeFile: (path) => set((state) => closeFileFields(state, path)),
   newFile: () => set(newFileFields),
   renameFile: (oldPath, newPath) => set((state) => renameFileFields(state, oldPath, newPath)),
+  movePath: (oldPath, newPath) => set((state) => movePathFields(state, oldPath, newPath)),
+  closePath: (path) => set((state) => closePathFields(state, path)),
   setCurrentDir: (folder) => set({ currentDir: folder }),
   setFileEncoding: (path, encoding) =>
     set((state) => ({ fileEncodings: { ...state.fileEncodings, [path]: encoding } })),

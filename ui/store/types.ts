@@ -26,6 +26,10 @@ export interface FilesSlice {
   closeFile: (path: string) => void;
   newFile: () => void;
   renameFile: (oldPath: string, newPath: string) => void;
+  // A path renamed on disk: every tab and encoding at or under it follows.
+  movePath: (oldPath: string, newPath: string) => void;
+  // A path deleted on disk: every tab and encoding at or under it goes.
+  closePath: (path: string) => void;
   setCurrentDir: (folder: string) => void;
   setFileEncoding: (path: string, encoding: string) => void;
 }

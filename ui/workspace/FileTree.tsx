@@ -16,18 +16,9 @@ interface MenuState {
   entry: DirectoryEntry;
 }
 
-// Runs a menu action; a change on disk reloads the folder view. A renamed
-// active document follows its new path; other tabs keep theirs.
+// Runs a menu action; a change on disk reloads the folder view.
 async function runMenuAction(action: MenuAction, entry: DirectoryEntry, t: TranslateFn, reload: () => void) {
-  if (action === 'rename') {
-    const newPath = await renameEntry(entry, t);
-    if (newPath === null) return;
-    const { activeFile, renameFile } = useAppStore.getState();
-    if (activeFile === entry.path) renameFile(entry.path, newPath);
-    reload();
-    return;
-  }
-  const act = { newFile: createFile, newFolder: createFolder, delete: deleteEntry }[action];
+  const act = { newFile: createFile, newFolder: createFolder, rename: renameEntry, delete: deleteEntry }[action];
   if (await act(entry, t)) reload();
 }
 

@@ -1,7 +1,9 @@
+import { dropPathRecords, movePathRecords, settleSaves } from '../editor/documentState';
 import type { TranslateFn } from '../i18n';
 import { errorText } from '../lib/errorText';
 import { invoke } from '../lib/invoke';
 import { useToastStore } from '../shell/toastStore';
+import { useAppStore } from '../store/useAppStore';
 import { childPath, entryFolder, isPlainName, pathSeparator } from './paths';
 import type { DirectoryEntry } from './workspaceRecords';
 
@@ -71,27 +73,40 @@ export async function createFolder(entry: DirectoryEntry, t: TranslateFn): Promi
   }
 }
 
-// Answers the entry's new path, or null when nothing was renamed.
-export async function renameEntry(entry: DirectoryEntry, t: TranslateFn): Promise<string | null> {
+// Answers whether the entry was renamed. The edit the editor still holds and
+// an auto save still waiting reach the disk under the old name first; once
+// renamed, every open document at or under the entry, its tab, its pending
+// edits and what is remembered about it move to the new path together, so
+// no save goes to the old one afterwards.
+export async function renameEntry(entry: DirectoryEntry, t: TranslateFn): Promise<boolean> {
   const name = askName(t('renameTo'), entry.name);
-  if (name === null || name === entry.name) return null;
+  if (name === null || name === entry.name) return false;
   try {
     const newPath = namedPath(entryFolder(entry.path), name, entry);
+    await settleSaves();
     await invoke('rename_path', { oldPath: entry.path, newPath });
-    return newPath;
+    movePathRecords(entry.path, newPath);
+    useAppStore.getState().movePath(entry.path, newPath);
+    return true;
   } catch (reason) {
     reportFailure('Rename failed:', t('renameFailed'), reason);
-    return null;
+    return false;
   }
 }
 
 // The page's confirm is the dialog plugin's asynchronous one, answering a
-// promise; awaiting it serves a plain boolean as well.
+// promise; awaiting it serves a plain boolean as well. A waiting auto save
+// runs before the deletion rather than after it; once deleted, the open
+// documents at or under the entry close and their pending saves and held
+// texts go, so nothing writes them back.
 export async function deleteEntry(entry: DirectoryEntry, t: TranslateFn): Promise<boolean> {
   const question = t(entry.is_dir ? 'deleteFolderConfirm' : 'deleteFileConfirm', { name: entry.name });
   if (!(await window.confirm(question))) return false;
   try {
+    await settleSaves();
     await invoke('delete_file', { path: entry.path });
+    dropPathRecords(entry.path);
+    useAppStore.getState().closePath(entry.path);
     return true;
   } catch (reason) {
     reportFailure('Delete failed:', t('deleteFailed'), reason);

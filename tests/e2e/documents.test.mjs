@@ -1,0 +1,123 @@
+// A document and its file as a user changes them in the real window: typed
+// edits survive another encoding declined in the status bar, a rename or a
+// deletion from the file browser right after typing, and a CRLF document is
+// written back with CRLF.
+import assert from 'node:assert/strict';
+import { existsSync } from 'node:fs';
+import { readFile } from 'node:fs/promises';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { By, until } from 'selenium-webdriver';
+import { answerConfirmDialog, launch, rightClick, startDriver, stopDriver } from './harness.mjs';
+import {
+  browserRow,
+  openFromBrowser,
+  pagePrompt,
+  picturedOnFailure,
+  pollFor,
+  pressCtrl,
+  shownText,
+  statusText,
+  tabs,
+  typeAtEnd,
+  wysiwygEditor,
+} from './editing.mjs';
+import { byTestId } from './page.mjs';
+
+before(startDriver);
+after(stopDriver);
+
+const AUTO_SAVE_MS = 10_000;
+const crlfText = '---\r\ntitle: Lines\r\n---\r\n# Lines\r\n\r\nFirst line.\r\n';
+
+// Every document lies in HOME, the working folder, which the file browser
+// lists at the first start.
+const home = {
+  'encoding.md': '# Encoding\n\nPlain text.\n',
+  'move.md': '# Move\n\nBefore.\n',
+  'gone.md': '# Gone\n\nBye.\n',
+  'stay.md': '# Stay\n',
+  'crlf.md': crlfText,
+};
+
+// The file's text once `accepts` takes it.
+const fileOnceWritten = (file, accepts, what, ms) => pollFor(() => readFile(file, 'utf8').catch(() => ''), accepts, what, ms);
+
+// Watches for `ms` that `file` does not appear; fails as soon as it does.
+async function staysAbsent(file, ms, what) {
+  const deadline = Date.now() + ms;
+  while (Date.now() < deadline) {
+    assert.equal(existsSync(file), false, what);
+    await sleep(200);
+  }
+}
+
+describe('documents and their files', () => {
+  const shared = {};
+  before(async () => {
+    shared.app = await launch({ home });
+    await shared.app.waitForAppRoot();
+  });
+  after(() => shared.app?.close());
+  const file = (name) => path.join(shared.app.home, name);
+  const pictured = (name, body) => test(name, (t) => picturedOnFailure(shared.app, `documents-${name}`, () => body(t)));
+
+  // Chooses `item` of the file browser's context menu on the row `name`.
+  async function chooseInBrowser(app, name, item) {
+    await rightClick(await browserRow(app, name));
+    // The press reaches the page through the X server, a moment later.
+    await (await app.session.wait(until.elementLocated(byTestId(`file-tree-menu-${item}`)), 10_000)).click();
+  }
+
+  pictured('another encoding declined keeps the typed text, which Ctrl+S then saves', async () => {
+    const { app } = shared;
+    await openFromBrowser(app, 'encoding.md');
+    await typeAtEnd(app, wysiwygEditor, ' Typed.');
+    await app.session.findElement(byTestId('encoding-button')).click();
+    await app.session.findElement(By.xpath('//*[@role="menuitem"][normalize-space(.)="GBK"]')).click();
+    await answerConfirmDialog({ accept: false });
+    assert.match(await shownText(app, wysiwygEditor), /Plain text\. Typed\./);
+    assert.equal(await statusText(app, 'stats-encoding'), 'UTF-8');
+    await pressCtrl(app, 's');
+    const saved = await fileOnceWritten(file('encoding.md'), (text) => text.includes('Typed.'), 'the edit saved');
+    assert.equal(saved.trim(), '# Encoding\n\nPlain text. Typed.');
+  });
+
+  pictured('a rename right after typing takes the edit along and leaves nothing under the old name', async () => {
+    const { app } = shared;
+    await openFromBrowser(app, 'move.md');
+    await typeAtEnd(app, wysiwygEditor, ' After.');
+    await chooseInBrowser(app, 'move.md', 'rename');
+    const prompt = await pagePrompt(app);
+    await prompt.sendKeys('moved.md');
+    await prompt.accept();
+    await pollFor(() => tabs(app), ({ active }) => active === 'moved.md', 'the tab renamed');
+    await fileOnceWritten(file('moved.md'), (text) => text.includes('Before. After.'), 'the edit under the new name');
+    assert.match(await shownText(app, wysiwygEditor), /Before\. After\./);
+    // Typed under the new name, the next edit is auto-saved there.
+    await typeAtEnd(app, wysiwygEditor, ' Again.');
+    await fileOnceWritten(file('moved.md'), (text) => text.includes('After. Again.'), 'the auto save', AUTO_SAVE_MS + 10_000);
+    assert.equal(existsSync(file('move.md')), false, 'the old name is gone');
+  });
+
+  pictured('deleting the open document closes its tab and the auto save does not bring it back', async () => {
+    const { app } = shared;
+    await openFromBrowser(app, 'stay.md');
+    await openFromBrowser(app, 'gone.md');
+    await typeAtEnd(app, wysiwygEditor, ' Typed.');
+    await chooseInBrowser(app, 'gone.md', 'delete');
+    await answerConfirmDialog({ accept: true });
+    await pollFor(() => tabs(app), ({ labels }) => !labels.includes('gone.md'), 'the tab closed');
+    await staysAbsent(file('gone.md'), AUTO_SAVE_MS + 2_000, 'the deleted file written back');
+  });
+
+  pictured('a CRLF document with front matter is written back with CRLF throughout', async () => {
+    const { app } = shared;
+    await openFromBrowser(app, 'crlf.md');
+    await typeAtEnd(app, wysiwygEditor, ' Second.');
+    await pressCtrl(app, 's');
+    const saved = await fileOnceWritten(file('crlf.md'), (text) => text.includes('Second.'), 'the edit saved');
+    assert.equal(saved, '---\r\ntitle: Lines\r\n---\r\n# Lines\r\n\r\nFirst line. Second.\r\n');
+  });
+});
