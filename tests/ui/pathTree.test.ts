@@ -13,7 +13,7 @@ describe('isAtOrUnder', () => {
     ['/n/a\\b\\c.md', '/n/a\\b', false],
     ['/n/a\\b/c.md', '/n/a\\b', true],
     ['/n/a', '/n/a\\b', false],
-    // A path without "/" but with "\" is a Windows path.
+    // A Windows path, known by its drive, splits at "\".
     ['C:\\n\\dir\\a.md', 'C:\\n\\dir', true],
     ['C:\\n\\dirt.md', 'C:\\n\\dir', false],
     ['dir/a.md', 'dir', true],
