@@ -1,4 +1,5 @@
 #include "commands/fs/document_files.h"
+#include "commands/fs/encoding/read_with_encoding.h"
 #include "commands/fs/file_io.h"
 
 #include <fcntl.h>
@@ -58,12 +59,30 @@ TEST(ReadFile, AnswersTextAndItsErrors) {
   for (const auto& c : cases) EXPECT_EQ(error_of(read_file(c.path)), c.error) << c.path;
 }
 
-TEST(ReadFile, RefusesAFifoInsteadOfBlocking) {
+// Only a regular file is a document: anything else answers a clear error at
+// once from both readers, never an empty text and never a wait for a writer.
+TEST(ReadFile, RefusesWhatIsNotARegularFileAtOnce) {
   TempDir dir;
+  testing::write_bytes(dir / "note.md", "# note");
+  std::filesystem::create_directory(dir / "folder");
   ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
-  const auto result = read_file(dir / "pipe");
-  ASSERT_FALSE(result);
-  EXPECT_EQ(result.error().kind, FsError::Kind::Io);
+  struct Case {
+    std::string path;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {dir / "note.md", "# note"},
+      {dir / "folder", "IO error: Is a directory (os error 21)"},
+      {dir / "pipe", "IO error: Not a regular file: " + (dir / "pipe")},
+      {"/dev/null", "IO error: Not a regular file: /dev/null"},
+      {dir / "missing.md", "Path not found: " + (dir / "missing.md")},
+  };
+  for (const auto& c : cases) {
+    const auto text = read_file(c.path);
+    EXPECT_EQ(text ? text.value() : text.error().display(), c.answer) << c.path;
+    const auto decoded = read_file_with_encoding(c.path, std::nullopt);
+    EXPECT_EQ(decoded ? decoded.value().content : decoded.error().display(), c.answer) << c.path;
+  }
 }
 
 TEST(WriteFile, WritesUtf8AndCreatesMissingFolders) {

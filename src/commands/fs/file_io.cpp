@@ -128,7 +128,7 @@ Result<std::string, FsError> read_whole_file(const std::string& path) {
   struct stat info;
   if (::fstat(file.get(), &info) != 0) return fail(FsError::os(errno));
   if (S_ISDIR(info.st_mode)) return fail(FsError::os(EISDIR));
-  if (!S_ISREG(info.st_mode)) return fail(FsError::io("not a regular file: " + path));
+  if (!S_ISREG(info.st_mode)) return fail(FsError::io("Not a regular file: " + path));
 
   std::string bytes;
   size_t length = 0;
