@@ -132,6 +132,26 @@ bool decode_escape(std::string_view s, size_t& pos, std::string& out) {
   return true;
 }
 
+// Appends the byte, escaped as in a debug listing when it is a control
+// character.
+void append_escaping_control(std::string& out, char ch) {
+  const auto c = static_cast<unsigned char>(ch);
+  switch (c) {
+    case '\n': out += "\\n"; return;
+    case '\r': out += "\\r"; return;
+    case '\t': out += "\\t"; return;
+    case '\0': out += "\\0"; return;
+  }
+  if (c >= 0x20 && c != 0x7F) {
+    out += ch;
+    return;
+  }
+  out += "\\u{";
+  if (c >= 0x10) out += kHex[c >> 4];
+  out += kHex[c & 0xF];
+  out += '}';
+}
+
 }  // namespace
 
 void append_string(std::string& out, std::string_view text) {
@@ -185,26 +205,18 @@ std::string debug_quoted(std::string_view raw) {
   const std::string text = utf8::to_lossy(raw);
   std::string out = "\"";
   for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
-      default:
-        if (c < 0x20 || c == 0x7F) {
-          out += "\\u{";
-          if (c >= 0x10) out += kHex[c >> 4];
-          out += kHex[c & 0xF];
-          out += '}';
-        } else {
-          out += ch;
-        }
-    }
+    if (ch == '"' || ch == '\\') out += '\\';
+    append_escaping_control(out, ch);
   }
   out += '"';
+  return out;
+}
+
+std::string escape_controls(std::string_view raw) {
+  const std::string text = utf8::to_lossy(raw);
+  std::string out;
+  out.reserve(text.size());
+  for (const char ch : text) append_escaping_control(out, ch);
   return out;
 }
 

@@ -26,4 +26,10 @@ bool decode_string(std::string_view literal, std::string& out);
 // other control characters as \u{hex}.
 std::string debug_quoted(std::string_view text);
 
+// Outside text, such as a path, as it goes into a log line: bytes that are
+// not UTF-8 become U+FFFD and control characters (C0 and DEL) take the
+// escapes above, so the text can neither split a line nor forge one. All
+// else, quotes and backslashes included, stays as it is.
+std::string escape_controls(std::string_view text);
+
 }  // namespace norvane::json_text

@@ -37,6 +37,12 @@ std::filesystem::path make_absolute(const std::string& argument) {
   return (error ? std::filesystem::path(".") : working) / path;
 }
 
+// True when the path can be examined, following links.
+bool exists(const std::string& path) {
+  struct stat info;
+  return path.find('\0') == std::string::npos && ::stat(path.c_str(), &info) == 0;
+}
+
 struct ContextJob {
   config::AssetBundle assets;
   Result<config::AppContext, std::string> result = fail(std::string("the context was not built"));
@@ -55,13 +61,21 @@ std::optional<std::string> take_pending_file(const std::vector<std::string>& arg
   log->info("启动参数: {}", argument_list(args));
   if (args.size() < 2) return std::nullopt;
   const auto path = make_absolute(args[1]).string();
-  struct stat info;
-  if (path.find('\0') != std::string::npos || ::stat(path.c_str(), &info) != 0) {
-    log->warn("文件不存在: {}", utf8::to_lossy(path));
+  const auto logged = json_text::escape_controls(path);
+  if (!exists(path)) {
+    log->warn("文件不存在: {}", logged);
     return std::nullopt;
   }
-  log->info("待打开文件: {}", utf8::to_lossy(path));
-  return utf8::to_lossy(path);
+  // The page takes text only: a name that is not UTF-8 reaches it with
+  // U+FFFD for its stray bytes, a path whose read then fails. Should that
+  // text name another entry, it would open in place of the one asked for.
+  auto text = utf8::to_lossy(path);
+  if (text != path && exists(text)) {
+    log->warn("文件名不是有效的 UTF-8: {}", logged);
+    return std::nullopt;
+  }
+  log->info("待打开文件: {}", logged);
+  return text;
 }
 
 void register_states(shell::StateRegistry& states, std::optional<std::string> pending_file) {

@@ -14,7 +14,9 @@
 namespace norvane {
 
 // Logs the argument list and decides the pending file: the first argument
-// after the program path, made absolute, when it names something that exists.
+// after the program path, made absolute, when it names something that exists;
+// as text, with U+FFFD for bytes that are not UTF-8, unless that text names
+// another entry. Logged paths have their control characters escaped.
 std::optional<std::string> take_pending_file(const std::vector<std::string>& args);
 
 // Registers the shared states in their fixed order.

@@ -1,11 +1,19 @@
 #include "commands/fs/document_files.h"
+#include "commands/fs/encoding/read_with_encoding.h"
+#include "commands/fs/file_io.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <vector>
 
 #include "test_support.h"
 
@@ -51,12 +59,30 @@ TEST(ReadFile, AnswersTextAndItsErrors) {
   for (const auto& c : cases) EXPECT_EQ(error_of(read_file(c.path)), c.error) << c.path;
 }
 
-TEST(ReadFile, RefusesAFifoInsteadOfBlocking) {
+// Only a regular file is a document: anything else answers a clear error at
+// once from both readers, never an empty text and never a wait for a writer.
+TEST(ReadFile, RefusesWhatIsNotARegularFileAtOnce) {
   TempDir dir;
+  testing::write_bytes(dir / "note.md", "# note");
+  std::filesystem::create_directory(dir / "folder");
   ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
-  const auto result = read_file(dir / "pipe");
-  ASSERT_FALSE(result);
-  EXPECT_EQ(result.error().kind, FsError::Kind::Io);
+  struct Case {
+    std::string path;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {dir / "note.md", "# note"},
+      {dir / "folder", "IO error: Is a directory (os error 21)"},
+      {dir / "pipe", "IO error: Not a regular file: " + (dir / "pipe")},
+      {"/dev/null", "IO error: Not a regular file: /dev/null"},
+      {dir / "missing.md", "Path not found: " + (dir / "missing.md")},
+  };
+  for (const auto& c : cases) {
+    const auto text = read_file(c.path);
+    EXPECT_EQ(text ? text.value() : text.error().display(), c.answer) << c.path;
+    const auto decoded = read_file_with_encoding(c.path, std::nullopt);
+    EXPECT_EQ(decoded ? decoded.value().content : decoded.error().display(), c.answer) << c.path;
+  }
 }
 
 TEST(WriteFile, WritesUtf8AndCreatesMissingFolders) {
@@ -131,6 +157,147 @@ TEST(WriteFile, LeavesTheOldFileIntactWhenWritingFails) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write should fail with the system's error";
   EXPECT_EQ(testing::read_bytes(dir / "doc.md"), old_text);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "no temporary file is left";
+}
+
+// Reads the file into `bytes`, reusing its storage: fresh memory for a
+// large document on every read costs more than the read itself.
+void read_into(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  char block[1 << 16];
+  for (ssize_t got; fd >= 0 && (got = ::read(fd, block, sizeof block)) > 0;) bytes.append(block, static_cast<size_t>(got));
+  if (fd >= 0) ::close(fd);
+}
+
+std::vector<std::string> names_in(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Both ways of staging the new content replace a file alike; the named one
+// serves file systems that have no unnamed files.
+TEST(ReplaceFile, ActsAlikeThroughEitherStaging) {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  for (const auto staging : {Staging::Unnamed, Staging::Named}) {
+    SCOPED_TRACE(staging == Staging::Unnamed ? "unnamed" : "named");
+    TempDir dir;
+    ASSERT_TRUE(replace_file(dir / "new.md", "created", staging));
+    testing::write_bytes(dir / "old.md", std::string(1000, 'x'));
+    ::chmod((dir / "old.md").c_str(), 0640);
+    ASSERT_TRUE(replace_file(dir / "old.md", "replaced", staging));
+    EXPECT_EQ(testing::read_bytes(dir / "old.md"), "replaced");
+    std::filesystem::create_symlink(dir / "old.md", dir / "link.md");
+    ASSERT_TRUE(replace_file(dir / "link.md", "through the link", staging));
+    EXPECT_EQ(error_of(replace_file(dir / "gone/x.md", "x", staging)), "IO error: No such file or directory (os error 2)");
+
+    EXPECT_EQ(testing::read_bytes(dir / "new.md"), "created");
+    EXPECT_EQ(testing::read_bytes(dir / "old.md"), "through the link");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.md"));
+    struct stat info;
+    ::stat((dir / "new.md").c_str(), &info);
+    EXPECT_EQ(info.st_mode & 07777, 0666u & ~mask);
+    ::stat((dir / "old.md").c_str(), &info);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"link.md", "new.md", "old.md"}));
+  }
+}
+
+// A child process that saves one document again and again, alternating two
+// contents, and writes a byte to a pipe as each save begins.
+class SavingChild {
+ public:
+  SavingChild(const std::string& path, const std::string& first, const std::string& second) {
+    int ends[2];
+    if (::pipe(ends) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ends[0]);
+      for (bool flip = false;; flip = !flip) {
+        if (::write(ends[1], "s", 1) != 1 || !write_file(path, flip ? second : first)) ::_exit(1);
+      }
+    }
+    ::close(ends[1]);
+    marks_ = ends[0];
+  }
+  SavingChild(const SavingChild&) = delete;
+  SavingChild& operator=(const SavingChild&) = delete;
+  ~SavingChild() {
+    kill();
+    if (marks_ >= 0) ::close(marks_);
+  }
+  // Waits until the next save begins; false when the child stopped saving.
+  bool next_save() {
+    char mark;
+    return marks_ >= 0 && ::read(marks_, &mark, 1) == 1;
+  }
+  // Stops the child where it is; a system call under way ends first.
+  void pause() {
+    ::kill(pid_, SIGSTOP);
+    int status = 0;
+    ::waitpid(pid_, &status, WUNTRACED);
+  }
+  void resume() { ::kill(pid_, SIGCONT); }
+  void kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int marks_ = -1;
+};
+
+// A save killed at any moment, as a crash would, leaves the document whole
+// (its old or its new content) and nothing else in its folder. Each kill
+// falls at a spread moment within the first, second or third save of a
+// fresh child, which is stopped there first: the new content may carry a
+// name for the instant between getting one and replacing the document,
+// and a stop in that instant moves on a little; anywhere else, a name is
+// a fault.
+TEST(WriteFile, AKilledSaveLeavesTheDocumentWholeAndNothingBeside) {
+  TempDir dir;
+  const std::string document = dir / "doc.md";
+  const std::string older(8 << 20, 'o');
+  const std::string newer = std::string(8 << 20, 'n') + "\n";
+  testing::write_bytes(document, older);
+  const std::vector<std::string> only_the_document{"doc.md"};
+
+  using Clock = std::chrono::steady_clock;
+  auto save_length = Clock::duration::max();
+  {
+    SavingChild child(document, newer, older);
+    ASSERT_TRUE(child.next_save());
+    for (int save = 0; save < 4; ++save) {
+      const auto started = Clock::now();
+      ASSERT_TRUE(child.next_save());
+      save_length = std::min(save_length, Clock::now() - started);
+    }
+  }
+  std::string content;
+  content.reserve(newer.size());
+  for (int kill = 0; kill < 40; ++kill) {
+    testing::write_bytes(document, older);
+    SavingChild child(document, newer, older);
+    for (int save = 0; save <= kill % 3; ++save) ASSERT_TRUE(child.next_save()) << "the child stopped saving";
+    std::this_thread::sleep_for(save_length * (kill % 10) / 10);
+    for (int stop = 0;; ++stop) {
+      child.pause();
+      if (names_in(dir.path()) == only_the_document) break;
+      ASSERT_LT(stop, 3) << "kill " << kill << ": a temporary file is named while the save runs";
+      child.resume();
+      std::this_thread::sleep_for(save_length / 50);
+    }
+    child.kill();
+
+    ASSERT_EQ(names_in(dir.path()), only_the_document) << "after kill " << kill;
+    read_into(document, content);
+    ASSERT_TRUE(content == older || content == newer) << "after kill " << kill << ": a torn document of " << content.size() << " bytes";
+  }
 }
 
 }  // namespace

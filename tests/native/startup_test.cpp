@@ -3,6 +3,7 @@
 
 #include <sstream>
 
+#include "commands/fs/encoding/read_with_encoding.h"
 #include "lib/logging.h"
 #include "lib/startup.h"
 #include "test_support.h"
@@ -50,6 +51,35 @@ TEST_F(StartupLog, AFolderCountsAndAMissingPathIsWarned) {
   EXPECT_EQ(take_pending_file({"norvane", dir.path().string()}), dir.path().string());
   EXPECT_EQ(take_pending_file({"norvane", dir / "missing.md"}), std::nullopt);
   EXPECT_NE(lines().find(" WARN norvane_lib: 文件不存在: " + (dir / "missing.md") + "\n"), std::string::npos) << lines();
+}
+
+// A name cannot split its log line or forge another.
+TEST_F(StartupLog, PathsKeepToOneLine) {
+  TempDir dir;
+  const std::string forged = "\n2026-12-14T10:52:56.123456Z  INFO norvane_lib: 待打开文件: secret";
+  testing::write_bytes(dir / ("a" + forged + ".md"), "x");
+  EXPECT_EQ(take_pending_file({"norvane", dir / ("a" + forged + ".md")}), dir / ("a" + forged + ".md"));
+  EXPECT_EQ(take_pending_file({"norvane", dir / "b\r\tc.md"}), std::nullopt);
+
+  const auto text = lines();
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4) << text;
+  EXPECT_NE(text.find("待打开文件: " + (dir / "a\\n2026-12-14T10:52:56.123456Z  INFO norvane_lib: 待打开文件: secret.md") + "\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(" WARN norvane_lib: 文件不存在: " + (dir / "b\\r\\tc.md") + "\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("启动参数: [\"norvane\", \"" + (dir / "b\\r\\tc.md") + "\"]\n"), std::string::npos) << text;
+}
+
+// The page takes text only: a name that is not UTF-8 reaches it with U+FFFD
+// for its stray bytes, where reading fails, and never as another file.
+TEST_F(StartupLog, ANameThatIsNotUtf8NeverOpensAnotherFile) {
+  TempDir dir;
+  testing::write_bytes(dir / "caf\xE9.md", "latin-1 name");
+  const auto pending = take_pending_file({"norvane", dir / "caf\xE9.md"});
+  ASSERT_EQ(pending, dir / "caf\uFFFD.md");
+  EXPECT_EQ(fs::read_file_with_encoding(*pending, std::nullopt).error().display(), "Path not found: " + *pending);
+
+  testing::write_bytes(dir / "caf\uFFFD.md", "another file");
+  EXPECT_EQ(take_pending_file({"norvane", dir / "caf\xE9.md"}), std::nullopt);
+  EXPECT_NE(lines().find(" WARN norvane_lib: 文件名不是有效的 UTF-8: " + (dir / "caf\uFFFD.md") + "\n"), std::string::npos) << lines();
 }
 
 TEST_F(StartupLog, LinesCarryAUtcTimestampLevelAndTarget) {

@@ -69,5 +69,26 @@ TEST(JsonText, QuotesAndReplacesInvalidUtf8) {
   EXPECT_EQ(bytes, "[0,9,10,99,100,255]");
 }
 
+// Outside text in a log line stays on that line and cannot fake another.
+TEST(JsonText, EscapesControlCharactersForLogLines) {
+  struct Case {
+    std::string text;
+    std::string logged;
+  };
+  const Case cases[] = {
+      {"/home/u/note.md", "/home/u/note.md"},
+      {"a\nb.md", R"(a\nb.md)"},
+      {"x\r\n2026-12-14T10:52:56.123456Z  WARN norvane_lib: forged", R"(x\r\n2026-12-14T10:52:56.123456Z  WARN norvane_lib: forged)"},
+      {"tab\there", R"(tab\there)"},
+      {std::string("nul\0byte", 8), R"(nul\0byte)"},
+      {"bell\a esc\x1b[31m unit\x1f del\x7f", R"(bell\u{7} esc\u{1b}[31m unit\u{1f} del\u{7f})"},
+      {"笔记 «é» \"quoted\" back\\slash.md", "笔记 «é» \"quoted\" back\\slash.md"},
+      {"caf\xE9.md", "caf\uFFFD.md"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(json_text::escape_controls(c.text), c.logged) << c.logged;
+  EXPECT_EQ(json_text::debug_quoted("a\"b\\c\nd\x01"), R"("a\"b\\c\nd\u{1}")") << "the quoted form escapes alike";
+}
+
 }  // namespace
 }  // namespace norvane

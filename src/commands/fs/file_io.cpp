@@ -61,6 +61,42 @@ int create_temporary(const std::filesystem::path& folder, std::filesystem::path&
   return -1;
 }
 
+// Creates a file in the folder that has no name yet, so that a crash before
+// it is named takes it away with the process.
+int create_unnamed(const std::filesystem::path& folder) {
+  return ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+}
+
+// The errors by which a system or a file system says it has no unnamed files.
+bool lacks_unnamed_files(int error_number) {
+  return error_number == EOPNOTSUPP || error_number == EISDIR || error_number == EINVAL;
+}
+
+// Gives the unnamed file a temporary name beside the target. Linking through
+// /proc needs no privilege, unlike linking the descriptor itself. Zero, or
+// the error number.
+int name_unnamed(int fd, const std::filesystem::path& folder, std::filesystem::path& named) {
+  const std::string self = fmt::format("/proc/self/fd/{}", fd);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    auto candidate = folder / temporary_name();
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      named = std::move(candidate);
+      return 0;
+    }
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
+}
+
+// Writes the bytes, brings them to the disk and gives the file the
+// permission bits of the file it replaces, if any. Zero, or the error number.
+int fill(int fd, std::string_view bytes, const struct stat* replaced) {
+  if (const int error_number = write_all(fd, bytes)) return error_number;
+  if (::fsync(fd) != 0) return errno;
+  if (replaced && ::fchmod(fd, replaced->st_mode & 07777) != 0) return errno;
+  return 0;
+}
+
 // Writes through links, as opening the file for writing would.
 std::filesystem::path resolve_link(const std::filesystem::path& target) {
   std::error_code error;
@@ -92,7 +128,7 @@ Result<std::string, FsError> read_whole_file(const std::string& path) {
   struct stat info;
   if (::fstat(file.get(), &info) != 0) return fail(FsError::os(errno));
   if (S_ISDIR(info.st_mode)) return fail(FsError::os(EISDIR));
-  if (!S_ISREG(info.st_mode)) return fail(FsError::io("not a regular file: " + path));
+  if (!S_ISREG(info.st_mode)) return fail(FsError::io("Not a regular file: " + path));
 
   std::string bytes;
   size_t length = 0;
@@ -124,7 +160,7 @@ Result<Nothing, FsError> create_dir_all(const std::filesystem::path& folder) {
   return fail(FsError::os(errno));
 }
 
-Result<Nothing, FsError> replace_file(const std::filesystem::path& requested, std::string_view bytes) {
+Result<Nothing, FsError> replace_file(const std::filesystem::path& requested, std::string_view bytes, Staging staging) {
   const auto target = resolve_link(requested);
   const auto folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
   struct stat existing;
@@ -132,15 +168,22 @@ Result<Nothing, FsError> replace_file(const std::filesystem::path& requested, st
   if (exists && S_ISDIR(existing.st_mode)) return fail(FsError::os(EISDIR));
 
   std::filesystem::path temporary;
-  Descriptor file(create_temporary(folder, temporary));
+  const bool unnamed = staging == Staging::Unnamed;
+  Descriptor file(unnamed ? create_unnamed(folder) : create_temporary(folder, temporary));
+  if (file.get() < 0 && unnamed && lacks_unnamed_files(errno)) return replace_file(requested, bytes, Staging::Named);
   if (file.get() < 0) return fail(FsError::os(errno));
+  // Until it is named, the unnamed file vanishes with its descriptor.
   const auto abandon = [&](int error_number) {
-    ::unlink(temporary.c_str());
+    if (!temporary.empty()) ::unlink(temporary.c_str());
     return fail(FsError::os(error_number));
   };
-  if (const int error_number = write_all(file.get(), bytes)) return abandon(error_number);
-  if (::fsync(file.get()) != 0) return abandon(errno);
-  if (exists && ::fchmod(file.get(), existing.st_mode & 07777) != 0) return abandon(errno);
+  if (const int error_number = fill(file.get(), bytes, exists ? &existing : nullptr)) return abandon(error_number);
+  if (unnamed) {
+    const int error_number = name_unnamed(file.get(), folder, temporary);
+    // Without /proc the unnamed file cannot be named: write a named one.
+    if (error_number == ENOENT) return replace_file(requested, bytes, Staging::Named);
+    if (error_number) return abandon(error_number);
+  }
   if (file.close() != 0) return abandon(errno);
   if (::rename(temporary.c_str(), target.c_str()) != 0) return abandon(errno);
   sync_folder(folder);

@@ -26,10 +26,17 @@ Result<std::string, FsError> read_whole_file(const std::string& path);
 // Creates the folder and its missing parents; an existing folder is fine.
 Result<Nothing, FsError> create_dir_all(const std::filesystem::path& folder);
 
+// Where the new content waits before it takes the file's place: a file
+// without a name, which a crash takes away with the process, or, where the
+// file system has no such files, a hidden file named ".norvane-<hex>.tmp".
+enum class Staging { Unnamed, Named };
+
 // Replaces the file's content without ever leaving it half-written: the
-// bytes go to a temporary file beside it, reach the disk, and then take the
-// file's place. An existing file keeps its permission bits; a link keeps
-// pointing at the file it named.
-Result<Nothing, FsError> replace_file(const std::filesystem::path& target, std::string_view bytes);
+// bytes go to a temporary file in its folder, reach the disk, and then take
+// the file's place; the temporary file is named only right before that.
+// An existing file keeps its permission bits; a link keeps pointing at the
+// file it named. Unnamed staging falls back to named where it is missing.
+Result<Nothing, FsError> replace_file(const std::filesystem::path& target, std::string_view bytes,
+                                      Staging staging = Staging::Unnamed);
 
 }  // namespace norvane::fs
