@@ -192,7 +192,11 @@ describe('bounds in the window', () => {
     await (await toolbarButton(app, '保存文件')).click();
     await pollFor(() => statusText(app, 'save-status'), (text) => text?.startsWith('已手动保存'), 'the save message');
     // It slides in; its place is measured once it has come to rest.
-    await pollFor(() => app.script(`return document.getElementById('save-status').getAnimations().length`), (running) => running === 0, 'the save message still');
+    await pollFor(
+      () => app.script(`return document.getElementById('save-status').getAnimations().filter((a) => a.playState !== 'finished').length`),
+      (running) => running === 0,
+      'the save message still',
+    );
     const checks = async () => {
       assert.deepEqual(await app.script('return [window.innerWidth, window.innerHeight]'), [800, 600]);
       const buttons = await toolbarInWindow(app);
