@@ -42,7 +42,8 @@ const allKeys = [
   'openInExplorer', 'openRecent', 'orientationLandscape', 'orientationPortrait', 'outline', 'outlineTitle',
   'pageOrientation', 'pageSize', 'pageSizeA4', 'pageSizeLegal', 'pageSizeLetter', 'pageSizeTabloid',
   'pageWidth', 'parentDirectory', 'pictures', 'quickAccess', 'quickOpenPlaceholder', 'recentCommands',
-  'recentFiles', 'recentlyOpened', 'redo', 'refresh', 'rename', 'renameTo', 'replace', 'replaceAll',
+  'recentFiles', 'recentlyOpened', 'recoveredCrashed', 'recoveredMemory', 'redo', 'refresh', 'rename',
+  'renameTo', 'replace', 'replaceAll',
   'replacePlaceholder', 'resetZoomItem', 'retry', 'save', 'saveAs', 'saveFile', 'saving', 'scrollLeft',
   'scrollRight', 'search', 'searchCaseSensitive', 'searchCommands', 'searchFilesSearched', 'searchHelp1',
   'searchHelp2', 'searchHelp3', 'searchHelp4', 'searchMatchesFound', 'searchMdHint', 'searchNoResults',
@@ -86,13 +87,13 @@ describe('text tables', () => {
     expect(textTables.en).toBe(en);
   });
 
-  it('list 254 distinct key names', () => {
-    expect(allKeys).toHaveLength(254);
-    expect(new Set(allKeys).size).toBe(254);
+  it('list 256 distinct key names', () => {
+    expect(allKeys).toHaveLength(256);
+    expect(new Set(allKeys).size).toBe(256);
   });
 
-  it.each(tables)('%s holds exactly the 254 keys', (_locale, table) => {
-    expect(Object.keys(table)).toHaveLength(254);
+  it.each(tables)('%s holds exactly the 256 keys', (_locale, table) => {
+    expect(Object.keys(table)).toHaveLength(256);
     expect(Object.keys(table).sort()).toEqual(allKeys);
   });
 
