@@ -23,6 +23,7 @@ const POLL_MS = 50;
 const SCREEN = '1600x1000x24';
 
 let driver = null;
+const attachedDrivers = new Set();
 const running = new Set();
 const launchDirs = new Set();
 
@@ -32,6 +33,7 @@ process.on('exit', () => {
   for (const pid of running) killGroup(pid);
   driver?.process.kill('SIGKILL');
   driver?.screen.kill('SIGKILL');
+  for (const child of attachedDrivers) child.kill('SIGKILL');
   for (const folder of launchDirs) rmSync(folder, { recursive: true, force: true });
 });
 for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) {
@@ -119,6 +121,28 @@ export async function startDriver() {
       return undefined;
     }
   }, 'WebKitWebDriver ready');
+}
+
+// A second driver, for one running norvane: WebKitWebDriver attaches to a
+// browser already running when given its inspector address.
+async function startAttachedDriver(target) {
+  const port = await freePort();
+  const child = spawn('WebKitWebDriver', [`--port=${port}`, `--target=${target}`], {
+    stdio: 'ignore',
+    env: driverEnvironment(driver.display),
+  });
+  attachedDrivers.add(child);
+  child.once('exit', () => attachedDrivers.delete(child));
+  const url = `http://127.0.0.1:${port}`;
+  await poll(async () => {
+    if (child.exitCode !== null) throw new Error('WebKitWebDriver exited at start');
+    try {
+      return (await (await fetch(`${url}/status`)).json()).value?.ready ? true : undefined;
+    } catch {
+      return undefined;
+    }
+  }, 'attached WebKitWebDriver ready');
+  return url;
 }
 
 function x11(command, args) {
@@ -228,6 +252,7 @@ async function stopProcess(child, name) {
 }
 
 export async function stopDriver() {
+  for (const child of attachedDrivers) await stopProcess(child, 'attached WebKitWebDriver');
   if (!driver) return;
   const { process: child, screen } = driver;
   driver = null;
@@ -331,6 +356,36 @@ export async function launch({ args = [], home = {} } = {}) {
     },
 
     stdout: () => readFile(run.file('stdout'), 'utf8'),
+
+    // The process ids of the current run's web processes (WebKit names
+    // their threads, and so the processes, "WebKitWebProces").
+    async webProcesses() {
+      const ids = [];
+      for (const entry of await readdir('/proc')) {
+        if (!/^\d+$/.test(entry)) continue;
+        const stat = await readFile(`/proc/${entry}/stat`, 'utf8').catch(() => '');
+        const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+        const [state, , group] = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+        if (Number(group) === run.pid && state !== 'Z' && name.startsWith('WebKitWebProces')) ids.push(Number(entry));
+      }
+      return ids;
+    },
+
+    // Starts a new session on the running norvane, through a second driver
+    // attached to the inspector address the first one gave it, after
+    // WebDriver has dropped the session (it does when a web process crashes).
+    async reattach() {
+      const environment = (await readFile(`/proc/${run.pid}/environ`, 'utf8')).split('\0');
+      const server = environment.find((line) => line.startsWith('WEBKIT_INSPECTOR_SERVER='))?.split('=')[1];
+      if (!server) throw new Error('norvane has no inspector address to reattach to');
+      // The dropped session keeps its driver busy until it is ended, and the
+      // next launch needs that driver.
+      await within(run.session.quit(), 5_000, 'session end').catch(() => {});
+      const attached = await startAttachedDriver(server);
+      run.session = WebDriver.createSession(new Executor(new HttpClient(attached)), new Capabilities({}));
+      app.session = run.session;
+      await run.session.manage().setTimeouts({ script: LIMIT_MS, pageLoad: LIMIT_MS });
+    },
 
     // Resolves with norvane's exit status once it has ended.
     async exitStatus() {

@@ -1,6 +1,7 @@
 // What stands between the user's unsaved work and the page going away: the
 // close guard the page answers, the native question it asks with, links and
-// reloads that would take the page elsewhere, and the web view's own menu.
+// reloads that would take the page elsewhere, the web view's own menu, and
+// recovery from a lost web process.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -189,4 +190,25 @@ test('a reload the shell did not start waits for the page to let go', async (t) 
   await app.waitForAppRoot();
   assert.equal(await app.script('return window.marker ?? false'), false, 'the page was loaded anew');
   assert.equal(await app.session.getCurrentUrl(), APP_URL);
+});
+
+test('a web process that dies is replaced at once, and the page says what happened once', async (t) => {
+  const app = await started(t);
+  await app.script('window.marker = true');
+  const [lost, ...others] = await app.webProcesses();
+  assert.deepEqual(others, [], 'one web process');
+  process.kill(lost, 'SIGKILL');
+  await poll(async () => ((await app.webProcesses()).some((id) => id !== lost) ? true : undefined), 'a new web process');
+  // WebDriver ends its session with the process it drove.
+  await app.reattach();
+  await app.waitForAppRoot();
+  const toast = () => app.script(`return document.querySelector('[data-testid="toast"]')?.textContent ?? null`);
+  assert.equal(await poll(async () => (await toast()) ?? undefined, 'the toast'), '页面进程意外崩溃，界面已重新载入。尚未保存的文字可能已经丢失。');
+  assert.equal(await app.script('return window.marker ?? false'), false, 'the page was loaded anew');
+  assert.equal(await app.session.getCurrentUrl(), APP_URL, 'the note taken out of the address');
+
+  await app.session.navigate().refresh();
+  await app.waitForAppRoot();
+  await sleep(SETTLE_MS);
+  assert.equal(await toast(), null, 'a reload tells nothing again');
 });

@@ -45,22 +45,22 @@ const allKeys = [
   'pageOrientation', 'pageSize', 'pageSizeA4', 'pageSizeLegal', 'pageSizeLetter', 'pageSizeTabloid',
   'pageWidth', 'parentDirectory', 'pictures', 'questionCancel', 'questionDontSave', 'questionOverwrite',
   'questionReload', 'questionSave', 'quickAccess', 'quickOpenPlaceholder', 'recentCommands', 'recentFiles',
-  'recentlyOpened', 'redo', 'refresh', 'reloadDropsEdits', 'rename', 'renameFailed', 'renameTo', 'replace',
-  'replaceAll', 'replacePlaceholder', 'resetZoomItem', 'retry', 'save', 'saveAs', 'saveFailedWithReason',
-  'saveFile', 'saving', 'scrollLeft', 'scrollRight', 'search', 'searchCaseSensitive', 'searchCommands',
-  'searchFilesSearched', 'searchHelp1', 'searchHelp2', 'searchHelp3', 'searchHelp4', 'searchMatchesFound',
-  'searchMdHint', 'searchNoResults', 'searchPlaceholder', 'searchTitle', 'searchUseRegex', 'searchWholeWord',
-  'searching', 'seconds10', 'seconds30', 'seconds5', 'seconds60', 'selectAll', 'selectDirectory',
-  'selectFilesToExport', 'selectTemplateFile', 'settings', 'settingsTooltip', 'somethingWentWrong',
-  'sourceMode', 'startEditing', 'switchToSourceMode', 'switchToWysiwygMode', 'tabAppearance', 'tabEditor',
-  'templateContentPlaceholder', 'templateCreated', 'templateDeleted', 'templateImportError',
-  'templateImported', 'templateManager', 'templateManagerItem', 'templateManagerSubtitle',
-  'templateNamePlaceholder', 'templateUpdated', 'templatesExportError', 'templatesExported', 'theme',
-  'themeDark', 'themeIndigo', 'themeLavender', 'themeLight', 'themeMint', 'themeNavy', 'themePeach',
-  'themeRose', 'themeSand', 'themeSetting', 'themeSky', 'themeSystem', 'thisPC', 'toggleReplace',
-  'toggleSidebar', 'toggleSidebarItem', 'typewriterMode', 'undo', 'unsavedOnClose', 'untitled', 'useRegex',
-  'videos', 'welcomeDescription', 'welcomeTitle', 'wholeWord', 'wordsCount', 'wysiwygMode', 'zoomHint',
-  'zoomIn', 'zoomInItem', 'zoomOut', 'zoomOutItem',
+  'recentlyOpened', 'recoveredCrashed', 'recoveredMemory', 'redo', 'refresh', 'reloadDropsEdits', 'rename',
+  'renameFailed', 'renameTo', 'replace', 'replaceAll', 'replacePlaceholder', 'resetZoomItem', 'retry', 'save',
+  'saveAs', 'saveFailedWithReason', 'saveFile', 'saving', 'scrollLeft', 'scrollRight', 'search',
+  'searchCaseSensitive', 'searchCommands', 'searchFilesSearched', 'searchHelp1', 'searchHelp2', 'searchHelp3',
+  'searchHelp4', 'searchMatchesFound', 'searchMdHint', 'searchNoResults', 'searchPlaceholder', 'searchTitle',
+  'searchUseRegex', 'searchWholeWord', 'searching', 'seconds10', 'seconds30', 'seconds5', 'seconds60',
+  'selectAll', 'selectDirectory', 'selectFilesToExport', 'selectTemplateFile', 'settings', 'settingsTooltip',
+  'somethingWentWrong', 'sourceMode', 'startEditing', 'switchToSourceMode', 'switchToWysiwygMode',
+  'tabAppearance', 'tabEditor', 'templateContentPlaceholder', 'templateCreated', 'templateDeleted',
+  'templateImportError', 'templateImported', 'templateManager', 'templateManagerItem',
+  'templateManagerSubtitle', 'templateNamePlaceholder', 'templateUpdated', 'templatesExportError',
+  'templatesExported', 'theme', 'themeDark', 'themeIndigo', 'themeLavender', 'themeLight', 'themeMint',
+  'themeNavy', 'themePeach', 'themeRose', 'themeSand', 'themeSetting', 'themeSky', 'themeSystem', 'thisPC',
+  'toggleReplace', 'toggleSidebar', 'toggleSidebarItem', 'typewriterMode', 'undo', 'unsavedOnClose',
+  'untitled', 'useRegex', 'videos', 'welcomeDescription', 'welcomeTitle', 'wholeWord', 'wordsCount',
+  'wysiwygMode', 'zoomHint', 'zoomIn', 'zoomInItem', 'zoomOut', 'zoomOutItem',
 ];
 
 // The keys whose texts hold a placeholder, and which one.
@@ -95,13 +95,13 @@ describe('text tables', () => {
     expect(textTables.en).toBe(en);
   });
 
-  it('list 271 distinct key names', () => {
-    expect(allKeys).toHaveLength(271);
-    expect(new Set(allKeys).size).toBe(271);
+  it('list 273 distinct key names', () => {
+    expect(allKeys).toHaveLength(273);
+    expect(new Set(allKeys).size).toBe(273);
   });
 
-  it.each(tables)('%s holds exactly the 271 keys', (_locale, table) => {
-    expect(Object.keys(table)).toHaveLength(271);
+  it.each(tables)('%s holds exactly the 273 keys', (_locale, table) => {
+    expect(Object.keys(table)).toHaveLength(273);
     expect(Object.keys(table).sort()).toEqual(allKeys);
   });
 

@@ -52,6 +52,8 @@ export const en: Record<TextKey, string> = {
 
   // Error boundary
   somethingWentWrong: 'Something went wrong',
+  recoveredCrashed: 'The page process crashed and the interface was loaded again. Text not yet saved may be lost.',
+  recoveredMemory: 'The page process ran out of memory and was stopped; the interface was loaded again. Text not yet saved may be lost.',
   retry: 'Retry',
 
   // Saving and closing: the questions, their buttons and the failures

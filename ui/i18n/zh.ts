@@ -51,6 +51,8 @@ export const zh = {
 
   // Error boundary
   somethingWentWrong: '出了点问题',
+  recoveredCrashed: '页面进程意外崩溃，界面已重新载入。尚未保存的文字可能已经丢失。',
+  recoveredMemory: '页面进程内存不足被终止，界面已重新载入。尚未保存的文字可能已经丢失。',
   retry: '重试',
 
   // Saving and closing: the questions, their buttons and the failures

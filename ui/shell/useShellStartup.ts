@@ -1,14 +1,17 @@
 import { useEffect } from 'react';
+import { useTranslation } from '../i18n';
 import { useThemeApplication } from '../styles/theme';
 import { installErrorLog } from './errorLog';
 import { openPendingFile } from './pendingFile';
+import { reportRecovery } from './recoveryNote';
 import { useGlobalShortcuts } from './useGlobalShortcuts';
 import type { OverlayFlags } from './useOverlayFlags';
 import { useWindowEvent } from './useWindowEvent';
 
 // What the shell sets up once its first render is committed, in this order:
-// the error log, the theme, the global shortcuts, the two overlay events, and
-// the one query for the file named on the command line.
+// the error log, the theme, the global shortcuts, the two overlay events, the
+// one query for the file named on the command line, and the note of a
+// recovery from a lost page process.
 export function useShellStartup({ requestExport, openTemplates }: OverlayFlags): void {
   useEffect(() => {
     installErrorLog();
@@ -20,4 +23,6 @@ export function useShellStartup({ requestExport, openTemplates }: OverlayFlags):
   useEffect(() => {
     void openPendingFile();
   }, []);
+  const { t } = useTranslation();
+  useEffect(() => reportRecovery(t), [t]);
 }

@@ -13,6 +13,7 @@
 #include "shell/gtk/close_guard.h"
 #include "shell/gtk/main_window.h"
 #include "shell/gtk/navigation_guard.h"
+#include "shell/gtk/page_recovery.h"
 #include "shell/gtk/page_scripts.h"
 #include "shell/gtk/plugins/dialog_plugin.h"
 #include "shell/gtk/plugins/opener_plugin.h"
@@ -86,7 +87,9 @@ void ensure_main_window(Session& session) {
   // A page's window.close() (and WebDriver's) closes the window like its title bar does.
   guard_window_close(session.window, session.view);
   connect_script_bridge(session.content, session.view, *session.bridge);
-  load_app_page(session.view, std::string(kOrigin) + "/" + window_config.url);
+  const auto page_uri = std::string(kOrigin) + "/" + window_config.url;
+  recover_lost_page(session.view, page_uri);
+  load_app_page(session.view, page_uri);
 }
 
 WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data) {

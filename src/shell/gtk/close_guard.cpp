@@ -22,9 +22,11 @@ constexpr const char* kQuestionKey = "norvane-leave-question";
 
 // WebKit notices a hung web process only when input reaches the view, which
 // a close from the title bar never does. So while the page is asked, it is
-// also pinged; a ping left unanswered this long means it hangs.
+// also pinged; a ping left unanswered this long means it hangs. It is longer
+// than WebKit's own limit, so a page busy saving on a loaded machine is not
+// taken for a hung one.
 constexpr unsigned kPingEveryMs = 500;
-constexpr gint64 kHungAfterUs = 3 * G_USEC_PER_SEC;
+constexpr gint64 kHungAfterUs = 5 * G_USEC_PER_SEC;
 
 // The one question in flight for a view. Each asking has its own round, so
 // a late reply to an asking already answered (the web process stopped

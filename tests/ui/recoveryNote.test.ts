@@ -1,0 +1,35 @@
+import { afterEach, describe, expect, it } from 'vitest';
+import { translate } from '../../ui/i18n';
+import { recoveryToastDuration, reportRecovery } from '../../ui/shell/recoveryNote';
+import { useToastStore } from '../../ui/shell/toastStore';
+
+const t = (key: Parameters<typeof translate>[1]) => translate('en', key);
+
+afterEach(() => {
+  useToastStore.setState({ toast: null });
+  window.history.replaceState(null, '', '/index.html');
+});
+
+describe('the note of a recovery', () => {
+  it.each([
+    { address: '/index.html?recovered=crashed', key: 'recoveredCrashed', left: '/index.html' },
+    { address: '/index.html?recovered=memory#top', key: 'recoveredMemory', left: '/index.html#top' },
+    { address: '/index.html?a=1&recovered=memory', key: 'recoveredMemory', left: '/index.html?a=1' },
+    { address: '/index.html?recovered=other', key: 'recoveredCrashed', left: '/index.html' },
+  ] as const)('$address shows its error toast once and leaves $left', ({ address, key, left }) => {
+    window.history.replaceState(null, '', address);
+    reportRecovery(t);
+    expect(useToastStore.getState().toast).toMatchObject({ kind: 'error', text: t(key), duration: recoveryToastDuration });
+    expect(`${window.location.pathname}${window.location.search}${window.location.hash}`).toBe(left);
+    useToastStore.setState({ toast: null });
+    reportRecovery(t);
+    expect(useToastStore.getState().toast).toBeNull();
+  });
+
+  it('says nothing on an ordinary start', () => {
+    window.history.replaceState(null, '', '/index.html?a=1');
+    reportRecovery(t);
+    expect(useToastStore.getState().toast).toBeNull();
+    expect(window.location.search).toBe('?a=1');
+  });
+});
