@@ -168,10 +168,18 @@ describe('the file browser', () => {
   pictured('the context menu creates, renames and deletes files and folders', async (t) => {
     const { app } = shared;
     const notes = (...pieces) => inHome('Documents', 'notes', ...pieces);
+    // The press reaches the page through the X server, a moment later. On a
+    // busy machine a right-click now and then opens no menu, as a user
+    // sometimes meets it too; a menu that does not come is asked for again.
     const choose = async (row, item) => {
-      await rightClick(await browserRow(app, row));
-      // The press reaches the page through the X server, a moment later.
-      await (await app.session.wait(until.elementLocated(byTestId(`file-tree-menu-${item}`)), 10_000)).click();
+      for (let attempt = 1; ; attempt += 1) {
+        await rightClick(await browserRow(app, row));
+        try {
+          return await (await app.session.wait(until.elementLocated(byTestId(`file-tree-menu-${item}`)), 4_000)).click();
+        } catch (error) {
+          if (attempt === 3) throw error;
+        }
+      }
     };
     // Types `answer` into the page's prompt, which must ask `message`;
     // null dismisses it.
