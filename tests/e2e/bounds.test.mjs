@@ -3,22 +3,22 @@
 // a backslash inside its tab, the bars inside the smallest window beside the
 // widest side panel, and a failure of the file browser reaches the user.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { after, before, describe } from 'node:test';
 import { By, until } from 'selenium-webdriver';
-import { launch, rightClick, startDriver, stopDriver } from './harness.mjs';
+import { rightClick, startDriver, stopDriver } from './harness.mjs';
 import {
   browserRow,
-  newEditorShown,
   forgetShownEditor,
+  newEditorShown,
   openFromBrowser,
   pagePrompt,
-  picturedOnFailure,
   pollFor,
   preview,
   sourceEditor,
   statusText,
   tabs,
   toolbarButton,
+  windowForSuite,
 } from './editing.mjs';
 import { byTestId, expectSoon } from './page.mjs';
 
@@ -107,13 +107,7 @@ async function dragResizer(app, x) {
 }
 
 describe('bounds in the window', () => {
-  const shared = {};
-  before(async () => {
-    shared.app = await launch({ home });
-    await shared.app.waitForAppRoot();
-  });
-  after(() => shared.app?.close());
-  const pictured = (name, body) => test(name, (t) => picturedOnFailure(shared.app, `bounds-${name}`, () => body(t)));
+  const { shared, pictured } = windowForSuite(home, 'bounds');
 
   pictured("a document's fixed element stays inside the preview: the editor and the toolbar keep the pointer", async () => {
     const { app } = shared;

@@ -5,22 +5,21 @@
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import { readFile } from 'node:fs/promises';
-import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { after, before, describe } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { By, until } from 'selenium-webdriver';
-import { answerConfirmDialog, launch, rightClick, startDriver, stopDriver } from './harness.mjs';
+import { answerConfirmDialog, rightClick, startDriver, stopDriver } from './harness.mjs';
 import {
   browserRow,
   openFromBrowser,
   pagePrompt,
-  picturedOnFailure,
   pollFor,
   pressCtrl,
   shownText,
   statusText,
   tabs,
   typeAtEnd,
+  windowForSuite,
   wysiwygEditor,
 } from './editing.mjs';
 import { byTestId } from './page.mjs';
@@ -54,14 +53,7 @@ async function staysAbsent(file, ms, what) {
 }
 
 describe('documents and their files', () => {
-  const shared = {};
-  before(async () => {
-    shared.app = await launch({ home });
-    await shared.app.waitForAppRoot();
-  });
-  after(() => shared.app?.close());
-  const file = (name) => path.join(shared.app.home, name);
-  const pictured = (name, body) => test(name, (t) => picturedOnFailure(shared.app, `documents-${name}`, () => body(t)));
+  const { shared, inHome: file, pictured } = windowForSuite(home, 'documents');
 
   // Chooses `item` of the file browser's context menu on the row `name`.
   async function chooseInBrowser(app, name, item) {

@@ -5,7 +5,8 @@ import { mkdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { By, Key, until } from 'selenium-webdriver';
-import { poll } from './harness.mjs';
+import { after, before, test } from 'node:test';
+import { launch, poll } from './harness.mjs';
 
 // Written by every run, kept out of the repository with the rest of build/.
 const screenshotFolder = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../build/e2e-screenshots');
@@ -115,6 +116,24 @@ export async function pagePrompt(app) {
 
 // Runs `body`; when it fails, a picture of the window is kept under
 // build/e2e-screenshots as `name`.png before the failure goes on.
+// One window for the tests of a suite: launched before them in a fresh HOME
+// holding `home`, closed after them. `inHome` names a file of that HOME, and
+// `pictured` declares a test whose failure keeps a picture of the window,
+// named after `prefix` and the test.
+export function windowForSuite(home, prefix) {
+  const shared = { app: null };
+  before(async () => {
+    shared.app = await launch({ home });
+    await shared.app.waitForAppRoot();
+  });
+  after(() => shared.app?.close());
+  return {
+    shared,
+    inHome: (...pieces) => path.join(shared.app.home, ...pieces),
+    pictured: (name, body) => test(name, (t) => picturedOnFailure(shared.app, `${prefix}-${name}`, () => body(t))),
+  };
+}
+
 export async function picturedOnFailure(app, name, body) {
   try {
     return await body();

@@ -7,24 +7,24 @@ import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { after, before, describe } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { By, Key } from 'selenium-webdriver';
-import { fixtures, launch, startDriver, stopDriver } from './harness.mjs';
+import { fixtures, startDriver, stopDriver } from './harness.mjs';
 import {
   forgetShownEditor,
   newEditorShown,
   openFromBrowser,
-  picturedOnFailure,
   pollFor,
-  preview,
   pressCtrl,
+  preview,
   shownText,
   sourceEditor,
   sourceLines,
   statusText,
   toolbarButton,
   typeAtEnd,
+  windowForSuite,
   wysiwygEditor,
 } from './editing.mjs';
 import { byTestId, expectSoon } from './page.mjs';
@@ -159,15 +159,7 @@ async function useMode(app, mode) {
 }
 
 describe('editing documents', () => {
-  const shared = {};
-  before(async () => {
-    shared.app = await launch({ home });
-    await shared.app.waitForAppRoot();
-  });
-  after(() => shared.app?.close());
-  const file = (name) => path.join(shared.app.home, name);
-  // A test whose failure keeps a picture of the window.
-  const pictured = (name, body) => test(name, (t) => picturedOnFailure(shared.app, `editor-${name}`, () => body(t)));
+  const { shared, inHome: file, pictured } = windowForSuite(home, 'editor');
 
   pictured('opens a UTF-8 and a GBK document with their text and encoding', async (t) => {
     const { app } = shared;

@@ -6,21 +6,20 @@
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import { readFile, stat, writeFile } from 'node:fs/promises';
-import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { after, before, describe } from 'node:test';
 import { By, until } from 'selenium-webdriver';
-import { answerConfirmDialog, answerFileDialog, launch, rightClick, startDriver, stopDriver } from './harness.mjs';
+import { answerConfirmDialog, answerFileDialog, rightClick, startDriver, stopDriver } from './harness.mjs';
 import {
   browserRow,
   browserRows,
-  newEditorShown,
   forgetShownEditor,
+  newEditorShown,
   openFromBrowser,
   pagePrompt,
-  picturedOnFailure,
   pollFor,
   shownText,
   tabs,
+  windowForSuite,
   wysiwygEditor,
 } from './editing.mjs';
 import { byTestId, expectSoon, framesDrawn, storedState } from './page.mjs';
@@ -70,14 +69,7 @@ async function settled(app) {
 const isDirectory = async (file) => (await stat(file).catch(() => null))?.isDirectory() ?? false;
 
 describe('the file browser', () => {
-  const shared = {};
-  before(async () => {
-    shared.app = await launch({ home });
-    await shared.app.waitForAppRoot();
-  });
-  after(() => shared.app?.close());
-  const inHome = (...pieces) => path.join(shared.app.home, ...pieces);
-  const pictured = (name, body) => test(name, (t) => picturedOnFailure(shared.app, `files-${name}`, () => body(t)));
+  const { shared, inHome, pictured } = windowForSuite(home, 'files');
 
   async function showThisPc(app) {
     // The browser is a module of its own, loaded when the side panel first shows it.

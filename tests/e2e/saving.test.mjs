@@ -6,22 +6,21 @@
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { readFile, rm, writeFile } from 'node:fs/promises';
-import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { after, before, describe } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { promisify } from 'node:util';
 import { By, Key } from 'selenium-webdriver';
-import { answerQuestion, cancelFileDialog, launch, startDriver, stopDriver } from './harness.mjs';
+import { answerQuestion, cancelFileDialog, startDriver, stopDriver } from './harness.mjs';
 import {
   browserRow,
   openFromBrowser,
-  picturedOnFailure,
   pollFor,
   pressCtrl,
   shownText,
   statusText,
   tabs,
   typeAtEnd,
+  windowForSuite,
   wysiwygEditor,
 } from './editing.mjs';
 import { activityItem, byTestId, expectSoon, storedState } from './page.mjs';
@@ -64,14 +63,7 @@ async function inEditorSettings(app, choose) {
 const autoSaveSwitch = (app) => app.session.findElement(By.css('[data-testid="auto-save"] [role="switch"]'));
 
 describe('saving without losing text', () => {
-  const shared = {};
-  before(async () => {
-    shared.app = await launch({ home });
-    await shared.app.waitForAppRoot();
-  });
-  after(() => shared.app?.close());
-  const file = (name) => path.join(shared.app.home, name);
-  const pictured = (name, body) => test(name, (t) => picturedOnFailure(shared.app, `saving-${name}`, () => body(t)));
+  const { shared, inHome: file, pictured } = windowForSuite(home, 'saving');
 
   pictured('a save that fails keeps the edit across a tab switch and tells the reason', async () => {
     const { app } = shared;
