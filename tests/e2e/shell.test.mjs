@@ -2,8 +2,10 @@
 // the command bridge, the file named on the command line, navigation and
 // closing.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
-import { readFile } from 'node:fs/promises';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
 import { createServer } from 'node:http';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
@@ -227,6 +229,30 @@ for (const { name, args, home, pending, log } of pendingCases) {
     assert.deepEqual(startupLog(await app.stdout()), [`INFO 启动参数: ${argumentList(args)}`, ...log(app.home)]);
   });
 }
+
+// A pipe waits for a writer that never comes, and a folder holds no text:
+// named as documents, each shows why it cannot be opened, and the window
+// keeps answering.
+test('a pipe or a folder named on the command line shows its error, not an empty document', async (t) => {
+  const folder = await mkdtemp(path.join(tmpdir(), 'norvane-special-'));
+  t.after(() => rm(folder, { recursive: true, force: true }));
+  const pipe = path.join(folder, 'pipe.md');
+  execFileSync('mkfifo', [pipe]);
+  for (const [named, reason] of [
+    [pipe, /Not a regular file/],
+    [folder, /Is a directory/],
+  ]) {
+    await t.test(path.basename(named), async (t) => {
+      const app = await started(t, { args: [named] });
+      await app.waitForAppRoot();
+      const errorShown = `return document.querySelector('[data-testid="document-load-error"]')?.innerText ?? null`;
+      const shown = await poll(async () => (await app.script(errorShown)) ?? undefined, 'the error shown');
+      assert.match(shown, reason);
+      assert.equal(await app.script(`return document.querySelector('[contenteditable="true"], .cm-content')`), null, 'no editor');
+      assert.deepEqual(await app.call('path_exists', { path: named }), { ok: true, value: true }, 'the window answers');
+    });
+  }
+});
 
 test('a reload serves the interface again and keeps the pending file taken', async (t) => {
   const app = await started(t, { args: [welcome] });
