@@ -158,6 +158,21 @@ describe('saving without losing text', () => {
     assert.equal(await app.script(`return document.querySelector('[contenteditable="true"], .cm-content')`), null, 'no editor');
   });
 
+  pictured('closing the tab of an untitled document with text asks first', async () => {
+    const { app } = shared;
+    await app.session.findElement(By.css('button[title="新建文档"]')).click();
+    await pollFor(() => tabs(app), ({ active }) => active === '未保存文档1.md', 'the untitled document active');
+    await pollFor(() => shownText(app, wysiwygEditor), (text) => text !== null, 'its editor shown');
+    await typeAtEnd(app, wysiwygEditor, 'Draft in a tab');
+    const closeTab = () => app.session.findElement(By.css('button[aria-label="Close 未保存文档1.md"]')).click();
+    await closeTab();
+    await answerQuestion('Escape');
+    await expectSoon(() => wysiwygLines(app), ['Draft in a tab'], 'the tab kept with its text');
+    await closeTab();
+    await answerQuestion('alt+n');
+    await pollFor(() => tabs(app), ({ labels }) => !labels.includes('未保存文档1.md'), 'the tab closed');
+  });
+
   // Last: the window closes here and norvane starts again.
   pictured('closing the window asks about an untitled document with text', async () => {
     const { app } = shared;

@@ -977,3 +977,70 @@ describe('closing the window', () => {
     expect(native.disk.get('/notes/a.md')).toBe('typed last');
   });
 });
+
+describe('closing a tab', () => {
+  const tabToClose = async (path: string) => (await import('../../ui/editor/closeQuestion')).tabToClose(path);
+  const saveButtons = ['保存(_S)', '不保存(_N)', '取消(_C)'];
+
+  it('closes a document whose text is on disk without a question, writing the last edit first', async () => {
+    openDocument('/notes/a.md', 'v0');
+    edit('v1');
+    expect(await tabToClose('/notes/a.md')).toBe('/notes/a.md');
+    expect(native.disk.get('/notes/a.md')).toBe('v1');
+    expect(questions()).toEqual([]);
+  });
+
+  it('closes an empty untitled document without a question', async () => {
+    const name = newUntitled();
+    expect(await tabToClose(name)).toBe(name);
+    expect(questions()).toEqual([]);
+  });
+
+  it.each<[string, number | null]>([
+    ['cancel', 2],
+    ['Escape', null],
+  ])('keeps an untitled document with text on %s', async (_case, button) => {
+    const name = newUntitled();
+    edit('draft');
+    native.answers = [button];
+    expect(await tabToClose(name)).toBeNull();
+    expect(questions()).toEqual([{ message: `以下文档有未保存的修改：\n${name}\n关闭前要保存吗？`, buttons: saveButtons }]);
+    expect(doc.getDocumentText()).toBe('draft');
+    expect(doc.unsavedDocuments()).toEqual([{ path: name, untitled: true }]);
+  });
+
+  it('saves an untitled document under the name chosen, whose tab is the one to close', async () => {
+    const name = newUntitled();
+    edit('draft');
+    native.answers = [0];
+    native.chosenPath = '/notes/draft.md';
+    expect(await tabToClose(name)).toBe('/notes/draft.md');
+    expect(native.disk.get('/notes/draft.md')).toBe('draft');
+    expect(useAppStore.getState().openFiles).toEqual(['/notes/draft.md']);
+  });
+
+  it("drops a named edit on don't save: nothing holds or writes it as the tab goes", async () => {
+    useAppStore.getState().setAutoSave(false);
+    openDocument('/notes/a.md', 'v0');
+    edit('v1');
+    native.answers = [1];
+    expect(await tabToClose('/notes/a.md')).toBe('/notes/a.md');
+    useAppStore.getState().closeFile('/notes/a.md');
+    await doc.flushPendingSave();
+    expect(writes()).toEqual([]);
+    expect(doc.heldEdits.size).toBe(0);
+    expect(doc.unsavedDocuments()).toEqual([]);
+  });
+
+  it('keeps the held edit of a document left behind when its save fails again', async () => {
+    openDocument('/notes/held.md', 'h0');
+    edit('h1');
+    native.writeError = 'Read-only file system';
+    await doc.flushPendingSave();
+    openDocument('/notes/other.md', 'o');
+    native.answers = [0];
+    expect(await tabToClose('/notes/held.md')).toBeNull();
+    expect(doc.heldEdits.get('/notes/held.md')).toBe('h1');
+    expect(toast()?.text).toBe('无法保存“held.md”：Read-only file system');
+  });
+});

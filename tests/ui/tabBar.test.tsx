@@ -1,4 +1,4 @@
-import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { TabBar } from '../../ui/shell/TabBar';
 import { useAppStore } from '../../ui/store/useAppStore';
@@ -124,11 +124,11 @@ describe('TabBar actions', () => {
   it.each([
     ['an inactive tab', 'a.md'],
     ['the active tab', 'b.md'],
-  ])('the close button of %s closes it without activating it', (_case, label) => {
+  ])('the close button of %s closes it without activating it', async (_case, label) => {
     openTabs(['/n/a.md', '/n/b.md'], '/n/b.md');
     render(<TabBar />);
     fireEvent.click(closeButton(label));
-    expect(closeFile).toHaveBeenCalledExactlyOnceWith(`/n/${label}`);
+    await waitFor(() => expect(closeFile).toHaveBeenCalledExactlyOnceWith(`/n/${label}`));
     expect(setActiveFile).not.toHaveBeenCalled();
   });
 
@@ -147,20 +147,20 @@ describe('TabBar closing through the store', () => {
     ['the active middle tab hands over to its left neighbour', 'b.md', 'b.md', ['a.md', 'c.md'], 'a.md'],
     ['the active first tab hands over to the new first tab', 'a.md', 'a.md', ['b.md', 'c.md'], 'b.md'],
     ['an inactive tab leaves the active one', 'c.md', 'a.md', ['b.md', 'c.md'], 'c.md'],
-  ])('%s', (_case, active, closed, remaining, activeAfter) => {
+  ])('%s', async (_case, active, closed, remaining, activeAfter) => {
     openTabs(['a.md', 'b.md', 'c.md'], active);
     render(<TabBar />);
     fireEvent.click(closeButton(closed));
-    expect(labels()).toEqual(remaining);
+    await waitFor(() => expect(labels()).toEqual(remaining));
     expect(useAppStore.getState().activeFile).toBe(activeAfter);
     expect(tabNamed(activeAfter).getAttribute('aria-selected')).toBe('true');
   });
 
-  it('takes no space once the last tab is closed', () => {
+  it('takes no space once the last tab is closed', async () => {
     openTabs(['a.md'], 'a.md');
     const { container } = render(<TabBar />);
     fireEvent.click(closeButton('a.md'));
-    expect(container.innerHTML).toBe('');
+    await waitFor(() => expect(container.innerHTML).toBe(''));
   });
 });
 

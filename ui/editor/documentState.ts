@@ -328,23 +328,24 @@ function suggestedFileName(untitledName: string): string {
   return `${stem || '未命名'}.md`;
 }
 
+// Answers the path the text was saved under, or null when it was not.
 // Cancelling the dialog leaves the document untitled and shows nothing.
-async function saveUntitledAs(name: string, text: string): Promise<SaveOutcome> {
+async function saveUntitledAs(name: string, text: string): Promise<string | null> {
   try {
     const chosen = await invoke<string | null>('plugin:dialog|save', {
       options: { defaultPath: suggestedFileName(name), filters: [markdownFilter] },
     });
-    if (!chosen) return 'kept';
+    if (!chosen) return null;
     // A new file, even where one was read before: the untitled text's own
     // "\n" line endings go to disk.
     lineEndings.delete(chosen);
     await writeDocument(chosen, text);
     useAppStore.getState().renameFile(name, chosen);
     showSaved('已保存');
-    return 'saved';
+    return chosen;
   } catch (error) {
     reportFailure(name, error, 'manual');
-    return 'kept';
+    return null;
   }
 }
 
@@ -545,16 +546,47 @@ export function unsavedDocuments(): UnsavedDocument[] {
     .sort((first, second) => place(first.path) - place(second.path));
 }
 
-// Saves one document for the close question's "save": a named one over its
+// Saves one document for a close question's "save": a named one over its
 // file (asking about a change on disk), an untitled one through the Save-As
-// dialog. Answers whether its text is safe now: written, or replaced by the
-// file's text at the user's choice.
-export function saveForClose({ path, untitled }: UnsavedDocument): Promise<boolean> {
+// dialog. Answers the path its text is safe under now (written, or replaced
+// by the file's text at the user's choice), or null when it is not.
+export function saveForClose({ path, untitled }: UnsavedDocument): Promise<string | null> {
   return inTurn(async () => {
     const shown = currentDocument()?.path === path;
     const text = shown ? documentText : (untitled ? savedTexts : heldEdits).get(path);
-    if (text === undefined) return true;
-    const outcome = untitled ? await saveUntitledAs(path, text) : await saveNamed(path, text, 'manual');
-    return outcome !== 'kept';
+    if (text === undefined) return path;
+    if (untitled) return saveUntitledAs(path, text);
+    return (await saveNamed(path, text, 'manual')) === 'kept' ? null : path;
   });
+}
+
+// Before the tab of `path` closes: the editor's last edit is taken and, with
+// auto save on, the document is written (or its held edit tried again) as
+// when it is left, but nothing new is held, since the tab may stay. Answers
+// the document when closing its tab would still lose text, else null.
+export async function unsavedOnTabClose(path: string): Promise<UnsavedDocument | null> {
+  flushEditorChanges();
+  const shown = currentDocument();
+  if (useAppStore.getState().autoSave) {
+    if (shown?.path === path && !shown.untitled && savedTexts.get(path) !== documentText) {
+      cancelAutoSave();
+      const text = documentText;
+      await inTurn(() => saveNamed(path, text, 'auto'));
+    } else if (heldEdits.has(path)) {
+      await inTurn(() => saveHeldEdit(path));
+    }
+  }
+  await inTurn(() => Promise.resolve());
+  return unsavedDocuments().find((document) => document.path === path) ?? null;
+}
+
+// The user closes the tab of `path` without saving: its held edit goes, and
+// the shown text no longer belongs to it, so nothing holds or writes it as
+// the tab goes. An untitled text goes with its name.
+export function discardDocument(path: string): void {
+  heldEdits.delete(path);
+  if (loadedDocument?.path === path) {
+    cancelAutoSave();
+    loadedDocument = null;
+  }
 }

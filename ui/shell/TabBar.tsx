@@ -1,5 +1,6 @@
 import { ChevronLeft, ChevronRight, X } from 'lucide-react';
 import { useCallback, useLayoutEffect, useRef, useState, type MouseEvent, type ReactNode, type RefObject } from 'react';
+import { tabToClose } from '../editor/closeQuestion';
 import { useTranslation } from '../i18n';
 import { mergeClassNames } from '../lib/mergeClassNames';
 import { useAppStore } from '../store/useAppStore';
@@ -126,6 +127,13 @@ export function TabBar() {
   const activeFile = useAppStore((state) => state.activeFile);
   const setActiveFile = useAppStore((state) => state.setActiveFile);
   const closeFile = useAppStore((state) => state.closeFile);
+  const closeTab = useCallback(
+    async (path: string) => {
+      const closing = await tabToClose(path);
+      if (closing !== null) closeFile(closing);
+    },
+    [closeFile],
+  );
   const { stripRef, showsLeft, showsRight, update, scrollBy } = useScrollButtons(openFiles);
   useActiveTabInView(stripRef, activeFile, `${showsLeft} ${showsRight}`, update);
 
@@ -145,7 +153,7 @@ export function TabBar() {
             isActive={path === activeFile}
             showsClose={path === activeFile || openFiles.length === 1}
             onSelect={setActiveFile}
-            onClose={closeFile}
+            onClose={closeTab}
           />
         ))}
       </div>
