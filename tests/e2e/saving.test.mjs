@@ -60,6 +60,14 @@ async function inEditorSettings(app, choose) {
   await app.session.actions().sendKeys(Key.ESCAPE).perform();
 }
 
+// A new untitled document, the first, shown with `text` typed into it.
+async function untitledWithText(app, text) {
+  await app.session.findElement(By.css('button[title="新建文档"]')).click();
+  await pollFor(() => tabs(app), ({ active }) => active === '未保存文档1.md', 'the untitled document active');
+  await pollFor(() => shownText(app, wysiwygEditor), (shown) => shown !== null, 'its editor shown');
+  await typeAtEnd(app, wysiwygEditor, text);
+}
+
 const autoSaveSwitch = (app) => app.session.findElement(By.css('[data-testid="auto-save"] [role="switch"]'));
 
 describe('saving without losing text', () => {
@@ -160,10 +168,7 @@ describe('saving without losing text', () => {
 
   pictured('closing the tab of an untitled document with text asks first', async () => {
     const { app } = shared;
-    await app.session.findElement(By.css('button[title="新建文档"]')).click();
-    await pollFor(() => tabs(app), ({ active }) => active === '未保存文档1.md', 'the untitled document active');
-    await pollFor(() => shownText(app, wysiwygEditor), (text) => text !== null, 'its editor shown');
-    await typeAtEnd(app, wysiwygEditor, 'Draft in a tab');
+    await untitledWithText(app, 'Draft in a tab');
     const closeTab = () => app.session.findElement(By.css('button[aria-label="Close 未保存文档1.md"]')).click();
     await closeTab();
     await answerQuestion('Escape');
@@ -176,10 +181,7 @@ describe('saving without losing text', () => {
   // Last: the window closes here and norvane starts again.
   pictured('closing the window asks about an untitled document with text', async () => {
     const { app } = shared;
-    await app.session.findElement(By.css('button[title="新建文档"]')).click();
-    await pollFor(() => tabs(app), ({ active }) => active === '未保存文档1.md', 'the untitled document active');
-    await pollFor(() => shownText(app, wysiwygEditor), (text) => text !== null, 'its editor shown');
-    await typeAtEnd(app, wysiwygEditor, 'Draft never saved');
+    await untitledWithText(app, 'Draft never saved');
     const requestClose = () => app.script('setTimeout(() => window.close())');
     // Dismissed, or "save" with its Save-As dialog cancelled: the window
     // stays with the text.
