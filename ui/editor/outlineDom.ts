@@ -1,4 +1,4 @@
-import type { OutlineHeading } from './headings';
+import { extractHeadings, type OutlineHeading } from './headings';
 
 // Where the outline meets the editors in the page: the WYSIWYG editor's
 // heading elements, the source editor's rendered lines and its pane.
@@ -44,15 +44,13 @@ function jumpInWysiwyg(heading: OutlineHeading): void {
 }
 
 // The source editor draws only the lines near the visible part of a long
-// text; a heading line not drawn is reached by its line number.
+// text; a heading line not drawn is reached by its line number. Only the
+// heading's own line counts as drawn: a line that merely mentions its text
+// may stand anywhere.
 function jumpInSource(heading: OutlineHeading): void {
   const content = document.querySelector<HTMLElement>('.cm-content');
   if (!content) return;
-  const text = heading.text.trim();
-  const line = [...content.querySelectorAll('.cm-line')].find((element) => {
-    const shown = element.textContent ?? '';
-    return shown.trim() === text || shown.includes(heading.text);
-  });
+  const line = headingLineShown(content, heading);
   if (line) {
     line.scrollIntoView({ behavior: 'smooth', block: 'center' });
     return;
@@ -62,6 +60,12 @@ function jumpInSource(heading: OutlineHeading): void {
   const lineHeight = Number.parseFloat(getComputedStyle(content).lineHeight);
   const height = Number.isNaN(lineHeight) ? fallbackLineHeight : lineHeight;
   pane.scrollTop = heading.lineNum * height - pane.clientHeight / 3;
+}
+
+function headingLineShown(content: HTMLElement, heading: OutlineHeading): Element | undefined {
+  return [...content.querySelectorAll('.cm-line')].find((line) =>
+    extractHeadings(line.textContent ?? '').some((found) => found.level === heading.level && found.text === heading.text),
+  );
 }
 
 function scrollingAncestor(element: HTMLElement): HTMLElement | null {

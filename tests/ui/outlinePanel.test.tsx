@@ -1,0 +1,174 @@
+import { EditorSelection } from '@codemirror/state';
+import { EditorView } from '@codemirror/view';
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { setDocumentText, setSourceView } from '../../ui/editor/documentState';
+import { OutlinePanel } from '../../ui/editor/OutlinePanel';
+import { useAppStore } from '../../ui/store/useAppStore';
+
+const path = '/notes/outline.md';
+const fencedText = '# A\n```\n# inside code\n```\n## B\ntext';
+const scrolled = new Map<Element, ScrollIntoViewOptions | undefined>();
+
+beforeEach(() => {
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval'] });
+  useAppStore.setState(useAppStore.getInitialState(), true);
+  scrolled.clear();
+  Element.prototype.scrollIntoView = function (this: Element, options?: ScrollIntoViewOptions) {
+    scrolled.set(this, options);
+  } as Element['scrollIntoView'];
+  // jsdom lays nothing out; the source editor measures text ranges.
+  Range.prototype.getClientRects = () => [] as unknown as DOMRectList;
+  Range.prototype.getBoundingClientRect = () => new DOMRect();
+});
+
+afterEach(() => {
+  cleanup();
+  setSourceView(null);
+  setDocumentText('');
+  document.body.innerHTML = '';
+  vi.useRealTimers();
+});
+
+function show(activeFile: string | null, isSourceMode: boolean) {
+  act(() => useAppStore.setState({ activeFile, isSourceMode }));
+}
+
+const rows = () => screen.queryAllByRole('button').map((row) => [row.textContent, row.style.paddingLeft]);
+const row = (text: string) => screen.getByRole('button', { name: text });
+const wait = (ms: number) => act(() => vi.advanceTimersByTime(ms));
+
+function wysiwygPage(html: string): HTMLElement {
+  const root = document.createElement('div');
+  root.setAttribute('data-milkdown-root', '');
+  root.innerHTML = html;
+  document.body.append(root);
+  return root;
+}
+
+describe('OutlinePanel', () => {
+  it('asks for a document while none is active', () => {
+    render(<OutlinePanel />);
+    expect(screen.getByText('大纲')).toBeTruthy();
+    expect(screen.getByText('打开 Markdown 文件以查看大纲')).toBeTruthy();
+  });
+
+  it('lists the source text\'s headings indented by level, and a heading typed since within a second', () => {
+    setDocumentText(fencedText);
+    show(path, true);
+    render(<OutlinePanel />);
+    expect(screen.getByText('当前文档没有标题')).toBeTruthy();
+    wait(300);
+    expect(rows()).toEqual([['A', '12px'], ['inside code', '12px'], ['B', '24px']]);
+
+    setDocumentText(`${fencedText}\n###### Typed`);
+    wait(1000);
+    expect(rows().at(-1)).toEqual(['Typed', '72px']);
+  });
+
+  it('keeps the list of the last scan until the next one, and empties it when no document is active', () => {
+    setDocumentText('# Kept');
+    show(path, true);
+    render(<OutlinePanel />);
+    wait(300);
+    setDocumentText('# Other');
+    show('/notes/other.md', true);
+    expect(rows()).toEqual([['Kept', '12px']]);
+    wait(300);
+    expect(rows()).toEqual([['Other', '12px']]);
+    show(null, true);
+    expect(screen.getByText('打开 Markdown 文件以查看大纲')).toBeTruthy();
+  });
+
+  it('marks the heading that holds the source editor\'s caret, none above the first heading', () => {
+    const view = new EditorView({ doc: `intro\n${fencedText}`, parent: document.body });
+    setSourceView(view);
+    setDocumentText(view.state.doc.toString());
+    show(path, true);
+    render(<OutlinePanel />);
+    wait(300);
+    expect(screen.queryByTestId('outline-active')).toBeNull();
+
+    const moveCaretTo = (lineNumber: number) => {
+      view.dispatch({ selection: EditorSelection.cursor(view.state.doc.line(lineNumber).from) });
+      fireEvent.keyUp(view.dom);
+    };
+    moveCaretTo(6); // "## B"
+    expect(screen.getByTestId('outline-active').textContent).toBe('B');
+    expect(scrolled.get(screen.getByTestId('outline-active'))).toEqual({ block: 'nearest' });
+    moveCaretTo(7); // below B
+    expect(screen.getByTestId('outline-active').textContent).toBe('B');
+    moveCaretTo(3); // the fence after A
+    expect(screen.getByTestId('outline-active').textContent).toBe('A');
+    moveCaretTo(1);
+    expect(screen.queryByTestId('outline-active')).toBeNull();
+    view.destroy();
+  });
+
+  it('lists the WYSIWYG editor\'s headings, follows its changes, marks none and scrolls a click to its own element', async () => {
+    const root = wysiwygPage('<h1>A</h1><p>text</p><h2> </h2><h3>C</h3>');
+    show(path, false);
+    render(<OutlinePanel />);
+    wait(300);
+    expect(rows()).toEqual([['A', '12px'], ['C', '36px']]);
+    expect(screen.queryByTestId('outline-active')).toBeNull();
+
+    fireEvent.click(row('C'));
+    expect(scrolled.get(root.querySelector('h3') as Element)).toEqual({ behavior: 'smooth', block: 'center' });
+
+    root.querySelector('h2')!.textContent = 'B';
+    await act(() => Promise.resolve());
+    expect(rows().map(([text]) => text)).toEqual(['A', 'B', 'C']);
+  });
+
+  it('does nothing more in WYSIWYG mode when no editor is shown after the start delay', () => {
+    show(path, false);
+    render(<OutlinePanel />);
+    wait(300);
+    wysiwygPage('<h1>Late</h1>');
+    wait(5000);
+    expect(screen.getByText('当前文档没有标题')).toBeTruthy();
+  });
+
+  describe('a click in source mode', () => {
+    function sourcePage(lines: string[], lineHeight: string) {
+      const pane = document.createElement('div');
+      pane.style.overflowY = 'auto';
+      pane.innerHTML = `<div class="cm-editor"><div class="cm-scroller"><div class="cm-content" style="line-height: ${lineHeight}"></div></div></div>`;
+      const content = pane.querySelector('.cm-content') as HTMLElement;
+      for (const text of lines) {
+        const line = document.createElement('div');
+        line.className = 'cm-line';
+        line.textContent = text;
+        content.append(line);
+      }
+      Object.defineProperty(pane, 'clientHeight', { value: 300 });
+      document.body.append(pane);
+      return { pane, content };
+    }
+
+    it('scrolls the rendered heading line to the centre, before an earlier line that mentions its text', () => {
+      const { content } = sourcePage(['Notes about B', '## B', 'text'], '24px');
+      setDocumentText('# A\n## B');
+      show(path, true);
+      render(<OutlinePanel />);
+      wait(300);
+      fireEvent.click(row('B'));
+      expect([...scrolled]).toEqual([[content.children[1], { behavior: 'smooth', block: 'center' }]]);
+    });
+
+    it.each([
+      ['a line height in pixels', '24px', 41 * 24 - 100],
+      ['no numeric line height', 'normal', 41 * 20 - 100],
+    ])('scrolls the pane to a heading line not rendered, by %s', (_, lineHeight, scrollTop) => {
+      const { pane } = sourcePage(['# First', 'Far below lies the end'], lineHeight);
+      setDocumentText(['# First', ...Array<string>(40).fill('text'), '## Far'].join('\n'));
+      show(path, true);
+      render(<OutlinePanel />);
+      wait(300);
+      fireEvent.click(row('Far'));
+      expect(pane.scrollTop).toBe(scrollTop);
+      expect(scrolled.size).toBe(0);
+    });
+  });
+});
