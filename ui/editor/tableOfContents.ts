@@ -1,7 +1,8 @@
+import { extractHeadings as outlineHeadings } from './headings';
+
 // The table of contents the command palette inserts: a list of links to the
-// document's ATX headings, placed after the front matter or before the first
-// heading. Fenced code blocks are not told apart, so a "# line" inside one
-// counts as a heading.
+// document's headings as the outline finds them, placed after the front
+// matter or before the first heading.
 
 export interface TocHeading {
   level: number;
@@ -9,10 +10,10 @@ export interface TocHeading {
   slug: string;
 }
 
-const headingLine = /^(#{1,6})\s+(.+)$/;
 const anyHeadingLine = /^#{1,6}\s+/;
 const ruleLine = /^---\s*$/;
-const ruleLineWithEnd = /^---\s*\n/;
+// Blanks after the dashes, within the one line.
+const ruleLineWithEnd = /^---[^\S\n]*\n/;
 const tocTitle = '## 目录';
 
 // The link target of a heading: lower case, trimmed, every run of blanks one
@@ -22,14 +23,7 @@ export function tocSlug(text: string): string {
 }
 
 export function extractHeadings(text: string): TocHeading[] {
-  const headings: TocHeading[] = [];
-  for (const line of text.split('\n')) {
-    const match = headingLine.exec(line);
-    if (!match) continue;
-    const headingText = match[2].trim();
-    headings.push({ level: match[1].length, text: headingText, slug: tocSlug(headingText) });
-  }
-  return headings;
+  return outlineHeadings(text).map(({ level, text: heading }) => ({ level, text: heading, slug: tocSlug(heading) }));
 }
 
 // "" when no heading is of `maxLevel` or less.
