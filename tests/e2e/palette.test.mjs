@@ -12,10 +12,12 @@ import {
   openFromBrowser,
   pollFor,
   pressCtrl,
+  sourceEditor,
   sourceLines,
   statusText,
   toolbarButton,
   windowForSuite,
+  wysiwygEditor,
 } from './editing.mjs';
 
 before(startDriver);
@@ -39,7 +41,7 @@ function pressPaletteShortcut(app) {
   return app.session.actions().keyDown(Key.CONTROL).keyDown(Key.SHIFT).sendKeys('p').keyUp(Key.SHIFT).keyUp(Key.CONTROL).perform();
 }
 
-// Opens the palette with its shortcut, types `query` once the query has the
+// Opens the palette with its shortcut (pressed wherever the focus is), types `query` once the query has the
 // focus and waits until exactly `expected` are shown.
 async function filterPalette(app, query, expected) {
   await pressPaletteShortcut(app);
@@ -77,6 +79,7 @@ describe('command palette', () => {
   pictured('a table of contents inserted in the WYSIWYG editor shows in source mode and is saved', async () => {
     const { app } = shared;
     await openFromBrowser(app, 'wysiwyg.md');
+    await (await app.session.findElement(By.css(wysiwygEditor))).click();
     await filterPalette(app, '目录', ['insert-toc']);
     await forgetShownEditor(app);
     await app.session.actions().sendKeys(Key.ENTER).perform();
@@ -99,6 +102,7 @@ describe('command palette', () => {
   pictured('in source mode the table goes after the front matter and is saved', async () => {
     const { app } = shared;
     await openFromBrowser(app, 'source.md');
+    await (await app.session.findElement(By.css(sourceEditor))).click();
     await filterPalette(app, '目录', ['insert-toc']);
     await app.session.actions().sendKeys(Key.ENTER).perform();
     await paletteClosed(app);
