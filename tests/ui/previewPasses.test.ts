@@ -35,7 +35,8 @@ beforeEach(() => {
 });
 
 describe('diagram pass', () => {
-  const page = `<h1>Plan</h1>${diagram('graph TD\nA--&gt;B')}<p>between</p>${diagram('graph bad')}${diagram('graph TD\nA--&gt;B')}`;
+  const flow = diagram('graph TD\nA--&gt;B');
+  const page = `<h1>Plan</h1>${flow}<p>between</p>${diagram('graph bad')}${flow}`;
 
   it('draws each diagram once after its block and shows an error box for a broken one', async () => {
     const root = preview(page);

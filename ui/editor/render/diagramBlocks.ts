@@ -15,7 +15,9 @@ export const diagramErrorId = (key: string) => `error-${key}`;
 
 // The element of `group` marked with the drawing id `id`, if any.
 export function markedIn(group: Element, id: string): Element | undefined {
-  return [...group.querySelectorAll('[data-mermaid-id]')].find((element) => element.getAttribute('data-mermaid-id') === id);
+  return [...group.querySelectorAll('[data-mermaid-id]')].find(
+    (element) => element.getAttribute('data-mermaid-id') === id,
+  );
 }
 
 // The non-empty diagram blocks of the preview, in document order.
