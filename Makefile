@@ -42,3 +42,4 @@ bench: build
 	bench/startup/run
 	bench/listing/run
 	bench/editor/run
+	bench/preview/run

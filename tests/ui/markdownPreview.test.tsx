@@ -129,4 +129,16 @@ describe('markdown preview', () => {
       expect(scrolled, label).toEqual(target ? [target] : []);
     }
   });
+
+  it('shows the body only: the front matter belongs to the host panel', () => {
+    const matter = '---\ntitle: Field notes\ntags: [travel, 2026]\n---\n';
+    const { page, show } = showPreview(`${matter}${notes}`);
+    expect(page.innerHTML).toBe(renderPreview(notes));
+    expect(page.querySelector('hr, h2')).toBeNull();
+    show(`${matter}Changed.\n`);
+    expect(page.innerHTML).toBe(renderPreview('Changed.\n'));
+    // A rule and a heading that are not a front-matter block stay.
+    show('---\n\n---\n');
+    expect(page.innerHTML).toBe(renderPreview('---\n\n---\n'));
+  });
 });

@@ -10,6 +10,7 @@ import { type FrontMatterData, parseFrontMatter, serializeFrontMatter } from './
 import { EditorModuleLoading, EmptyState, LoadErrorView, LoadingView } from './hostViews';
 import { type EditorProps, SourceModeLayout } from './lazyEditors';
 import { insertAtPageSelection } from './pageSelection';
+import { useKatex, useMermaid } from './render/usePreviewRendering';
 import { scrollWrapperStyle, useEditorLook } from './scrollWrapperStyle';
 import { insertAtCaret, replaceDocument, shownSourceView } from './sourceViewEdits';
 import { useCtrlWheelZoom } from './useCtrlWheelZoom';
@@ -45,6 +46,8 @@ export function EditorHost() {
   const [dialogRequested, setDialogRequested] = useState(false);
   useCtrlWheelZoom(area);
   useTypewriterCentring(area, typewriterMode);
+  useMermaid(area);
+  useKatex(area);
   const { frontMatter } = parseFrontMatter(text);
 
   const handleChange = useCallback(

@@ -1,4 +1,5 @@
 import { useLayoutEffect, useRef, type Ref } from 'react';
+import { parseFrontMatter } from './frontMatter';
 import { followPreviewLink } from './previewLinks';
 import { PreviewDom } from './previewDom';
 import { PreviewSegments } from './previewSegments';
@@ -17,7 +18,8 @@ const pageStyle = { maxWidth: 'var(--editor-page-width, 800px)', margin: '0 auto
 // one per frame, so that the window answers while the rest is rendered.
 const sliceTime = 25;
 
-// The rendered text, following every new `content`; its links never take
+// The rendered body of `content`, following every new text; the front
+// matter shows in the host's panel, not here. Its links never take
 // the program's page elsewhere (see previewLinks). `ref` reaches the
 // scrolling element, which the layout keeps in step with the editor pane.
 // The preview changes as the new text is committed, before the frame is
@@ -35,10 +37,11 @@ export function MarkdownPreview({ content, onFilled, ref }: MarkdownPreviewProps
   useLayoutEffect(() => {
     const page = pageRef.current;
     if (!page) return;
+    const { body } = parseFrontMatter(content);
     const { segments, dom } = (preview.current ??= { segments: new PreviewSegments(), dom: new PreviewDom(page) });
     let frame = 0;
     const showSlice = () => {
-      const rendering = segments.render(content, performance.now() + sliceTime);
+      const rendering = segments.render(body, performance.now() + sliceTime);
       dom.show(rendering.segments);
       if (!rendering.complete) {
         unfinished.current = true;
