@@ -38,6 +38,8 @@ const rows = () => screen.queryAllByRole('button').map((row) => [row.textContent
 const row = (text: string) => screen.getByRole('button', { name: text });
 const wait = (ms: number) => act(() => vi.advanceTimersByTime(ms));
 
+const entries = () => screen.queryAllByTestId('outline-heading').map((entry) => entry.textContent);
+
 function wysiwygPage(html: string): HTMLElement {
   const root = document.createElement('div');
   root.setAttribute('data-milkdown-root', '');
@@ -121,13 +123,26 @@ describe('OutlinePanel', () => {
     expect(rows().map(([text]) => text)).toEqual(['A', 'B', 'C']);
   });
 
-  it('does nothing more in WYSIWYG mode when no editor is shown after the start delay', () => {
+  it('reads a WYSIWYG editor shown only after the start delay, as a long document is', () => {
     show(path, false);
     render(<OutlinePanel />);
     wait(300);
-    wysiwygPage('<h1>Late</h1>');
-    wait(5000);
     expect(screen.getByText('当前文档没有标题')).toBeTruthy();
+    wysiwygPage('<h1>Late</h1>');
+    wait(300);
+    expect(entries()).toEqual(['Late']);
+  });
+
+  it('follows the WYSIWYG editor the host creates anew', () => {
+    show(path, false);
+    const first = wysiwygPage('<h1>Before</h1>');
+    render(<OutlinePanel />);
+    wait(300);
+    expect(entries()).toEqual(['Before']);
+    first.remove();
+    wysiwygPage('<h1>After</h1>');
+    wait(300);
+    expect(entries()).toEqual(['After']);
   });
 
   describe('a click in source mode', () => {

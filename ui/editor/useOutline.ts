@@ -10,7 +10,8 @@ const caretEvents = ['keyup', 'click', 'mouseup'] as const;
 
 // The active document's headings, kept current while the panel is open: in
 // source mode the text is scanned every second, in WYSIWYG mode the editor's
-// heading elements on every change of its page content. The list stays as
+// heading elements on every change of its page content, and whenever the
+// editor shown is another. The list stays as
 // it was until the next scan, and is emptied only when no document is active.
 export function useOutlineHeadings(activeFile: string | null, sourceMode: boolean): OutlineHeading[] {
   const [headings, setHeadings] = useState<OutlineHeading[]>([]);
@@ -28,12 +29,23 @@ export function useOutlineHeadings(activeFile: string | null, sourceMode: boolea
         rescan = window.setInterval(collect, sourceRescan);
         return;
       }
-      const root = wysiwygRoot();
-      if (!root) return;
-      const collect = () => setHeadings(wysiwygHeadings(root));
-      collect();
-      observer = new MutationObserver(collect);
-      observer.observe(root, { childList: true, subtree: true, characterData: true });
+      // The editor of a long document may come later, and the host creates
+      // it anew on a reload: the root in the page is looked for again until
+      // the panel goes, and a new one is read and watched at once.
+      let root: Element | null = null;
+      const follow = () => {
+        const current = wysiwygRoot();
+        if (current === root) return;
+        observer?.disconnect();
+        root = current;
+        if (!current) return;
+        const collect = () => setHeadings(wysiwygHeadings(current));
+        collect();
+        observer = new MutationObserver(collect);
+        observer.observe(current, { childList: true, subtree: true, characterData: true });
+      };
+      follow();
+      rescan = window.setInterval(follow, startDelay);
     }, startDelay);
     return () => {
       window.clearTimeout(start);
