@@ -60,10 +60,20 @@ describe('invoke', () => {
     expect(messages).toStrictEqual([{ cmd: 'get_pending_open_file', payload: '{}' }]);
   });
 
-  it('sends a byte payload as a plain list of numbers', async () => {
+  it('sends a byte payload as the typed array itself', async () => {
     const messages = replyWith('{"ok":false,"error":"raw bytes refused"}');
-    await expect(invoke('write_file', new Uint8Array([0, 1, 127, 128, 255]))).rejects.toBe('raw bytes refused');
-    expect(messages).toStrictEqual([{ cmd: 'write_file', bytes: [0, 1, 127, 128, 255] }]);
+    const bytes = new Uint8Array([0, 1, 127, 128, 255]);
+    await expect(invoke('write_file', bytes)).rejects.toBe('raw bytes refused');
+    expect(messages).toStrictEqual([{ cmd: 'write_file', bytes }]);
+    expect((messages[0] as { bytes: unknown }).bytes).toBe(bytes);
+  });
+
+  it('sends byte arguments beside the JSON text as typed arrays', async () => {
+    const messages = replyWith('{"ok":true,"value":"/n/.assets/a.png"}');
+    const data = new Uint8Array([137, 80, 78, 71]);
+    await invoke('save_image', { path: '/n/.assets/a.png', data });
+    expect(messages).toStrictEqual([{ cmd: 'save_image', payload: '{"path":"/n/.assets/a.png"}', binary: { data } }]);
+    expect((messages[0] as { binary: Record<string, unknown> }).binary.data).toBe(data);
   });
 
   it.each([
