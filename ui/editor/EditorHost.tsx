@@ -15,6 +15,7 @@ import { insertAtCaret, replaceDocument, shownSourceView } from './sourceViewEdi
 import { useCtrlWheelZoom } from './useCtrlWheelZoom';
 import { useDocumentLoad, writeCounts } from './useDocumentLoad';
 import { useHostEvents } from './useHostEvents';
+import { useImagePasteDrop } from './useImagePasteDrop';
 import { useModeSwitchRatio } from './useModeSwitchRatio';
 import { usePendingSaveFlush } from './usePendingSaveFlush';
 import { useTypewriterCentring } from './useTypewriterCentring';
@@ -44,6 +45,7 @@ export function EditorHost() {
   const scrollPosRef = useModeSwitchRatio(wrapperRef);
   const [dialogRequested, setDialogRequested] = useState(false);
   useCtrlWheelZoom(area);
+  useImagePasteDrop(area);
   useTypewriterCentring(area, typewriterMode);
   const { frontMatter } = parseFrontMatter(text);
 
