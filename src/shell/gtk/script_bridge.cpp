@@ -27,18 +27,23 @@ std::string string_property(JSCValue* object, const char* name) {
   return text;
 }
 
-// The bytes of a Uint8Array, read from its memory in one copy; nothing for
-// any other value.
-std::optional<std::vector<uint8_t>> typed_bytes(JSCValue* value) {
-  if (!jsc_value_is_typed_array(value) || jsc_value_typed_array_get_type(value) != JSC_TYPED_ARRAY_UINT8) return std::nullopt;
+// Bytes sent as base64 text. WebKit hands a posted typed array or
+// ArrayBuffer to this side as a plain object of numbered members (or an
+// empty one), so the page encodes bytes as text, which crosses whole;
+// nothing for any other value.
+std::optional<std::vector<uint8_t>> base64_bytes(JSCValue* value) {
+  if (!jsc_value_is_string(value)) return std::nullopt;
+  gchar* text = jsc_value_to_string(value);
   gsize length = 0;
-  const auto* data = static_cast<const uint8_t*>(jsc_value_typed_array_get_data(value, &length));
-  if (length == 0) return std::vector<uint8_t>{};
-  return std::vector<uint8_t>(data, data + length);
+  guchar* data = g_base64_decode(text, &length);
+  g_free(text);
+  std::vector<uint8_t> bytes(data, data + length);
+  g_free(data);
+  return bytes;
 }
 
-// Attaches each typed array of the message's "binary" record to the payload
-// under its key; anything else there is refused.
+// Attaches each byte argument of the message's "binary" record to the
+// payload under its key; anything else there is refused.
 std::optional<std::string> attach_binary(JSCValue* message, Payload& payload) {
   JSCValue* binary = jsc_value_object_get_property(message, "binary");
   std::optional<std::string> problem;
@@ -46,8 +51,8 @@ std::optional<std::string> attach_binary(JSCValue* message, Payload& payload) {
     gchar** keys = jsc_value_object_enumerate_properties(binary);
     for (gchar** key = keys; key && *key && !problem; ++key) {
       JSCValue* item = jsc_value_object_get_property(binary, *key);
-      if (auto bytes = typed_bytes(item)) payload.attach_bytes(*key, std::move(*bytes));
-      else problem = std::string("byte argument ") + *key + " is not a Uint8Array";
+      if (auto bytes = base64_bytes(item)) payload.attach_bytes(*key, std::move(*bytes));
+      else problem = std::string("byte argument ") + *key + " is not base64 text";
       g_object_unref(item);
     }
     g_strfreev(keys);
@@ -56,11 +61,10 @@ std::optional<std::string> attach_binary(JSCValue* message, Payload& payload) {
   return problem;
 }
 
-// The call's payload: a JSON text with its byte arguments, or raw bytes
-// sent as a typed array.
+// The call's payload: a JSON text with its byte arguments, or raw bytes.
 Result<Payload, std::string> read_payload(JSCValue* message) {
   JSCValue* bytes = jsc_value_object_get_property(message, "bytes");
-  auto raw = typed_bytes(bytes);
+  auto raw = base64_bytes(bytes);
   g_object_unref(bytes);
   if (raw) return Payload::from_bytes(std::move(*raw));
   const auto text = string_property(message, "payload");
