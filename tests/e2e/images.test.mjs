@@ -33,6 +33,7 @@ const imageBytes = Buffer.concat([pixel, bulk]);
 const home = {
   'pics.md': '# Pictures\n\nHere:',
   'shots.md': '# Shots\n\nBelow',
+  'drops.md': '# Drops\n\nHere',
 };
 
 // Dispatches on the editor a paste event whose clipboard holds `count`
@@ -60,6 +61,21 @@ async function switchMode(app, title) {
   await forgetShownEditor(app);
   await (await app.session.findElement(By.css(`button[title="${title}"]`))).click();
   await newEditorShown(app);
+}
+
+// Drops a text file and a GIF named "a.gif" (with the image's bytes) on the
+// editor in one drop.
+function dropFiles(app, selector) {
+  return app.script(
+    `const [selector, base64] = arguments;
+     const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+     const files = new DataTransfer();
+     files.items.add(new File(['just text'], 'notes.txt', { type: 'text/plain' }));
+     files.items.add(new File([bytes], 'a.gif', { type: '' }));
+     document.querySelector(selector).dispatchEvent(new DragEvent('drop', { dataTransfer: files, bubbles: true, cancelable: true }));`,
+    selector,
+    imageBytes.toString('base64'),
+  );
 }
 
 describe('pasted images', () => {
@@ -102,5 +118,22 @@ describe('pasted images', () => {
     const linked = names.filter((name) => saved.includes(`![shot](.assets/${name})`));
     assert.equal(linked.length, 1, saved);
     assert.deepEqual(await readFile(file('.assets', linked[0])), imageBytes);
+  });
+
+  pictured('of the files dropped together only the image is saved and linked', async () => {
+    const { app } = shared;
+    await openFromBrowser(app, 'drops.md');
+    await switchMode(app, '切换到源码模式');
+    await typeAtEnd(app, sourceEditor, ' ');
+    await dropFiles(app, sourceEditor);
+    const gif = await pollFor(
+      async () => (await readdir(file('.assets'))).filter((name) => name.endsWith('.gif')),
+      (names) => names.length > 0,
+      'the dropped GIF',
+    );
+    assert.equal(gif.length, 1);
+    assert.deepEqual(await readFile(file('.assets', gif[0])), imageBytes);
+    assert.ok(!(await readdir(file('.assets'))).some((name) => name.includes('txt')));
+    await pollFor(() => sourceLines(app), (lines) => lines.at(-1) === `Here ![a](.assets/${gif[0]})`, 'the link to the GIF');
   });
 });
