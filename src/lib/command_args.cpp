@@ -174,6 +174,15 @@ std::optional<std::string_view> Payload::member(std::string_view key) const {
   return std::string_view(*json).substr(found->second.first, found->second.second);
 }
 
+void Payload::attach_bytes(std::string key, std::vector<uint8_t> bytes) {
+  attached_.insert_or_assign(std::move(key), std::move(bytes));
+}
+
+const std::vector<uint8_t>* Payload::attached_bytes(std::string_view key) const {
+  const auto found = attached_.find(key);
+  return found == attached_.end() ? nullptr : &found->second;
+}
+
 void ArgReader::fail(std::string_view key, std::string_view detail) {
   failure_ = fmt::format("invalid args `{}` for command `{}`: {}", key, command_, detail);
 }
@@ -236,6 +245,7 @@ std::vector<std::string> ArgReader::text_list(std::string_view key) {
 }
 
 std::vector<uint8_t> ArgReader::bytes(std::string_view key) {
+  if (const auto* attached = payload_.attached_bytes(key); attached && !failure_) return *attached;
   std::vector<uint8_t> values;
   const auto raw = required(key);
   if (!raw) return values;

@@ -32,11 +32,18 @@ class Payload {
   // The raw JSON text of a top-level member, if the payload is an object holding it.
   std::optional<std::string_view> member(std::string_view key) const;
 
+  // A byte argument that came beside the JSON text as a typed array, so a
+  // large image never travels as a list of decimal numbers. It takes the
+  // place of a JSON member of the same name.
+  void attach_bytes(std::string key, std::vector<uint8_t> bytes);
+  const std::vector<uint8_t>* attached_bytes(std::string_view key) const;
+
  private:
   Payload() = default;
   std::variant<std::string, std::vector<uint8_t>> body_;
   // Offset and length of each member's value inside the JSON text.
   std::map<std::string, std::pair<size_t, size_t>, std::less<>> members_;
+  std::map<std::string, std::vector<uint8_t>, std::less<>> attached_;
 };
 
 using TextMap = std::map<std::string, std::string>;

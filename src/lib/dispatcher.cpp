@@ -4,6 +4,7 @@
 
 #include "commands/fs/document_files.h"
 #include "commands/fs/encoding/read_with_encoding.h"
+#include "commands/fs/image_files.h"
 #include "commands/fs/workspace/changes.h"
 #include "commands/fs/workspace/drives.h"
 #include "commands/fs/workspace/listing.h"
@@ -36,6 +37,14 @@ CommandReply write_file(const CommandCall& call) {
   const auto content = args.text("content");
   if (args.failure()) return failure(*args.failure());
   return to_reply(fs::write_file(path, content));
+}
+
+CommandReply save_image(const CommandCall& call) {
+  ArgReader args(call.name, call.payload);
+  const auto path = args.text("path");
+  const auto data = args.bytes("data");
+  if (args.failure()) return failure(*args.failure());
+  return to_reply(fs::save_image(path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size())));
 }
 
 CommandReply get_drives(const CommandCall&) { return success(fs::get_drives()); }
@@ -84,6 +93,7 @@ const std::unordered_map<std::string_view, Handler>& commands() {
       {"read_file_with_encoding", read_file_with_encoding},
       {"read_file", read_file},
       {"write_file", write_file},
+      {"save_image", save_image},
       {"get_drives", get_drives},
       {"get_user_folders", get_user_folders},
       {"list_directory", on_path<fs::list_directory>},

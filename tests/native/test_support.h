@@ -56,8 +56,12 @@ class Commands {
   Answer call(std::string_view name, std::string json_args) {
     auto payload = Payload::from_json(std::move(json_args));
     if (!payload) return {true, false, "payload: " + payload.error()};
+    return call(name, payload.value());
+  }
+
+  Answer call(std::string_view name, const Payload& payload) {
     Answer answer{false, false, ""};
-    answer.handled = dispatch_command({name, payload.value(), states_}, [&](CommandReply reply) {
+    answer.handled = dispatch_command({name, payload, states_}, [&](CommandReply reply) {
       answer.ok = reply.ok;
       answer.json = std::move(reply.json);
     });

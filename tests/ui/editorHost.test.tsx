@@ -27,7 +27,7 @@ const doc = vi.hoisted(() => ({
   savedTexts: new Map<string, string>(),
   heldEdits: new Map<string, string>(),
   sourceView: null as unknown,
-  binding: null as { flushChanges(): void } | null,
+  binding: null as { flushChanges(): void; insertMarkdown?(markdown: string): void } | null,
   log: [] as string[],
   stats: [] as [number, number][],
   encodingStatus: [] as string[],
@@ -40,7 +40,11 @@ const doc = vi.hoisted(() => ({
 const commands = vi.hoisted(() => ({ pending: [] as PendingCall[] }));
 
 // The props of the editors' latest renders.
-const shown = vi.hoisted(() => ({ wysiwyg: null as EditorProps | null, source: null as EditorProps | null }));
+const shown = vi.hoisted(() => ({
+  wysiwyg: null as EditorProps | null,
+  source: null as EditorProps | null,
+  inserted: [] as string[],
+}));
 
 vi.mock('../../ui/lib/invoke', () => ({
   invoke: (cmd: string, args: Record<string, unknown>) =>
@@ -61,6 +65,7 @@ vi.mock('../../ui/editor/documentState', async () => {
       return held;
     },
     getSourceView: () => doc.sourceView,
+    getEditorBinding: () => doc.binding,
     isUntitled: (path: string) => Object.hasOwn(store.getState().unsavedFiles, path),
     useAutoSave: () => ({
       scheduleSave: () => doc.log.push('scheduleSave'),
@@ -107,6 +112,7 @@ function FakeMilkdownEditor(props: EditorProps) {
         if (pending.current !== null) onChange.current(pending.current);
         pending.current = null;
       },
+      insertMarkdown: (markdown: string) => shown.inserted.push(markdown),
     };
     doc.binding = binding;
     return () => {
@@ -584,19 +590,15 @@ describe('EditorHost window events', () => {
     expect(doc.text).toBe('abc![](x.png)d');
   });
 
-  it('inserts text at a page selection inside the editor, and nowhere else', async () => {
+  it('inserts text through the WYSIWYG editor itself, never at a page selection', async () => {
     await showLoaded(fileA, 'text');
+    shown.inserted = [];
     const outside = document.body.appendChild(document.createElement('p'));
     outside.textContent = 'tab';
-    const selection = window.getSelection() as Selection;
-    selection.collapse(outside.firstChild, 1);
-    send('editor:insert-text', { text: 'X' });
+    window.getSelection()?.collapse(outside.firstChild, 1);
+    send('editor:insert-text', { text: '![shot](.assets/a.png)' });
     expect(outside.textContent).toBe('tab');
-
-    selection.collapse(screen.getByTestId('editable').firstChild, 1);
-    send('editor:insert-text', { text: 'X' });
-    expect(screen.getByTestId('editable').textContent).toBe('aXb');
-    expect(selection.getRangeAt(0).startOffset).toBe(selection.getRangeAt(0).endOffset);
+    expect(shown.inserted).toEqual(['![shot](.assets/a.png)']);
     outside.remove();
   });
 });

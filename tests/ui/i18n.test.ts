@@ -32,7 +32,8 @@ const allKeys = [
   'exportSourceFile', 'exportStart', 'exportSuccess', 'exportTemplate', 'exportTooltip', 'exportedCount',
   'exporting', 'exportingHtml', 'exportingProgress', 'fileChangedOnDisk', 'fileNamePlaceholder',
   'fileRemovedOnDisk', 'fileTree', 'files', 'filesSelected', 'focusMode', 'folderNamePlaceholder', 'font',
-  'fontSize', 'foundResults', 'htmlExportComplete', 'htmlExportFailed', 'imagepathAbsolute',
+  'fontSize', 'foundResults', 'htmlExportComplete', 'htmlExportFailed', 'imageSaveFailed', 'imageSaved',
+  'imagepathAbsolute',
   'imagepathAbsoluteDesc', 'imagepathMode', 'imagepathRelative', 'imagepathRelativeDesc', 'import',
   'importComplete', 'importFailed', 'importTemplate', 'importTemplates', 'importedCount', 'importing',
   'includeBackground', 'invalidTemplateFile', 'language', 'languageChinese', 'languageEnglish', 'lineHeight',
@@ -81,6 +82,7 @@ const placeholderOf: Partial<Record<string, string>> = {
   fileRemovedOnDisk: '{name}',
   saveFailedWithReason: '{name} {error}',
   reloadDropsEdits: '{encoding}',
+  imageSaved: '{name}',
 };
 
 const tables: [Locale, Record<string, string>][] = [
@@ -95,13 +97,13 @@ describe('text tables', () => {
     expect(textTables.en).toBe(en);
   });
 
-  it('list 273 distinct key names', () => {
-    expect(allKeys).toHaveLength(273);
-    expect(new Set(allKeys).size).toBe(273);
+  it('list 275 distinct key names', () => {
+    expect(allKeys).toHaveLength(275);
+    expect(new Set(allKeys).size).toBe(275);
   });
 
-  it.each(tables)('%s holds exactly the 273 keys', (_locale, table) => {
-    expect(Object.keys(table)).toHaveLength(273);
+  it.each(tables)('%s holds exactly the 275 keys', (_locale, table) => {
+    expect(Object.keys(table)).toHaveLength(275);
     expect(Object.keys(table).sort()).toEqual(allKeys);
   });
 

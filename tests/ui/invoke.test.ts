@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { invoke, type BridgeMessage } from '../../ui/lib/invoke';
+import { base64, invoke, type BridgeMessage } from '../../ui/lib/invoke';
 
 // Stands in for the native bridge: records every message and answers with
 // what `answer` returns for it.
@@ -60,10 +60,23 @@ describe('invoke', () => {
     expect(messages).toStrictEqual([{ cmd: 'get_pending_open_file', payload: '{}' }]);
   });
 
-  it('sends a byte payload as a plain list of numbers', async () => {
+  it('sends a byte payload as base64 text', async () => {
     const messages = replyWith('{"ok":false,"error":"raw bytes refused"}');
     await expect(invoke('write_file', new Uint8Array([0, 1, 127, 128, 255]))).rejects.toBe('raw bytes refused');
-    expect(messages).toStrictEqual([{ cmd: 'write_file', bytes: [0, 1, 127, 128, 255] }]);
+    expect(messages).toStrictEqual([{ cmd: 'write_file', bytes: 'AAF/gP8=' }]);
+  });
+
+  it('sends byte arguments beside the JSON text as base64 text', async () => {
+    const messages = replyWith('{"ok":true,"value":"/n/.assets/a.png"}');
+    await invoke('save_image', { path: '/n/.assets/a.png', data: new Uint8Array([137, 80, 78, 71]), empty: new Uint8Array() });
+    expect(messages).toStrictEqual([
+      { cmd: 'save_image', payload: '{"path":"/n/.assets/a.png"}', binary: { data: 'iVBORw==', empty: '' } },
+    ]);
+  });
+
+  it('encodes every byte value across chunk boundaries', () => {
+    const bytes = Uint8Array.from({ length: 100_003 }, (_, i) => (i * 13) % 256);
+    expect(base64(bytes)).toBe(Buffer.from(bytes).toString('base64'));
   });
 
   it.each([

@@ -2,20 +2,20 @@ import { Suspense, useCallback, useRef, useState } from 'react';
 import { useTranslation } from '../i18n';
 import { mergeClassNames } from '../lib/mergeClassNames';
 import { useAppStore } from '../store/useAppStore';
-import { flushEditorChanges, getDocumentText, isUntitled, useAutoSave } from './documentState';
+import { flushEditorChanges, getDocumentText, getEditorBinding, isUntitled, useAutoSave } from './documentState';
 import { changeEncoding } from './encodingChange';
 import { FrontMatterDialog } from './FrontMatterDialog';
 import { FrontMatterPanel } from './FrontMatterPanel';
 import { type FrontMatterData, parseFrontMatter, serializeFrontMatter } from './frontMatter';
 import { EditorModuleLoading, EmptyState, LoadErrorView, LoadingView } from './hostViews';
 import { type EditorProps, SourceModeLayout } from './lazyEditors';
-import { insertAtPageSelection } from './pageSelection';
 import { useKatex, useMermaid } from './render/usePreviewRendering';
 import { scrollWrapperStyle, useEditorLook } from './scrollWrapperStyle';
 import { insertAtCaret, replaceDocument, shownSourceView } from './sourceViewEdits';
 import { useCtrlWheelZoom } from './useCtrlWheelZoom';
 import { useDocumentLoad, writeCounts } from './useDocumentLoad';
 import { useHostEvents } from './useHostEvents';
+import { useImagePasteDrop } from './useImagePasteDrop';
 import { useModeSwitchRatio } from './useModeSwitchRatio';
 import { usePendingSaveFlush } from './usePendingSaveFlush';
 import { useTypewriterCentring } from './useTypewriterCentring';
@@ -45,6 +45,7 @@ export function EditorHost() {
   const scrollPosRef = useModeSwitchRatio(wrapperRef);
   const [dialogRequested, setDialogRequested] = useState(false);
   useCtrlWheelZoom(area);
+  useImagePasteDrop(area);
   useTypewriterCentring(area, typewriterMode);
   useMermaid(area);
   useKatex(area);
@@ -87,8 +88,10 @@ export function EditorHost() {
   useHostEvents({
     insertText: (inserted) => {
       const view = shownSourceView(area);
+      // The editor's own caret: a selection elsewhere in the page is not
+      // the document's.
       if (view) insertAtCaret(view, inserted);
-      else insertAtPageSelection(area, inserted);
+      else getEditorBinding()?.insertMarkdown?.(inserted);
     },
     fixLint: replaceText,
     // Without front matter there is nothing to edit; a request kept until

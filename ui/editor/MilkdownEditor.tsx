@@ -1,6 +1,7 @@
-import { defaultValueCtx, Editor, remarkCtx, rootCtx, serializerCtx } from '@milkdown/kit/core';
+import { defaultValueCtx, Editor, parserCtx, remarkCtx, rootCtx, serializerCtx } from '@milkdown/kit/core';
 import type { MilkdownPlugin } from '@milkdown/kit/ctx';
 import { commonmark, headingIdGenerator, syncHeadingIdPlugin } from '@milkdown/kit/preset/commonmark';
+import { Slice } from '@milkdown/kit/prose/model';
 import { Plugin } from '@milkdown/kit/prose/state';
 import { gfm } from '@milkdown/kit/preset/gfm';
 import type { Root } from '@milkdown/kit/transformer';
@@ -63,7 +64,13 @@ function sessionPlugins(session: MilkdownSession, content: string, root: HTMLEle
           const parseBlocks = (text: string) => (remark.runSync(remark.parse(text), text) as Root).children;
           const loadedBlocks = loadedTree?.children ?? null;
           const write = sourceKeepingWriter(content, view.state.doc, loadedBlocks, parseBlocks, ctx.get(serializerCtx));
-          session.mount(view, write, root, scrollPosRef);
+          // Inline content joins the paragraph at the caret rather than
+          // starting a block of its own.
+          const insertMarkdown = (markdown: string) => {
+            const parsed = ctx.get(parserCtx)(markdown);
+            view.dispatch(view.state.tr.replaceSelection(Slice.maxOpen(parsed.content)).scrollIntoView());
+          };
+          session.mount(view, write, root, scrollPosRef, insertMarkdown);
           return {
             update: (updated, previous) => {
               if (updated.state.doc !== previous.doc) session.docChanged(updated.state.doc);

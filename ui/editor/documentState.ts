@@ -27,6 +27,9 @@ export interface EditorBinding {
   // The steps the editor's history holds each way, for an editor that can
   // tell them (the source editor).
   historyDepths?(): { undo: number; redo: number };
+  // Puts Markdown at the editor's own caret, read as Markdown (an image link
+  // becomes an image), for an editor that holds a document tree.
+  insertMarkdown?(markdown: string): void;
 }
 
 // The document a save may act on and whether it was untitled when loaded.

@@ -42,13 +42,24 @@ export class MilkdownSession {
   }
 
   // The document shown at this moment is the loaded one: nothing to report.
-  mount(view: EditorView, write: WriteMarkdown, root: HTMLElement, scrollPosRef: { current: number }): void {
+  mount(
+    view: EditorView,
+    write: WriteMarkdown,
+    root: HTMLElement,
+    scrollPosRef: { current: number },
+    insertMarkdown: (markdown: string) => void,
+  ): void {
     if (this.#closed) return;
     this.#view = view;
     this.#write = write;
     this.#reportedDoc = view.state.doc;
     this.wrapper = root.closest<HTMLElement>('[data-scroll-wrapper]');
-    this.#binding = { flushChanges: () => this.flushChanges(), undo: () => undoIn(view), redo: () => redoIn(view) };
+    this.#binding = {
+      flushChanges: () => this.flushChanges(),
+      undo: () => undoIn(view),
+      redo: () => redoIn(view),
+      insertMarkdown,
+    };
     setEditorBinding(this.#binding);
     if (scrollPosRef.current >= 0 && this.wrapper) {
       const wrapper = this.wrapper;

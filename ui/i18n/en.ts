@@ -333,5 +333,7 @@ export const en: Record<TextKey, string> = {
   openFileButton: 'Open File',
   openFolderButton: 'Open Folder',
   noRecentFiles: 'No recent files',
+  imageSaved: 'Image saved: {name}',
+  imageSaveFailed: 'Failed to save image',
   startEditing: 'Start Editing',
 };

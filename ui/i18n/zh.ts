@@ -332,6 +332,8 @@ export const zh = {
   openFileButton: '打开文件',
   openFolderButton: '打开文件夹',
   noRecentFiles: '没有最近打开的文件',
+  imageSaved: '图片已保存：{name}',
+  imageSaveFailed: '图片保存失败',
   startEditing: '开始编辑',
 };
 

@@ -1,8 +1,13 @@
 import { errorText } from './errorText';
 
-// What the page posts to the native bridge: the arguments as JSON text, or a
-// raw byte payload.
-export type BridgeMessage = { cmd: string; payload: string } | { cmd: string; bytes: number[] };
+// What the page posts to the native bridge: the arguments as JSON text, with
+// any byte arguments beside it as base64 text; or a raw byte payload as
+// base64 text. WebKit delivers a posted typed array to the native side as a
+// plain object of numbered members, so bytes travel as text, which the native
+// side decodes in one pass: an image never becomes a list of numbers.
+export type BridgeMessage =
+  | { cmd: string; payload: string; binary?: Record<string, string> }
+  | { cmd: string; bytes: string };
 
 // The native reply, always JSON text of this form.
 type ReplyEnvelope = { ok: true; value: unknown } | { ok: false; error: unknown };
@@ -23,8 +28,7 @@ declare global {
 // error as the core sent it (a string for every error of this program), or
 // with the message of a bridge failure as a string.
 export async function invoke<T>(cmd: string, args?: Record<string, unknown> | Uint8Array): Promise<T> {
-  const message: BridgeMessage =
-    args instanceof Uint8Array ? { cmd, bytes: Array.from(args) } : { cmd, payload: JSON.stringify(args ?? {}) };
+  const message: BridgeMessage = args instanceof Uint8Array ? { cmd, bytes: base64(args) } : argumentMessage(cmd, args ?? {});
   let envelope: ReplyEnvelope;
   try {
     const reply = await window.webkit.messageHandlers.norvane.postMessage(message);
@@ -34,4 +38,27 @@ export async function invoke<T>(cmd: string, args?: Record<string, unknown> | Ui
   }
   if (envelope.ok) return envelope.value as T;
   throw envelope.error;
+}
+
+// Splits the top-level byte arguments off the ones sent as JSON text.
+function argumentMessage(cmd: string, args: Record<string, unknown>): BridgeMessage {
+  const json: Record<string, unknown> = {};
+  const binary: Record<string, string> = {};
+  for (const [key, value] of Object.entries(args)) {
+    if (value instanceof Uint8Array) binary[key] = base64(value);
+    else json[key] = value;
+  }
+  const payload = JSON.stringify(json);
+  return Object.keys(binary).length > 0 ? { cmd, payload, binary } : { cmd, payload };
+}
+
+// Chunks keep the argument list of String.fromCharCode within bounds.
+const base64Chunk = 0x8000;
+
+export function base64(bytes: Uint8Array): string {
+  let text = '';
+  for (let start = 0; start < bytes.length; start += base64Chunk) {
+    text += String.fromCharCode(...bytes.subarray(start, start + base64Chunk));
+  }
+  return btoa(text);
 }

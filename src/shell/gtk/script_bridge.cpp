@@ -1,6 +1,8 @@
 #include "shell/gtk/script_bridge.h"
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "lib/logging.h"
 #include "shell/gtk/asset_scheme.h"
@@ -25,25 +27,51 @@ std::string string_property(JSCValue* object, const char* name) {
   return text;
 }
 
-// The call's payload: a JSON text, or a list of bytes sent as such.
-Result<Payload, std::string> read_payload(JSCValue* message) {
-  JSCValue* bytes = jsc_value_object_get_property(message, "bytes");
-  if (jsc_value_is_array(bytes)) {
-    std::vector<uint8_t> data;
-    JSCValue* length = jsc_value_object_get_property(bytes, "length");
-    const int count = jsc_value_to_int32(length);
-    g_object_unref(length);
-    for (int i = 0; i < count; ++i) {
-      JSCValue* item = jsc_value_object_get_property_at_index(bytes, static_cast<guint>(i));
-      data.push_back(static_cast<uint8_t>(jsc_value_to_int32(item)));
+// Bytes sent as base64 text. WebKit hands a posted typed array or
+// ArrayBuffer to this side as a plain object of numbered members (or an
+// empty one), so the page encodes bytes as text, which crosses whole;
+// nothing for any other value.
+std::optional<std::vector<uint8_t>> base64_bytes(JSCValue* value) {
+  if (!jsc_value_is_string(value)) return std::nullopt;
+  gchar* text = jsc_value_to_string(value);
+  gsize length = 0;
+  guchar* data = g_base64_decode(text, &length);
+  g_free(text);
+  std::vector<uint8_t> bytes(data, data + length);
+  g_free(data);
+  return bytes;
+}
+
+// Attaches each byte argument of the message's "binary" record to the
+// payload under its key; anything else there is refused.
+std::optional<std::string> attach_binary(JSCValue* message, Payload& payload) {
+  JSCValue* binary = jsc_value_object_get_property(message, "binary");
+  std::optional<std::string> problem;
+  if (jsc_value_is_object(binary)) {
+    gchar** keys = jsc_value_object_enumerate_properties(binary);
+    for (gchar** key = keys; key && *key && !problem; ++key) {
+      JSCValue* item = jsc_value_object_get_property(binary, *key);
+      if (auto bytes = base64_bytes(item)) payload.attach_bytes(*key, std::move(*bytes));
+      else problem = std::string("byte argument ") + *key + " is not base64 text";
       g_object_unref(item);
     }
-    g_object_unref(bytes);
-    return Payload::from_bytes(std::move(data));
+    g_strfreev(keys);
   }
+  g_object_unref(binary);
+  return problem;
+}
+
+// The call's payload: a JSON text with its byte arguments, or raw bytes.
+Result<Payload, std::string> read_payload(JSCValue* message) {
+  JSCValue* bytes = jsc_value_object_get_property(message, "bytes");
+  auto raw = base64_bytes(bytes);
   g_object_unref(bytes);
+  if (raw) return Payload::from_bytes(std::move(*raw));
   const auto text = string_property(message, "payload");
-  return Payload::from_json(text.empty() ? "{}" : text);
+  auto payload = Payload::from_json(text.empty() ? "{}" : text);
+  if (!payload) return payload;
+  if (auto problem = attach_binary(message, payload.value())) return fail(std::move(*problem));
+  return payload;
 }
 
 // Sends one envelope back to the page; safe to call after the view is gone.
