@@ -22,9 +22,9 @@
 // MutationObserver on the preview takes it at the first change of the
 // preview after that. The figure is the median of the presses.
 import path from 'node:path';
-import { Key } from 'selenium-webdriver';
-import { browserRow, forgetShownEditor, newEditorShown, pollFor, pressCtrl, sourceEditor, toolbarButton } from '../../tests/e2e/editing.mjs';
+import { browserRow, forgetShownEditor, newEditorShown, pollFor, toolbarButton } from '../../tests/e2e/editing.mjs';
 import { launch, startDriver, stopDriver } from '../../tests/e2e/harness.mjs';
+import { keyPressTimes, median } from '../keyTiming.mjs';
 
 const LINES = 10_000;
 const TARGET_BYTES = 1_000_000;
@@ -157,32 +157,6 @@ async function openedTimes(app, mode) {
   return times;
 }
 
-// Takes the time of the next keydown, and of the first change of the
-// preview after it.
-const keyProbe = `
-  const probe = (window.__keyProbe = { start: null, end: null, failed: null });
-  const previewPage = document.querySelector('.markdown-preview');
-  const observer = new MutationObserver(() => {
-    if (probe.start === null || probe.end !== null) return;
-    probe.end = performance.now();
-    observer.disconnect();
-  });
-  observer.observe(previewPage, { childList: true, subtree: true, characterData: true });
-  window.addEventListener('keydown', () => { probe.start = performance.now(); }, { capture: true, once: true });`;
-
-async function keyPressTimes(app) {
-  await (await app.session.findElement({ css: sourceEditor })).click();
-  await pressCtrl(app, Key.END);
-  const times = [];
-  for (let press = 0; press < KEY_PRESSES + 1; press++) {
-    await app.script(keyProbe);
-    await app.session.actions().sendKeys('x').perform();
-    const { start, end } = await probeResult(app, '__keyProbe', 10_000);
-    if (press > 0) times.push(end - start);
-  }
-  return times;
-}
-
 const textareaReference = `
   const [file, done] = arguments;
   (async () => {
@@ -212,12 +186,6 @@ async function referenceTimes(app, file) {
   return times;
 }
 
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-};
-
 const ms = (value) => `${value.toFixed(1)} ms`;
 
 function report(label, times, target) {
@@ -246,7 +214,7 @@ async function main() {
     report('  preview complete', source.map((time) => time.whole));
     const ratio = (times) => (median(times.map((time) => time.whole)) / median(reference)).toFixed(1);
     console.log(`  ratios to the reference: WYSIWYG ${ratio(wysiwyg)}x, source ${ratio(source)}x`);
-    report('key press to preview updated', await keyPressTimes(app), KEY_TARGET_MS);
+    report('key press to preview updated', await keyPressTimes(app, KEY_PRESSES), KEY_TARGET_MS);
   } finally {
     await app.close();
     await stopDriver();

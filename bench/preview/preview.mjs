@@ -11,9 +11,9 @@
 // median of the presses. After the presses and the renderers' passes that
 // follow them, the benchmark counts the diagrams whose drawing is no longer
 // the one shown before the presses: drawn again, which should never happen.
-import { Key } from 'selenium-webdriver';
-import { forgetShownEditor, newEditorShown, openFromBrowser, pollFor, pressCtrl, sourceEditor, toolbarButton } from '../../tests/e2e/editing.mjs';
+import { forgetShownEditor, newEditorShown, openFromBrowser, pollFor, toolbarButton } from '../../tests/e2e/editing.mjs';
 import { launch, startDriver, stopDriver } from '../../tests/e2e/harness.mjs';
+import { keyPressTimes, median } from '../keyTiming.mjs';
 
 const LINES = 10_000;
 const DIAGRAMS = 20;
@@ -69,36 +69,6 @@ const renderedCounts = `
     inline: page.querySelectorAll('p .katex').length,
   };`;
 
-const keyProbe = `
-  const probe = (window.__keyProbe = { start: null, end: null });
-  const previewPage = document.querySelector('.markdown-preview');
-  const observer = new MutationObserver(() => {
-    if (probe.start === null || probe.end !== null) return;
-    probe.end = performance.now();
-    observer.disconnect();
-  });
-  observer.observe(previewPage, { childList: true, subtree: true, characterData: true });
-  window.addEventListener('keydown', () => { probe.start = performance.now(); }, { capture: true, once: true });`;
-
-async function keyPressTimes(app) {
-  await (await app.session.findElement({ css: sourceEditor })).click();
-  await pressCtrl(app, Key.END);
-  const times = [];
-  for (let press = 0; press < KEY_PRESSES + 1; press++) {
-    await app.script(keyProbe);
-    await app.session.actions().sendKeys('x').perform();
-    const { start, end } = await pollFor(() => app.script('return window.__keyProbe'), (probe) => probe.end !== null, 'the preview updated', 10_000);
-    if (press > 0) times.push(end - start);
-  }
-  return times;
-}
-
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-};
-
 const ms = (value) => `${value.toFixed(1)} ms`;
 
 async function main() {
@@ -120,7 +90,7 @@ async function main() {
       RENDER_LIMIT_MS,
     );
     await app.script(`window.__drawn = [...document.querySelectorAll('.markdown-preview .mermaid-container > svg')]`);
-    const times = await keyPressTimes(app);
+    const times = await keyPressTimes(app, KEY_PRESSES);
     const figure = median(times);
     console.log(`Typing, median of ${KEY_PRESSES} presses after one warm-up:`);
     console.log(`  key press to preview updated ${ms(figure).padStart(10)}   target < ${KEY_TARGET_MS} ms: ${figure < KEY_TARGET_MS ? 'within' : 'OVER'}   (runs: ${times.map(ms).join(', ')})`);
