@@ -15,11 +15,11 @@ using testing::TempDir;
 
 const std::string kPng("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16);
 
-// Percent-encodes everything but unreserved characters and "/", as the page does.
+// Percent-encodes everything but unreserved characters, as the page does.
 std::string address(const fs::path& file) {
-  std::string out(kLocalFilePrefix.substr(0, kLocalFilePrefix.size() - 1));
+  std::string out(kLocalFilePrefix);
   for (unsigned char c : file.string()) {
-    if (std::isalnum(c) || std::string_view("/-._~").find(static_cast<char>(c)) != std::string_view::npos) {
+    if (std::isalnum(c) || std::string_view("-._~").find(static_cast<char>(c)) != std::string_view::npos) {
       out.push_back(static_cast<char>(c));
     } else {
       static constexpr char kHex[] = "0123456789ABCDEF";
@@ -70,8 +70,8 @@ TEST(LocalImages, ServesOnlyImagesUnderTheAllowedFolders) {
       {address(notes / "missing.png"), 404, ""},
       {address(notes / "folder.png"), 404, ""},
       {address(notes), 404, ""},
-      {"/local-file/etc/passwd", 404, ""},
-      {"/local-file/notes/shot.gif", 404, ""},
+      {"/local-file/%2Fetc%2Fpasswd", 404, ""},
+      {"/local-file/", 404, ""},
       {address(notes / "shot.gif") + "%00.png", 404, ""},
       {address(notes / "shot.gif") + "%G1", 404, ""},
   };

@@ -133,7 +133,7 @@ AssetResponse not_found(std::string_view origin) {
 void LocalImageRoots::set(const std::vector<std::string>& folders) {
   std::vector<fs::path> real;
   for (const auto& folder : folders) {
-    if (folder.empty() || !fs::path(folder).is_absolute()) continue;
+    if (folder.empty()) continue;
     std::error_code error;
     if (auto path = resolved(folder); path && fs::is_directory(*path, error)) real.push_back(*path);
   }
@@ -149,8 +149,8 @@ std::vector<fs::path> LocalImageRoots::get() const {
 AssetResponse serve_local_image(std::string_view request_path, const std::vector<fs::path>& roots,
                                 std::string_view origin) {
   if (!request_path.starts_with(kLocalFilePrefix)) return not_found(origin);
-  const auto path = decoded_path(request_path.substr(kLocalFilePrefix.size() - 1));
-  if (!path || !fs::path(*path).is_absolute()) return not_found(origin);
+  const auto path = decoded_path(request_path.substr(kLocalFilePrefix.size()));
+  if (!path || path->empty()) return not_found(origin);
   // Symbolic links and ".." are resolved before the folder check.
   const auto real = resolved(*path);
   if (!real) return not_found(origin);

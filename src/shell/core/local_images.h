@@ -1,6 +1,7 @@
 #pragma once
 // Image files of the user's folders, served read-only under the app's origin
-// at "/local-file/" followed by the file's absolute path, percent-encoded.
+// at "/local-file/" followed by the file's path, percent-encoded; a relative
+// path is read from the working folder, as the program's file commands do.
 // Only a regular image file under one of the folders the page allowed is
 // answered; anything else is "not found".
 
