@@ -30,7 +30,7 @@ const PluginCommands kGrantedCommands[] = {
     {"event", {"emit", "emit_to", "listen", "unlisten"}},
     {"fs",
      {"exists", "mkdir", "read_dir", "read_file", "read_text_file", "read_text_file_lines",
-      "read_text_file_lines_next", "scope-app-index", "scope-app-recursive"}},
+      "read_text_file_lines_next", "scope-app-index", "scope-app-recursive", "allow_image_folders"}},
     {"image", {"from_bytes", "from_path", "new", "rgba", "size"}},
     {"menu",
      {"append", "create_default", "get", "insert", "is_checked", "is_enabled", "items", "new",

@@ -1,6 +1,10 @@
 // Images pasted into a document in the real window: the bytes land in the
 // ".assets" folder of the current folder, and the link to them at the caret.
+// Images linked by local path show in both editors, from the allowed folders only.
 import assert from 'node:assert/strict';
+import { mkdtempSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
 import { readdir, readFile } from 'node:fs/promises';
 import { after, before, describe } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
@@ -10,6 +14,7 @@ import {
   newEditorShown,
   openFromBrowser,
   pollFor,
+  preview,
   pressCtrl,
   sourceEditor,
   sourceLines,
@@ -30,10 +35,19 @@ const pixel = Buffer.from(
 const bulk = Buffer.from(Array.from({ length: 2_000_000 }, (_, i) => (i * 7) % 256));
 const imageBytes = Buffer.concat([pixel, bulk]);
 
+// A 7×3 PNG beside a document, the same image in a folder that is neither
+// the current folder nor the document's, and a text file beside it.
+const map = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAcAAAADCAIAAADQoYKSAAAAEklEQVR4nGP4z8CAibAI4RQFAMeWFOx1QjWwAAAAAElFTkSuQmCC', 'base64');
+const outside = mkdtempSync(path.join(tmpdir(), 'norvane-outside-'));
+writeFileSync(path.join(outside, 'secret.png'), map);
+
 const home = {
   'pics.md': '# Pictures\n\nHere:',
   'shots.md': '# Shots\n\nBelow',
   'drops.md': '# Drops\n\nHere',
+  'my map.png': map,
+  'notes.txt': 'plain words',
+  'trip.md': `# Trip\n\n![map](my%20map.png)\n\n![words](notes.txt)\n\n![secret](${outside}/secret.png)\n`,
 };
 
 // Dispatches on the editor a paste event whose clipboard holds `count`
@@ -135,5 +149,39 @@ describe('pasted images', () => {
     assert.deepEqual(await readFile(file('.assets', gif[0])), imageBytes);
     assert.ok(!(await readdir(file('.assets'))).some((name) => name.includes('txt')));
     await pollFor(() => sourceLines(app), (lines) => lines.at(-1) === `Here ![a](.assets/${gif[0]})`, 'the link to the GIF');
+  });
+
+  // The natural size of each image in the editor shown, by its alt text;
+  // null for one that shows nothing, "pending" while it is not yet loaded
+  // from the app's origin.
+  const naturalSizes = (app, root) =>
+    app.script(
+      `return Object.fromEntries([...document.querySelectorAll(arguments[0] + ' img')].map((image) => [
+         image.alt,
+         !(image.getAttribute('src') ?? '').startsWith('norvane://localhost/local-file/') || !image.complete
+           ? 'pending'
+           : image.naturalWidth > 0 ? [image.naturalWidth, image.naturalHeight] : null,
+       ]))`,
+      root,
+    );
+
+  pictured('images linked by local path show in the preview and the WYSIWYG editor from the allowed folders only', async () => {
+    const { app } = shared;
+    await openFromBrowser(app, 'trip.md');
+    if ((await app.session.findElements(By.css(preview))).length === 0) await switchMode(app, '切换到源码模式');
+    const shown = (root) =>
+      pollFor(
+        () => naturalSizes(app, root),
+        (sizes) => ['map', 'words', 'secret'].every((alt) => alt in sizes && sizes[alt] !== 'pending'),
+        `the local image in ${root}`,
+      );
+    for (const root of [preview, wysiwygEditor]) {
+      if (root === wysiwygEditor) await switchMode(app, '切换到可视化编辑');
+      const sizes = await shown(root);
+      assert.deepEqual(sizes.map, [7, 3], root);
+      assert.equal(sizes.words, null, root);
+      assert.equal(sizes.secret, null, root);
+    }
+    assert.match(await readFile(file('trip.md'), 'utf8'), /!\[map\]\(my%20map\.png\)/);
   });
 });

@@ -26,7 +26,8 @@ TEST(FsPlugin, RefusesEveryPathAndTouchesNothing) {
   const auto existing = dir / "notes.md";
   testing::write_bytes(existing, "secret text");
   const auto missing = dir / "new-folder";
-  FsPlugin plugin;
+  LocalImageRoots roots;
+  FsPlugin plugin(roots);
   for (const std::string command : {"exists", "mkdir", "read_dir", "read_file", "read_text_file", "read_text_file_lines"}) {
     for (const auto& path : {existing, missing, dir.path().string()}) {
       const auto args = nlohmann::json{{"path", path}, {"options", {{"recursive", true}}}}.dump();
@@ -38,7 +39,8 @@ TEST(FsPlugin, RefusesEveryPathAndTouchesNothing) {
 }
 
 TEST(FsPlugin, KnowsNoLineReader) {
-  FsPlugin plugin;
+  LocalImageRoots roots;
+  FsPlugin plugin(roots);
   for (const std::string rid : {"0", "1", "4294967295"}) {
     EXPECT_EQ(error(plugin, "read_text_file_lines_next", R"({"rid":)" + rid + "}"), "resource id " + rid + " is invalid");
   }
@@ -59,16 +61,30 @@ TEST(FsPlugin, WordsArgumentFailuresWithTheBareCommandName) {
       {"read_text_file_lines_next", R"({"rid":-1})",
        "invalid args `rid` for command `read_text_file_lines_next`: invalid value: integer `-1`, expected u32"},
   };
-  FsPlugin plugin;
+  LocalImageRoots roots;
+  FsPlugin plugin(roots);
   for (const auto& c : cases) EXPECT_EQ(error(plugin, c.command, c.args), c.failure) << c.command << " " << c.args;
 }
 
 TEST(FsPlugin, LeavesOtherCommandsUnhandled) {
-  FsPlugin plugin;
+  LocalImageRoots roots;
+  FsPlugin plugin(roots);
   for (const std::string command : {"write_file", "remove", "scope-app-index", "scope-app-recursive", "plugin:fs|exists", ""}) {
     const auto answer = call_plugin(plugin, command, R"({"path":"/tmp"})");
     EXPECT_FALSE(answer.handled || answer.answered) << command;
   }
+}
+
+TEST(FsPlugin, AllowImageFoldersSetsTheServedFolders) {
+  TempDir dir;
+  LocalImageRoots roots;
+  FsPlugin plugin(roots);
+  const auto answer = call_plugin(plugin, "allow_image_folders", nlohmann::json{{"folders", {dir.path().string()}}}.dump());
+  EXPECT_TRUE(answer.handled && answer.ok) << answer.json;
+  ASSERT_EQ(roots.get().size(), 1u);
+  EXPECT_EQ(roots.get().front(), std::filesystem::canonical(dir.path()));
+  EXPECT_FALSE(call_plugin(plugin, "allow_image_folders", R"({"folders":"/"})").ok);
+  EXPECT_EQ(roots.get().size(), 1u);
 }
 
 }  // namespace

@@ -71,10 +71,13 @@ describe('markdown preview', () => {
     expect(page.contains(diagram)).toBe(false);
   });
 
-  it('lets no script of the document into the page', () => {
+  it('lets no script of the document into the page', async () => {
     const { page } = showPreview('<img src="x.png" onerror="alert(1)">\n\n<script>alert(2)</script>\n');
     expect(page.querySelector('script, [onerror]')).toBeNull();
-    expect(page.querySelector('img')?.getAttribute('src')).toBe('x.png');
+    // The local image stays, shown through the app's origin.
+    await vi.waitFor(() =>
+      expect(page.querySelector('img')?.getAttribute('src')).toMatch(/^norvane:\/\/localhost\/local-file\/.*%2Fx\.png$/),
+    );
   });
 
   it('shows a long text from its start, a slice per frame, and follows an edit made meanwhile', () => {

@@ -82,7 +82,7 @@ describe('WYSIWYG editor saving', () => {
   it('keeps an image without a title in the paragraph being edited', async () => {
     const shown = await showEditor('Edit me: ![a cat](cat.png) and ![](dog.png "Dog").\n');
     await typeBefore(shown.editable, 'Edit me', 'Now ');
-    expect(shown.editable.querySelector('img[src="cat.png"]')).not.toBeNull();
+    expect(shown.editable.querySelector('img[alt="a cat"]')).not.toBeNull();
     expect(await reported(shown)).toStrictEqual(['Now Edit me: ![a cat](cat.png) and ![](dog.png "Dog").\n']);
   });
 

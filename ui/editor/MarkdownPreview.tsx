@@ -1,5 +1,6 @@
 import { useLayoutEffect, useRef, type Ref } from 'react';
 import { parseFrontMatter } from './frontMatter';
+import { showLocalImages, useDocumentFolder } from './localImages';
 import { followPreviewLink } from './previewLinks';
 import { PreviewDom } from './previewDom';
 import { PreviewSegments } from './previewSegments';
@@ -30,6 +31,7 @@ export function MarkdownPreview({ content, onFilled, ref }: MarkdownPreviewProps
   const filled = useRef(onFilled);
   // Whether the page still lacks the end of a text, an older one included.
   const unfinished = useRef(false);
+  const folder = useDocumentFolder();
   useLayoutEffect(() => {
     filled.current = onFilled;
   });
@@ -43,6 +45,7 @@ export function MarkdownPreview({ content, onFilled, ref }: MarkdownPreviewProps
     const showSlice = () => {
       const rendering = segments.render(body, performance.now() + sliceTime);
       dom.show(rendering.segments);
+      showLocalImages(page, folder);
       if (!rendering.complete) {
         unfinished.current = true;
         frame = requestAnimationFrame(showSlice);
@@ -53,7 +56,7 @@ export function MarkdownPreview({ content, onFilled, ref }: MarkdownPreviewProps
     };
     showSlice();
     return () => cancelAnimationFrame(frame);
-  }, [content]);
+  }, [content, folder]);
 
   // The document's own HTML is shown inside the pane and nowhere else: the
   // pane is the containing block of whatever the document positions (fixed

@@ -12,6 +12,7 @@ import '@milkdown/kit/prose/view/style/prosemirror.css';
 import '@milkdown/kit/prose/tables/style/tables.css';
 import { memo, useCallback, useEffect, useLayoutEffect, useRef } from 'react';
 import { milkdownHistory } from './milkdownHistory';
+import { localImageView } from './milkdownLocalImages';
 import { MilkdownSession } from './milkdownSession';
 import { useTypewriterCentring } from './milkdownTypewriter';
 import { sourceKeepingWriter } from './sourceKeepingWriter';
@@ -105,6 +106,7 @@ function EditorRoot({ content, onChange, scrollPosRef }: MilkdownEditorProps) {
       .use(commonmarkPlugins)
       .use(gfm)
       .use(untitledImages)
+      .use(localImageView)
       .use(sessionPlugins(session, loaded, root, scrollPosRef))
       .use(prism)
       .use(wikiLink)

@@ -40,22 +40,23 @@ void add_page_script(WebKitUserContentManager* content, const char* source) {
   webkit_user_script_unref(script);
 }
 
-WebKitWebContext* create_web_context(const config::AssetBundle& assets) {
+WebKitWebContext* create_web_context(const config::AssetBundle& assets, const LocalImageRoots& image_roots) {
   const auto data = data_folder().string();
   const auto cache = (std::filesystem::path(g_get_user_cache_dir()) / "norvane").string();
   WebKitWebsiteDataManager* manager =
       webkit_website_data_manager_new("base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
-  register_asset_scheme(context, assets);
+  register_asset_scheme(context, assets, image_roots);
   return context;
 }
 
-std::vector<std::unique_ptr<Plugin>> create_plugins(const config::AccessControlList& acl, GtkWindow** window) {
+std::vector<std::unique_ptr<Plugin>> create_plugins(const config::AccessControlList& acl, GtkWindow** window,
+                                                    LocalImageRoots& image_roots) {
   std::vector<std::unique_ptr<Plugin>> plugins;
   plugins.push_back(std::make_unique<OpenerPlugin>(acl));
   plugins.push_back(std::make_unique<StorePlugin>(data_folder()));
-  plugins.push_back(std::make_unique<FsPlugin>());
+  plugins.push_back(std::make_unique<FsPlugin>(image_roots));
   plugins.push_back(std::make_unique<DialogPlugin>(window));
   return plugins;
 }
@@ -68,6 +69,7 @@ struct Session {
   WebKitWebContext* context = nullptr;
   WebKitUserContentManager* content = nullptr;
   WebKitWebView* view = nullptr;
+  LocalImageRoots image_roots;
 };
 
 void on_window_closed(GtkWidget*, gpointer) {
@@ -118,8 +120,8 @@ int run_application(ShellSetup& setup) {
     return 101;
   }
   Session session{setup};
-  session.bridge = std::make_unique<Bridge>(setup.context.acl, setup.states, create_plugins(setup.context.acl, &session.window));
-  session.context = create_web_context(setup.context.assets);
+  session.bridge = std::make_unique<Bridge>(setup.context.acl, setup.states, create_plugins(setup.context.acl, &session.window, session.image_roots));
+  session.context = create_web_context(setup.context.assets, session.image_roots);
   session.content = webkit_user_content_manager_new();
   add_page_script(session.content, kLinkOpenerScript);
   add_page_script(session.content, kDialogScript);

@@ -8,11 +8,17 @@
 namespace norvane::shell::gtk {
 namespace {
 
+struct Sources {
+  const config::AssetBundle& assets;
+  const LocalImageRoots& image_roots;
+};
+
 void serve(WebKitURISchemeRequest* request, gpointer data) {
-  const auto& assets = *static_cast<const config::AssetBundle*>(data);
+  const auto& sources = *static_cast<const Sources*>(data);
   const std::string_view uri = webkit_uri_scheme_request_get_uri(request);
   const auto path = is_app_address(uri.data()) ? uri.substr(std::strlen(kOrigin)) : std::string_view("/");
-  auto answer = serve_asset(assets, path, kOrigin);
+  auto answer = path.starts_with(kLocalFilePrefix) ? serve_local_image(path, sources.image_roots.get(), kOrigin)
+                                                   : serve_asset(sources.assets, path, kOrigin);
 
   auto* body = new std::vector<uint8_t>(std::move(answer.body));
   GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
@@ -33,8 +39,11 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
 
 }  // namespace
 
-void register_asset_scheme(WebKitWebContext* context, const config::AssetBundle& assets) {
-  webkit_web_context_register_uri_scheme(context, kScheme, serve, const_cast<config::AssetBundle*>(&assets), nullptr);
+void register_asset_scheme(WebKitWebContext* context, const config::AssetBundle& assets,
+                           const LocalImageRoots& image_roots) {
+  // Lives as long as the context, which lives as long as the process.
+  auto* sources = new Sources{assets, image_roots};
+  webkit_web_context_register_uri_scheme(context, kScheme, serve, sources, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);

@@ -26,9 +26,21 @@ CommandReply forbidden(ArgReader& args) {
   return failure(fmt::format("forbidden path: {}", path));
 }
 
+CommandReply allow_image_folders(ArgReader& args, LocalImageRoots& roots) {
+  const auto folders = args.text_list("folders");
+  if (args.failure()) return failure(*args.failure());
+  roots.set(folders);
+  return success(Nothing{});
+}
+
 }  // namespace
 
 bool FsPlugin::handle(std::string_view command, const Payload& payload, const Respond& respond) {
+  if (command == "allow_image_folders") {
+    ArgReader args(command, payload);
+    respond(allow_image_folders(args, image_roots_));
+    return true;
+  }
   const bool takes_path = std::find(kPathCommands.begin(), kPathCommands.end(), command) != kPathCommands.end();
   if (!takes_path && command != "read_text_file_lines_next") return false;
   ArgReader args(command, payload);
