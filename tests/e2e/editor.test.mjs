@@ -331,12 +331,15 @@ describe('editing documents', () => {
            .map((image) => ({ src: image.getAttribute('src'), failed: image.complete && image.naturalWidth === 0, handler: image.getAttribute('onerror') }))`,
         preview,
       );
-    // Both pictures have failed to load, so an error handler would have run.
+    // Both pictures, looked for beside the document through the app's route
+    // for local images, have failed to load, so an error handler would have
+    // run.
+    const besideDocument = (name) => `norvane://localhost/local-file/${encodeURIComponent(`./${name}`)}`;
     await expectSoon(
       images,
       [
-        { src: 'missing-picture.png', failed: true, handler: null },
-        { src: 'typed-picture.png', failed: true, handler: null },
+        { src: besideDocument('missing-picture.png'), failed: true, handler: null },
+        { src: besideDocument('typed-picture.png'), failed: true, handler: null },
       ],
       'the pictures, failed to load, without their handlers',
     );
