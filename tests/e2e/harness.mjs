@@ -431,3 +431,10 @@ export async function launch({ args = [], home = {} } = {}) {
   }
   return app;
 }
+
+// Launches norvane for the test `t`, which closes it when it ends.
+export async function launchFor(t, options) {
+  const app = await launch(options);
+  t.after(() => app.close());
+  return app;
+}

@@ -7,7 +7,7 @@ import { after, before, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { By } from 'selenium-webdriver';
 import { forgetShownEditor, newEditorShown, preview, sourceEditor, sourceLines, typeAtEnd, wysiwygEditor } from './editing.mjs';
-import { answerQuestion, launch, poll, popupMenuShown, pressKey, rightClick, startDriver, stopDriver } from './harness.mjs';
+import { answerQuestion, launchFor, poll, popupMenuShown, pressKey, rightClick, startDriver, stopDriver } from './harness.mjs';
 
 const APP_URL = 'norvane://localhost/index.html';
 // Longer than any fixed limit a close could have put on the page's answer.
@@ -19,8 +19,7 @@ before(startDriver);
 after(stopDriver);
 
 async function started(t, options) {
-  const app = await launch(options);
-  t.after(() => app.close());
+  const app = await launchFor(t, options);
   await app.waitForAppRoot();
   return app;
 }

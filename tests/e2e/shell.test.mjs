@@ -10,7 +10,7 @@ import { createServer } from 'node:http';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { answerConfirmDialog, answerFileDialog, cancelFileDialog, fixtures, launch, norvaneBin, poll, startDriver, stopDriver } from './harness.mjs';
+import { answerConfirmDialog, answerFileDialog, cancelFileDialog, fixtures, launchFor, norvaneBin, poll, startDriver, stopDriver } from './harness.mjs';
 
 const APP_URL = 'norvane://localhost/index.html';
 const ASSET_ADDRESS = /^norvane:\/\/localhost\/assets\/[\w.-]+\.(js|css)$/;
@@ -21,11 +21,6 @@ const SETTLE_MS = 1_000;
 before(startDriver);
 after(stopDriver);
 
-async function started(t, options) {
-  const app = await launch(options);
-  t.after(() => app.close());
-  return app;
-}
 
 // A HOME whose default application for web, mail and phone links records
 // every address in $HOME/opened-links.
@@ -51,7 +46,7 @@ async function openedLinks(app) {
 }
 
 test('the main window is titled Norvane, 1200×800, centred on the screen and focused', async (t) => {
-  const app = await started(t);
+  const app = await launchFor(t);
   assert.equal(await app.session.getTitle(), 'Norvane');
   assert.deepEqual(await app.script('return [window.innerWidth, window.innerHeight, document.hasFocus()]'), [1200, 800, true]);
   const screen = await app.script('return { width: screen.width, height: screen.height }');
@@ -64,7 +59,7 @@ test('the main window is titled Norvane, 1200×800, centred on the screen and fo
 });
 
 test('the window resizes freely down to 800×600 and no further', async (t) => {
-  const app = await started(t);
+  const app = await launchFor(t);
   const cases = [
     { ask: { width: 500, height: 400 }, get: { width: 800, height: 600 } },
     { ask: { width: 640, height: 900 }, get: { width: 800, height: 900 } },
@@ -81,7 +76,7 @@ test('the window resizes freely down to 800×600 and no further', async (t) => {
 });
 
 test('index.html is served from the app origin and its module script renders the interface', async (t) => {
-  const app = await started(t);
+  const app = await launchFor(t);
   assert.equal(await app.session.getCurrentUrl(), APP_URL);
   assert.equal(await app.waitForAppRoot(), true);
   const scripts = await app.script('return [...document.scripts].map((s) => ({ type: s.type, src: s.src }))');
@@ -97,7 +92,7 @@ test('index.html is served from the app origin and its module script renders the
 });
 
 test('page files are answered with their type, the app origin and no content-security policy', async (t) => {
-  const app = await started(t);
+  const app = await launchFor(t);
   await app.waitForAppRoot();
   const script = await app.script(`return document.querySelector('script[type="module"]').src`);
   const stylesheet = await app.script(`return document.querySelector('link[rel="stylesheet"]').href`);
@@ -134,7 +129,7 @@ test('page files are answered with their type, the app origin and no content-sec
 });
 
 test('commands answer through the bridge with their reply envelope', async (t) => {
-  const app = await started(t);
+  const app = await launchFor(t);
   const cases = [
     { cmd: 'ensure_search_index', args: {}, reply: { ok: true, value: null } },
     { cmd: 'nope', args: {}, reply: { ok: false, error: 'Command nope not found' } },
@@ -150,7 +145,7 @@ test('commands answer through the bridge with their reply envelope', async (t) =
 });
 
 test('write_file then read_file carries a document to the disk and back', async (t) => {
-  const app = await started(t);
+  const app = await launchFor(t);
   const file = path.join(app.home, 'notes', '今日.md');
   const content = '# 标题\r\nsecond line ✓ 🙂\n\n';
   assert.deepEqual(await app.call('write_file', { path: file, content }), { ok: true, value: null });
@@ -159,7 +154,7 @@ test('write_file then read_file carries a document to the disk and back', async 
 });
 
 test('confirm asks in the native dialog and answers a promise of the choice', async (t) => {
-  const app = await started(t);
+  const app = await launchFor(t);
   await app.waitForAppRoot();
   for (const accept of [true, false]) {
     await t.test(accept ? 'Enter accepts' : 'Escape declines', async () => {
@@ -222,7 +217,7 @@ async function openTabs(app) {
 
 for (const { name, args, home, pending, log } of pendingCases) {
   test(`the pending file, started with ${name}, is handed to the interface once`, async (t) => {
-    const app = await started(t, { args, home });
+    const app = await launchFor(t, { args, home });
     const expected = pending(app.home);
     if (expected !== null) assert.deepEqual(await openTabs(app), [expected]);
     assert.deepEqual(await app.call('get_pending_open_file'), { ok: true, value: null });
@@ -243,7 +238,7 @@ test('a pipe or a folder named on the command line shows its error, not an empty
     [folder, /Is a directory/],
   ]) {
     await t.test(path.basename(named), async (t) => {
-      const app = await started(t, { args: [named] });
+      const app = await launchFor(t, { args: [named] });
       await app.waitForAppRoot();
       const errorShown = `return document.querySelector('[data-testid="document-load-error"]')?.innerText ?? null`;
       const shown = await poll(async () => (await app.script(errorShown)) ?? undefined, 'the error shown');
@@ -255,7 +250,7 @@ test('a pipe or a folder named on the command line shows its error, not an empty
 });
 
 test('a reload serves the interface again and keeps the pending file taken', async (t) => {
-  const app = await started(t, { args: [welcome] });
+  const app = await launchFor(t, { args: [welcome] });
   assert.deepEqual(await openTabs(app), [welcome]);
   await app.script('window.beforeReload = true');
   await app.session.navigate().refresh();
@@ -274,7 +269,7 @@ test('the main frame stays on the app page when a script navigates, within the a
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   t.after(() => new Promise((resolve) => server.close(resolve)));
-  const app = await started(t, { home: linkRecorderHome });
+  const app = await launchFor(t, { home: linkRecorderHome });
 
   const addresses = [
     `http://127.0.0.1:${server.address().port}/away.html`,
@@ -297,7 +292,7 @@ test('the main frame stays on the app page when a script navigates, within the a
 });
 
 test('links the user follows to the web, mail or phone open in the default application', async (t) => {
-  const app = await started(t, { home: linkRecorderHome });
+  const app = await launchFor(t, { home: linkRecorderHome });
   const cases = [
     { href: 'https://example.com/page?q=1', target: '_blank' },
     { href: 'http://example.com/plain', target: '' },
@@ -335,14 +330,14 @@ test('links the user follows to the web, mail or phone open in the default appli
 });
 
 test('closing the window ends norvane with exit status 0', async (t) => {
-  const app = await started(t);
+  const app = await launchFor(t);
   await app.waitForAppRoot();
   await app.session.close();
   assert.equal(await app.exitStatus(), 0);
 });
 
 test('closing the window waits for the page to finish its work first', async (t) => {
-  const app = await started(t);
+  const app = await launchFor(t);
   await app.waitForAppRoot();
   const target = path.join(app.home, 'written-before-close.txt');
   // The page's work outlives the close request by a moment, as a save does.
@@ -360,7 +355,7 @@ test('closing the window waits for the page to finish its work first', async (t)
 });
 
 test('the file dialogs answer what the user picks, and null when cancelled', async (t) => {
-  const app = await started(t);
+  const app = await launchFor(t);
   await app.waitForAppRoot();
   const document = path.join(fixtures, 'welcome.md');
   const saved = path.join(app.home, 'chosen.md');
