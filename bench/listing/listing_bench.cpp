@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -68,12 +69,13 @@ double best_seconds(const std::function<size_t()>& run, size_t& answer) {
 // The reply's size in bytes.
 size_t dispatch_listing(norvane::shell::StateRegistry& states, const std::string& root) {
   auto payload = norvane::Payload::from_json(nlohmann::json{{"path", root}}.dump()).value();
-  size_t size = 0;
+  // The walk runs on the async runtime; wait for its reply.
+  std::promise<size_t> size;
   norvane::dispatch_command({"list_directory_recursive", payload, states}, [&](norvane::CommandReply reply) {
     if (!reply.ok) std::fprintf(stderr, "listing failed: %s\n", reply.json.c_str());
-    size = reply.json.size();
+    size.set_value(reply.json.size());
   });
-  return size;
+  return size.get_future().get();
 }
 
 // Runs `find root` and reads its whole output, as the program's reply is

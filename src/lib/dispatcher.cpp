@@ -1,6 +1,10 @@
 #include "lib/dispatcher.h"
 
+#include <exception>
+#include <functional>
+#include <tuple>
 #include <unordered_map>
+#include <variant>
 
 #include "commands/fs/document_files.h"
 #include "commands/fs/encoding/read_with_encoding.h"
@@ -10,79 +14,75 @@
 #include "commands/fs/workspace/listing.h"
 #include "commands/fs/workspace/user_folders.h"
 #include "lib/states.h"
+#include "shell/core/runtime.h"
 
 namespace norvane {
 namespace {
 
-using Handler = CommandReply (*)(const CommandCall&);
+// How each argument is taken from the call: its key and its type.
+struct Text { std::string_view key; };
+struct OptionalText { std::string_view key; };
+struct Bytes { std::string_view key; };
+// Not an argument: the registry of shared states, for the bodies that use one.
+struct States {};
 
-CommandReply read_file(const CommandCall& call) {
+std::string read(ArgReader& args, const CommandCall&, Text arg) { return args.text(arg.key); }
+std::optional<std::string> read(ArgReader& args, const CommandCall&, OptionalText arg) { return args.optional_text(arg.key); }
+std::vector<uint8_t> read(ArgReader& args, const CommandCall&, Bytes arg) { return args.bytes(arg.key); }
+std::reference_wrapper<shell::StateRegistry> read(ArgReader&, const CommandCall& call, States) { return call.states; }
+
+template <typename T, typename E>
+CommandReply reply_of(const Result<T, E>& result) { return to_reply(result); }
+template <typename T>
+CommandReply reply_of(const T& value) { return success(value); }
+// Bodies that word their own answer.
+CommandReply reply_of(const CommandReply& reply) { return reply; }
+
+// A body that can take long, bound to its arguments: it runs on the async
+// runtime and its reply reaches the page from the main loop.
+using Job = std::function<CommandReply()>;
+using Answer = std::variant<CommandReply, Job>;
+using Handler = std::function<Answer(const CommandCall&)>;
+
+// Reads the arguments in the order given (a missing or ill-typed one
+// answers the reader's error and the body never runs) and binds them to
+// the body.
+template <auto body, typename... Args>
+Answer bind_args(const CommandCall& call, const Args&... specs) {
   ArgReader args(call.name, call.payload);
-  const auto path = args.text("path");
+  auto values = std::tuple{read(args, call, specs)...};
   if (args.failure()) return failure(*args.failure());
-  return to_reply(fs::read_file(path));
+  return Job([values = std::move(values)]() mutable { return std::apply([](auto&... v) { return reply_of(body(v...)); }, values); });
 }
 
-CommandReply read_file_with_encoding(const CommandCall& call) {
-  ArgReader args(call.name, call.payload);
-  const auto path = args.text("path");
-  const auto encoding = args.optional_text("encoding");
-  if (args.failure()) return failure(*args.failure());
-  return to_reply(fs::read_file_with_encoding(path, encoding));
+// A row whose body runs at once on the main loop.
+template <auto body, typename... Args>
+Handler now(Args... specs) {
+  return [=](const CommandCall& call) -> Answer {
+    auto bound = bind_args<body>(call, specs...);
+    if (auto* job = std::get_if<Job>(&bound)) return (*job)();
+    return bound;
+  };
 }
 
-CommandReply write_file(const CommandCall& call) {
-  ArgReader args(call.name, call.payload);
-  const auto path = args.text("path");
-  const auto content = args.text("content");
-  if (args.failure()) return failure(*args.failure());
-  return to_reply(fs::write_file(path, content));
+// A row whose body runs on the async runtime.
+template <auto body, typename... Args>
+Handler later(Args... specs) {
+  return [=](const CommandCall& call) -> Answer { return bind_args<body>(call, specs...); };
 }
 
-CommandReply save_image(const CommandCall& call) {
-  ArgReader args(call.name, call.payload);
-  const auto path = args.text("path");
-  const auto data = args.bytes("data");
-  if (args.failure()) return failure(*args.failure());
-  return to_reply(fs::save_image(path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size())));
+Result<std::string, fs::FsError> save_image(const std::string& path, const std::vector<uint8_t>& data) {
+  return fs::save_image(path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
 }
 
-CommandReply get_drives(const CommandCall&) { return success(fs::get_drives()); }
-
-CommandReply get_user_folders(const CommandCall&) { return success(fs::get_user_folders()); }
-
-// The workspace commands that take one path: listings and changes.
-template <auto body>
-CommandReply on_path(const CommandCall& call) {
-  ArgReader args(call.name, call.payload);
-  const auto path = args.text("path");
-  if (args.failure()) return failure(*args.failure());
-  return to_reply(body(path));
-}
-
-CommandReply rename_path(const CommandCall& call) {
-  ArgReader args(call.name, call.payload);
-  const auto old_path = args.text("oldPath");
-  const auto new_path = args.text("newPath");
-  if (args.failure()) return failure(*args.failure());
-  return to_reply(fs::rename_path(old_path, new_path));
-}
-
-CommandReply path_exists(const CommandCall& call) {
-  ArgReader args(call.name, call.payload);
-  const auto path = args.text("path");
-  if (args.failure()) return failure(*args.failure());
-  return success(fs::path_exists(path));
-}
-
-CommandReply get_pending_open_file(const CommandCall& call) {
-  auto& state = call.states.get<AppState>();
+std::optional<std::string> get_pending_open_file(shell::StateRegistry& states) {
+  auto& state = states.get<AppState>();
   std::lock_guard guard(state.lock);
-  return success(std::exchange(state.pending_open_file, std::nullopt));
+  return std::exchange(state.pending_open_file, std::nullopt);
 }
 
-CommandReply ensure_search_index(const CommandCall& call) {
-  auto guard = call.states.get<SearchState>().lock();
+CommandReply ensure_search_index(shell::StateRegistry& states) {
+  auto guard = states.get<SearchState>().lock();
   if (guard.poisoned()) return failure(kPoisonedLock);
   if (!guard.value()) guard.value() = PreparedSearch{};
   return success(Nothing{});
@@ -90,22 +90,36 @@ CommandReply ensure_search_index(const CommandCall& call) {
 
 const std::unordered_map<std::string_view, Handler>& commands() {
   static const std::unordered_map<std::string_view, Handler> table = {
-      {"read_file_with_encoding", read_file_with_encoding},
-      {"read_file", read_file},
-      {"write_file", write_file},
-      {"save_image", save_image},
-      {"get_drives", get_drives},
-      {"get_user_folders", get_user_folders},
-      {"list_directory", on_path<fs::list_directory>},
-      {"list_directory_recursive", on_path<fs::list_directory_recursive>},
-      {"create_directory", on_path<fs::create_directory>},
-      {"rename_path", rename_path},
-      {"delete_file", on_path<fs::delete_file>},
-      {"path_exists", path_exists},
-      {"get_pending_open_file", get_pending_open_file},
-      {"ensure_search_index", ensure_search_index},
+      {"read_file_with_encoding", now<fs::read_file_with_encoding>(Text{"path"}, OptionalText{"encoding"})},
+      {"read_file", now<fs::read_file>(Text{"path"})},
+      {"write_file", now<fs::write_file>(Text{"path"}, Text{"content"})},
+      {"save_image", now<save_image>(Text{"path"}, Bytes{"data"})},
+      {"get_drives", now<fs::get_drives>()},
+      {"get_user_folders", now<fs::get_user_folders>()},
+      {"list_directory", now<fs::list_directory>(Text{"path"})},
+      {"list_directory_recursive", later<fs::list_directory_recursive>(Text{"path"})},
+      {"create_directory", now<fs::create_directory>(Text{"path"})},
+      {"rename_path", now<fs::rename_path>(Text{"oldPath"}, Text{"newPath"})},
+      {"delete_file", now<fs::delete_file>(Text{"path"})},
+      {"path_exists", now<fs::path_exists>(Text{"path"})},
+      {"get_pending_open_file", now<get_pending_open_file>(States{})},
+      {"ensure_search_index", now<ensure_search_index>(States{})},
   };
   return table;
+}
+
+// Runs the job on the runtime; its reply, or the text of what it threw,
+// goes back to the page from the main loop.
+void run_later(Job job, const Respond& respond) {
+  shell::spawn([job = std::move(job), respond] {
+    CommandReply reply;
+    try {
+      reply = job();
+    } catch (const std::exception& error) {
+      reply = failure(error.what());
+    }
+    shell::post_to_main([reply = std::move(reply), respond] { respond(reply); });
+  });
 }
 
 }  // namespace
@@ -113,7 +127,9 @@ const std::unordered_map<std::string_view, Handler>& commands() {
 bool dispatch_command(const CommandCall& call, const Respond& respond) {
   const auto found = commands().find(call.name);
   if (found == commands().end()) return false;
-  respond(found->second(call));
+  auto answer = found->second(call);
+  if (auto* reply = std::get_if<CommandReply>(&answer)) respond(std::move(*reply));
+  else run_later(std::move(std::get<Job>(answer)), respond);
   return true;
 }
 

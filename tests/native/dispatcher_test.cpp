@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
 #include "lib/json_text.h"
 #include "lib/states.h"
+#include "shell/core/runtime.h"
 #include "test_support.h"
 
 namespace norvane {
@@ -112,6 +118,43 @@ TEST(Dispatcher, ReadsWithEncodingAsAnOrderedRecord) {
     EXPECT_EQ(answer.ok, c.ok) << c.args;
     EXPECT_EQ(answer.json, c.json) << c.args;
   }
+}
+
+// A folder walk runs on the runtime's threads and answers through the main
+// loop, never on the caller's stack.
+TEST(Dispatcher, AnswersAFolderWalkFromTheMainLoop) {
+  TempDir dir;
+  std::ofstream(dir / "a.md") << "a";
+  std::mutex lock;
+  std::condition_variable posted;
+  std::deque<std::function<void()>> main_loop;
+  shell::set_main_poster([&](std::function<void()> task) {
+    std::lock_guard guard(lock);
+    main_loop.push_back(std::move(task));
+    posted.notify_one();
+  });
+
+  Commands commands;
+  auto payload = Payload::from_json(nlohmann::json{{"path", dir.path().string()}}.dump()).value();
+  std::optional<CommandReply> reply;
+  std::thread::id answered_on;
+  const bool handled = dispatch_command({"list_directory_recursive", payload, commands.states()}, [&](CommandReply answer) {
+    reply = std::move(answer);
+    answered_on = std::this_thread::get_id();
+  });
+  ASSERT_TRUE(handled);
+  EXPECT_FALSE(reply);
+
+  std::unique_lock guard(lock);
+  ASSERT_TRUE(posted.wait_for(guard, std::chrono::seconds(10), [&] { return !main_loop.empty(); }));
+  auto task = std::move(main_loop.front());
+  guard.unlock();
+  shell::set_main_poster(nullptr);
+  task();
+  ASSERT_TRUE(reply);
+  EXPECT_TRUE(reply->ok) << reply->json;
+  EXPECT_EQ(nlohmann::json::parse(reply->json).size(), 1u);
+  EXPECT_EQ(answered_on, std::this_thread::get_id());
 }
 
 TEST(Dispatcher, HandsOutThePendingFileOnce) {

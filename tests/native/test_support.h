@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <memory>
 #include <string>
 
 #include "lib/dispatcher.h"
@@ -59,13 +61,13 @@ class Commands {
     return call(name, payload.value());
   }
 
+  // Waits for the reply of a command that runs on the async runtime.
   Answer call(std::string_view name, const Payload& payload) {
-    Answer answer{false, false, ""};
-    answer.handled = dispatch_command({name, payload, states_}, [&](CommandReply reply) {
-      answer.ok = reply.ok;
-      answer.json = std::move(reply.json);
-    });
-    return answer;
+    auto reply = std::make_shared<std::promise<CommandReply>>();
+    const bool handled = dispatch_command({name, payload, states_}, [reply](CommandReply answer) { reply->set_value(std::move(answer)); });
+    if (!handled) return {false, false, ""};
+    auto answer = reply->get_future().get();
+    return {true, answer.ok, std::move(answer.json)};
   }
 
   shell::StateRegistry& states() { return states_; }

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
+#include "shell/core/runtime.h"
 #include "shell/gtk/asset_scheme.h"
 #include "shell/gtk/close_guard.h"
 #include "shell/gtk/main_window.h"
@@ -112,6 +114,17 @@ gboolean on_ready(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
+// Tasks from the runtime's threads join the main loop as idle sources.
+void post_to_main_loop(std::function<void()> task) {
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      new std::function<void()>(std::move(task)), [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
 }  // namespace
 
 int run_application(ShellSetup& setup) {
@@ -119,6 +132,7 @@ int run_application(ShellSetup& setup) {
     std::fprintf(stderr, "error while running the application: cannot open the display\n");
     return 101;
   }
+  set_main_poster(post_to_main_loop);
   Session session{setup};
   session.bridge = std::make_unique<Bridge>(setup.context.acl, setup.states, create_plugins(setup.context.acl, &session.window, session.image_roots));
   session.context = create_web_context(setup.context.assets, session.image_roots);

@@ -1,0 +1,57 @@
+#include "shell/core/runtime.h"
+
+#include <algorithm>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <asio/executor_work_guard.hpp>
+#include <asio/post.hpp>
+
+namespace norvane::shell {
+namespace {
+
+struct Pool {
+  Pool() {
+    const unsigned count = std::max(2u, std::thread::hardware_concurrency());
+    for (unsigned i = 0; i < count; ++i) threads.emplace_back([this] { context.run(); });
+    for (auto& thread : threads) thread.detach();
+  }
+  asio::io_context context;
+  asio::executor_work_guard<asio::io_context::executor_type> work = asio::make_work_guard(context);
+  std::vector<std::thread> threads;
+};
+
+std::mutex poster_lock;
+MainPoster& poster() {
+  static MainPoster installed;
+  return installed;
+}
+
+}  // namespace
+
+asio::io_context& runtime() {
+  // Never destroyed: its threads may still be running tasks when the
+  // process ends, and they end with it.
+  static Pool* pool = new Pool;
+  return pool->context;
+}
+
+void spawn(std::function<void()> task) { asio::post(runtime(), std::move(task)); }
+
+void set_main_poster(MainPoster installed) {
+  std::lock_guard guard(poster_lock);
+  poster() = std::move(installed);
+}
+
+void post_to_main(std::function<void()> task) {
+  MainPoster current;
+  {
+    std::lock_guard guard(poster_lock);
+    current = poster();
+  }
+  if (current) current(std::move(task));
+  else task();
+}
+
+}  // namespace norvane::shell
