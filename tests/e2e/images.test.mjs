@@ -3,6 +3,7 @@
 // Images linked by local path show in both editors, from the allowed folders only.
 import assert from 'node:assert/strict';
 import { mkdtempSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { readdir, readFile } from 'node:fs/promises';
@@ -45,6 +46,7 @@ const home = {
   'pics.md': '# Pictures\n\nHere:',
   'shots.md': '# Shots\n\nBelow',
   'drops.md': '# Drops\n\nHere',
+  'web.md': '# Web\n\nSeen',
   'my map.png': map,
   'notes.txt': 'plain words',
   'trip.md': `# Trip\n\n![map](my%20map.png)\n\n![words](notes.txt)\n\n![secret](${outside}/secret.png)\n`,
@@ -67,6 +69,35 @@ function pasteImages(app, selector, count) {
     imageBytes.toString('base64'),
     count,
   );
+}
+
+// Dispatches on the editor a paste event whose clipboard holds an address
+// list, as a browser gives when an image's address is copied.
+function pasteAddresses(app, selector, list) {
+  return app.script(
+    `const [selector, list] = arguments;
+     const clipboard = new DataTransfer();
+     clipboard.setData('text/uri-list', list);
+     clipboard.setData('text/plain', list.split('\\n').at(-1));
+     document.querySelector(selector).dispatchEvent(new ClipboardEvent('paste', { clipboardData: clipboard, bubbles: true, cancelable: true }));`,
+    selector,
+    list,
+  );
+}
+
+// A web server on the loopback that serves the map as "/pic.png" to any
+// origin, and nothing else.
+function startImageServer() {
+  const server = createServer((request, response) => {
+    if (request.url === '/pic.png') {
+      response.writeHead(200, { 'Content-Type': 'image/png', 'Access-Control-Allow-Origin': '*' });
+      response.end(map);
+    } else {
+      response.writeHead(404, { 'Access-Control-Allow-Origin': '*' });
+      response.end();
+    }
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
 // Switches the editor mode with the toolbar button of that title and waits
@@ -149,6 +180,36 @@ describe('pasted images', () => {
     assert.deepEqual(await readFile(file('.assets', gif[0])), imageBytes);
     assert.ok(!(await readdir(file('.assets'))).some((name) => name.includes('txt')));
     await pollFor(() => sourceLines(app), (lines) => lines.at(-1) === `Here ![a](.assets/${gif[0]})`, 'the link to the GIF');
+  });
+
+  pictured('a pasted image address is fetched, saved and linked; one that cannot be fetched is pasted as text', async () => {
+    const { app } = shared;
+    const server = await startImageServer();
+    try {
+      const origin = `http://127.0.0.1:${server.address().port}`;
+      await openFromBrowser(app, 'web.md');
+      if ((await app.session.findElements(By.css(sourceEditor))).length === 0) await switchMode(app, '切换到源码模式');
+      const before = await readdir(file('.assets')).catch(() => []);
+      await typeAtEnd(app, sourceEditor, ' ');
+      await pasteAddresses(app, sourceEditor, `${origin}/gone.png`);
+      await pollFor(() => sourceLines(app), (lines) => lines.at(-1) === `Seen ${origin}/gone.png`, 'the address pasted as text');
+      await pasteAddresses(app, sourceEditor, `# copied\n${origin}/page.html\n${origin}/pic.png`);
+      const added = await pollFor(
+        async () => (await readdir(file('.assets')).catch(() => [])).filter((name) => !before.includes(name)),
+        (names) => names.length > 0,
+        'the fetched image',
+      );
+      assert.equal(added.length, 1);
+      assert.match(added[0], /^image-\d{14}(-\d+)?\.png$/);
+      assert.deepEqual(await readFile(file('.assets', added[0])), map);
+      await pollFor(
+        () => sourceLines(app),
+        (lines) => lines.at(-1) === `Seen ${origin}/gone.png![image](.assets/${added[0]})`,
+        'the link to the fetched image, without the address text',
+      );
+    } finally {
+      server.close();
+    }
   });
 
   // The natural size of each image in the editor shown, by its alt text;

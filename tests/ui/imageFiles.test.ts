@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { imageExtension, imageFileName, imageLink, imageSavePath, isImageFile, originalName } from '../../ui/editor/imageFiles';
+import { imageAddresses, imageExtension, imageFileName, imageLink, imageSavePath, isImageFile, originalName } from '../../ui/editor/imageFiles';
 
 describe('image names', () => {
   it.each([
@@ -68,5 +68,17 @@ describe('imageLink', () => {
     ['/n/.assets/i.png', '/n/sub/a.md', 'absolute', '/n/.assets/i.png'],
   ] as const)('%s from %s (%s) is %s', (saved, document, mode, link) => {
     expect(imageLink(saved, document, mode)).toBe(link);
+  });
+});
+
+describe('imageAddresses', () => {
+  it.each([
+    ['# comment\nhttps://example.org/pic.webp', ['https://example.org/pic.webp']],
+    ['https://a.test/x.PNG?w=200\r\nhttps://a.test/page.html\r\n  https://a.test/b.jpeg  ', ['https://a.test/x.PNG?w=200', 'https://a.test/b.jpeg']],
+    ['https://a.test/page.html', []],
+    ['https://a.test/pic.png#top', []],
+    ['', []],
+  ])('%j gives %j', (list, expected) => {
+    expect(imageAddresses(list)).toEqual(expected);
   });
 });

@@ -52,6 +52,19 @@ export function isImageFile(file: File): boolean {
   return imageExtensions.some((extension) => name.endsWith(`.${extension}`));
 }
 
+const imageAddressEnding = /\.(png|jpe?g|gif|webp|svg|bmp|ico)(\?.*)?$/i;
+
+// The image addresses of a pasted address list, in order: comment lines
+// dropped, each line trimmed, only those that end in an image extension
+// (a query may follow).
+export function imageAddresses(list: string): string[] {
+  return list
+    .split(/\r?\n/)
+    .filter((line) => !line.startsWith('#'))
+    .map((line) => line.trim())
+    .filter((line) => line !== '' && imageAddressEnding.test(line));
+}
+
 // A path's pieces without empty and "." pieces; null for a piece ".." that
 // would need the file system to resolve.
 function pieces(path: string, sep: string): string[] | null {
