@@ -1,12 +1,12 @@
 // Decoding throughput of the document decoders against glibc iconv on the
-// same files: a 100 MB UTF-8 file, a 20 MB GBK file and a 20 MB windows-1252
-// file, written to a temporary folder and read back once. Each side decodes
+// same files: a 100 MB UTF-8 file and 20 MB files in GBK, windows-1252,
+// Shift_JIS and EUC-KR, written to a temporary folder and read back once. Each side decodes
 // the bytes in memory to UTF-8; the best of several runs counts. Last, the
 // whole command reads the UTF-8 file, against a plain read of it.
 
 #include <iconv.h>
+#include <time.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -22,8 +22,15 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr int kRuns = 5;
+
+// The calling thread's processor time: both sides run on one thread, and
+// this clock keeps the comparison fair on a machine busy with other work.
+double thread_seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return now.tv_sec + now.tv_nsec / 1e9;
+}
 
 // Mixed prose: mostly ASCII words with the given multi-byte characters.
 std::string text_of(size_t size, const std::vector<std::string>& characters) {
@@ -39,10 +46,11 @@ std::string text_of(size_t size, const std::vector<std::string>& characters) {
   return out;
 }
 
-std::vector<std::string> gbk_characters() {
+// Two-byte characters from the given lead and trail ranges.
+std::vector<std::string> pairs(int lead_low, int lead_high, int trail_low, int trail_high) {
   std::vector<std::string> out;
-  for (int lead = 0xB0; lead <= 0xD7; ++lead) {
-    for (int trail = 0xA1; trail <= 0xF9; ++trail) out.push_back({static_cast<char>(lead), static_cast<char>(trail)});
+  for (int lead = lead_low; lead <= lead_high; ++lead) {
+    for (int trail = trail_low; trail <= trail_high; ++trail) out.push_back({static_cast<char>(lead), static_cast<char>(trail)});
   }
   return out;
 }
@@ -70,10 +78,10 @@ double best_seconds(const std::string& bytes, const std::function<size_t(std::st
   double best = 1e9;
   for (int run = 0; run < kRuns; ++run) {
     std::string input = bytes;
-    const auto start = Clock::now();
+    const double start = thread_seconds();
     volatile size_t sink = decode(std::move(input));
     (void)sink;
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    best = std::min(best, thread_seconds() - start);
   }
   return best;
 }
@@ -120,11 +128,16 @@ int main() {
   const auto folder = std::filesystem::temp_directory_path() / "norvane-encoding-bench";
   std::filesystem::create_directories(folder);
   const std::string utf8 = write_and_read(folder / "utf8.md", text_of(100'000'000, {"中", "文", "é", "—", "x"}));
-  const std::string gbk = write_and_read(folder / "gbk.md", text_of(20'000'000, gbk_characters()));
+  const std::string gbk = write_and_read(folder / "gbk.md", text_of(20'000'000, pairs(0xB0, 0xD7, 0xA1, 0xF9)));
   const std::string latin = write_and_read(folder / "cp1252.md", text_of(20'000'000, latin_characters()));
+  // Kanji of the first level and Hangul syllables.
+  const std::string shift_jis = write_and_read(folder / "sjis.md", text_of(20'000'000, pairs(0x89, 0x97, 0x40, 0x7E)));
+  const std::string euc_kr = write_and_read(folder / "euckr.md", text_of(20'000'000, pairs(0xB0, 0xC8, 0xA1, 0xFE)));
   compare("UTF-8", utf8, "UTF-8", "UTF-8");
   compare("GBK", gbk, "GBK", "GB18030");
   compare("windows-1252", latin, "windows-1252", "CP1252");
+  compare("Shift_JIS", shift_jis, "Shift_JIS", "CP932");
+  compare("EUC-KR", euc_kr, "EUC-KR", "CP949");
   compare_read("UTF-8 file", folder / "utf8.md");
   std::filesystem::remove_all(folder);
 }

@@ -284,13 +284,12 @@ const std::vector<Subject>& subjects() {
   return all;
 }
 
-// Compares all three entry points with the reference; answers the number of
+// Compares both entry points with the reference; answers the number of
 // disagreements and reports the first few.
 int compare(const Subject& subject, std::string_view bytes) {
   const auto fatal = reference(subject.make(), bytes, true);
   const auto replaced = reference(subject.make(), bytes, false);
-  const bool agrees = decode_strict(subject.decoder, bytes) == fatal && decode_lossy(subject.decoder, bytes) == *replaced &&
-                      decodes_cleanly(subject.decoder, bytes) == fatal.has_value();
+  const bool agrees = decode_strict(subject.decoder, bytes) == fatal && decode_lossy(subject.decoder, bytes) == *replaced;
   if (!agrees) ADD_FAILURE() << subject.name << " disagrees on " << ::testing::PrintToString(std::string(bytes));
   return agrees ? 0 : 1;
 }

@@ -11,9 +11,6 @@ namespace norvane::fs::encoding {
 
 enum class Decoder { Utf8, Utf16Le, Utf16Be, Gbk, Big5, ShiftJis, EucKr, Windows1252 };
 
-// True when the bytes decode without error. Builds no output.
-bool decodes_cleanly(Decoder decoder, std::string_view bytes);
-
 // The decoded text, or nothing at the first malformed sequence.
 std::optional<std::string> decode_strict(Decoder decoder, std::string_view bytes);
 

@@ -51,18 +51,18 @@ DecodedFile decode_by_label(std::string&& bytes, const std::string& label) {
   return {decode_lossy(Decoder::Utf8, bytes), "UTF-8", 0.5f};
 }
 
-bool fits(std::string_view bytes, std::string_view candidate) {
-  return decodes_cleanly(accept_label(candidate)->decoder, bytes);
-}
-
-// Candidates are only validated; the text is built once, by the first that
-// fits. The last candidate accepts any bytes and is not tested.
+// Each candidate decodes the bytes strictly until its first error; the
+// first that decodes them all gives the text, so no candidate runs twice.
+// The last candidate accepts any bytes and is not tested.
 DecodedFile detect(std::string&& bytes) {
   if (utf8::is_valid(bytes)) return {std::move(bytes), "UTF-8", 1.0f};
   const auto* last = std::end(kEncodingCandidates) - 1;
-  const auto* chosen = std::find_if(std::begin(kEncodingCandidates), last, [&](std::string_view c) { return fits(bytes, c); });
-  auto accepted = accept_label(*chosen);
-  return {*decode_strict(accepted->decoder, bytes), std::move(accepted->name), 0.7f};
+  for (const auto* candidate = std::begin(kEncodingCandidates); candidate != last; ++candidate) {
+    auto accepted = accept_label(*candidate);
+    if (auto text = decode_strict(accepted->decoder, bytes)) return {std::move(*text), std::move(accepted->name), 0.7f};
+  }
+  auto accepted = accept_label(*last);
+  return {decode_lossy(accepted->decoder, bytes), std::move(accepted->name), 0.7f};
 }
 
 }  // namespace
