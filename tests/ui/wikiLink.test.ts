@@ -4,6 +4,7 @@ import { EditorView } from '@milkdown/kit/prose/view';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import {
   findWikiLinks,
+  wikiLinkDecorations,
   wikiLinkKey,
   wikiLinkPath,
   wikiLinkPlugin,
@@ -165,5 +166,34 @@ describe('wikiLinkPlugin click', () => {
     const shown = show(paragraphs('plain [[Note]]'));
     expect(click(shown, shown.dom.querySelector('p')!)).toBe(false);
     expect(useAppStore.getState().openFiles).toStrictEqual([]);
+  });
+});
+
+describe('wikiLinkPlugin after edits', () => {
+  // The decorations kept through edits equal those found afresh in the
+  // document the edits produced.
+  const asFound = (doc: ProseNode) =>
+    wikiLinkDecorations(doc)
+      .find()
+      .map((found) => [found.from, found.to, found.spec]);
+  const kept = (state: EditorState) =>
+    wikiLinkKey
+      .getState(state)!
+      .find()
+      .map((found) => [found.from, found.to, found.spec]);
+
+  it.each<[string, (state: EditorState) => EditorState['tr']]>([
+    ['typing inside a link', (state) => state.tr.insertText('x', 4)],
+    ['closing a link', (state) => state.tr.insertText(']]', 19)],
+    ['breaking a link', (state) => state.tr.delete(2, 3)],
+    ['joining two paragraphs into a link', (state) => state.tr.delete(19, 21)],
+    ['splitting a paragraph through a link', (state) => state.tr.split(5)],
+    ['deleting across paragraphs', (state) => state.tr.delete(3, 24)],
+    ['replacing the whole document', (state) => state.tr.replaceWith(0, state.doc.content.size, paragraphs('[[New]] and [[Old]]').content)],
+    ['two steps in one transaction', (state) => state.tr.insertText('[[Z]] ', 1).insertText('[[Y]]', state.doc.content.size - 1)],
+  ])('%s', (_name, edit) => {
+    const start = stateOf(paragraphs('[[A]] then [[B', ']] more [[C]]', 'last [[D|d]]'));
+    const end = start.apply(edit(start));
+    expect(kept(end)).toStrictEqual(asFound(end.doc));
   });
 });

@@ -1,5 +1,5 @@
 import type { Node as ProseNode } from '@milkdown/kit/prose/model';
-import { Plugin, PluginKey } from '@milkdown/kit/prose/state';
+import { Plugin, PluginKey, type Transaction } from '@milkdown/kit/prose/state';
 import { Decoration, DecorationSet, type EditorView } from '@milkdown/kit/prose/view';
 import { useAppStore } from '../store/useAppStore';
 
@@ -40,16 +40,53 @@ export function wikiLinkPath(currentDir: string, target: string): string | null 
 
 // Each text node is scanned on its own, so a link split across nodes (half
 // of it bold, say) is not found.
-export function wikiLinkDecorations(doc: ProseNode): DecorationSet {
-  const decorations: Decoration[] = [];
-  doc.descendants((node, pos) => {
-    if (!node.isText || node.text === undefined) return;
-    for (const link of findWikiLinks(node.text)) {
-      const from = pos + link.index;
+function linksIn(node: ProseNode, offset: number, decorations: Decoration[]): void {
+  node.descendants((child, pos) => {
+    if (!child.isText || child.text === undefined) return;
+    for (const link of findWikiLinks(child.text)) {
+      const from = offset + pos + link.index;
       decorations.push(Decoration.inline(from, from + link.length, { class: 'wiki-link', 'data-wiki-target': link.target }));
     }
   });
+}
+
+export function wikiLinkDecorations(doc: ProseNode): DecorationSet {
+  const decorations: Decoration[] = [];
+  linksIn(doc, 0, decorations);
   return DecorationSet.create(doc, decorations);
+}
+
+// The ranges of the new document that a transaction wrote, each mapped
+// through the steps after it.
+function changedRanges(tr: Transaction): [number, number][] {
+  const ranges: [number, number][] = [];
+  tr.mapping.maps.forEach((map, index) => {
+    const after = tr.mapping.slice(index + 1);
+    map.forEach((_oldFrom, _oldTo, from, to) => ranges.push([after.map(from, -1), after.map(to, 1)]));
+  });
+  return ranges;
+}
+
+// The set after a change: the old decorations mapped through it, and only
+// the text blocks the change touched scanned again. On a long document a
+// keystroke then costs one paragraph's scan, not the whole text's.
+function updatedDecorations(tr: Transaction, set: DecorationSet): DecorationSet {
+  const doc = tr.doc;
+  let next = set.map(tr.mapping, doc);
+  const rescanned = new Set<number>();
+  for (const [from, to] of changedRanges(tr)) {
+    doc.nodesBetween(from, to, (node, pos) => {
+      if (!node.isTextblock) return true;
+      if (!rescanned.has(pos)) {
+        rescanned.add(pos);
+        const decorations: Decoration[] = [];
+        linksIn(node, pos + 1, decorations);
+        next = next.remove(next.find(pos, pos + node.nodeSize)).add(doc, decorations);
+      }
+      return false;
+    });
+  }
+  return next;
 }
 
 function openWikiLink(_view: EditorView, _pos: number, event: MouseEvent): boolean {
@@ -73,7 +110,7 @@ export const wikiLinkPlugin = new Plugin<DecorationSet>({
     init: (_config, state) => wikiLinkDecorations(state.doc),
     // A transaction that leaves the document alone (a caret move, a click)
     // keeps the set: it already matches that very document.
-    apply: (tr, set, _oldState, newState) => (tr.docChanged ? wikiLinkDecorations(newState.doc) : set),
+    apply: (tr, set) => (tr.docChanged ? updatedDecorations(tr, set) : set),
   },
   props: {
     decorations: (state) => wikiLinkKey.getState(state),
