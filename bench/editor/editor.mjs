@@ -25,73 +25,13 @@ import path from 'node:path';
 import { browserRow, forgetShownEditor, newEditorShown, pollFor, toolbarButton } from '../../tests/e2e/editing.mjs';
 import { launch, startDriver, stopDriver } from '../../tests/e2e/harness.mjs';
 import { keyPressTimes, median } from '../keyTiming.mjs';
+import { benchmarkDocument, firstHeading, lastHeading, lastLine } from '../largeDocument.mjs';
 
-const LINES = 10_000;
-const TARGET_BYTES = 1_000_000;
 const OPEN_RUNS = 5;
 const KEY_PRESSES = 20;
 const OPEN_LIMIT_MS = 60_000;
 const OPEN_TARGET_MS = 1_500;
 const KEY_TARGET_MS = 50;
-
-const firstHeading = 'Section 0';
-const lastHeading = 'The last heading';
-const lastLine = 'The last line of the benchmark document.';
-
-const words = ['editor', 'markdown', 'preview', 'window', 'folder', 'notes', 'search', 'table', 'quick', 'render'];
-
-function sentence(seed, length) {
-  let text = `Paragraph ${seed} with **bold**, *emphasis*, \`code\` and a [link](https://example.com/${seed})`;
-  for (let i = 0; text.length < length; i++) text += ` ${words[(seed + i) % words.length]}`;
-  return `${text}.`;
-}
-
-// One section of 25 lines; `paragraphLength` sets the length of its seven
-// paragraph lines.
-function section(index, paragraphLength) {
-  return [
-    `## Section ${index}`,
-    '',
-    ...[0, 1, 2].map((i) => sentence(index * 7 + i, paragraphLength)),
-    '',
-    `- first item of list ${index}`,
-    `- second item with [a link](https://example.com/list/${index})`,
-    `  - nested item ${index}`,
-    '',
-    '```js',
-    `const section = ${index};`,
-    'console.log(section * 2);',
-    '```',
-    '',
-    '| name | value | note |',
-    '| --- | ---: | --- |',
-    `| row ${index} | ${index * 3} | plain |`,
-    '',
-    ...[3, 4, 5, 6].map((i) => sentence(index * 7 + i, paragraphLength)),
-    '',
-  ];
-}
-
-function documentLines(paragraphLength) {
-  const ending = [`# ${lastHeading}`, '', lastLine];
-  const lines = [];
-  for (let index = 0; lines.length + 25 <= LINES - ending.length; index++) lines.push(...section(index, paragraphLength));
-  while (lines.length < LINES - ending.length) lines.push('');
-  return [...lines, ...ending];
-}
-
-// The paragraph length is corrected a few times so the whole comes close
-// to the target size (words make paragraphs overshoot a little).
-function benchmarkDocument() {
-  let length = 80;
-  let text = documentLines(length).join('\n');
-  const paragraphs = documentLines(length).filter((line) => line.startsWith('Paragraph')).length;
-  for (let step = 0; step < 3; step++) {
-    length += Math.round((TARGET_BYTES - Buffer.byteLength(text)) / paragraphs);
-    text = documentLines(length).join('\n');
-  }
-  return text;
-}
 
 // Takes the time of the next click on the page, and of the first animation
 // frame after it in which the editor of `mode` shows the document's end.

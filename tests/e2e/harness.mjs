@@ -123,6 +123,12 @@ export async function startDriver() {
   }, 'WebKitWebDriver ready');
 }
 
+// The X display the driver's windows use, for programs started beside them.
+export function driverDisplay() {
+  if (!driver) throw new Error('driverDisplay() needs startDriver() first');
+  return driver.display;
+}
+
 // A second driver, for one running norvane: WebKitWebDriver attaches to a
 // browser already running when given its inspector address.
 async function startAttachedDriver(target) {
@@ -356,6 +362,9 @@ export async function launch({ args = [], home = {} } = {}) {
     },
 
     stdout: () => readFile(run.file('stdout'), 'utf8'),
+
+    // The current run's process id, which is also its process group's.
+    pid: () => run.pid,
 
     // The process ids of the current run's web processes (WebKit names
     // their threads, and so the processes, "WebKitWebProces").

@@ -49,6 +49,9 @@ WebKitWebContext* create_web_context(const config::AssetBundle& assets, const Lo
       webkit_website_data_manager_new("base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
+  // Every resource comes from the executable or the disk: a web cache sized
+  // for browsing would only hold copies of them.
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   register_asset_scheme(context, assets, image_roots);
   return context;
 }

@@ -14,6 +14,8 @@ WebKitWebView* create_web_view(WebKitWebContext* context, WebKitUserContentManag
                                const config::AccessControlList& acl, bool automated) {
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
                                             "is-controlled-by-automation", automated, nullptr));
+  // One page that never navigates away: nothing to keep for going back.
+  webkit_settings_set_enable_page_cache(webkit_web_view_get_settings(view), FALSE);
   guard_navigation(view, acl);
   trim_context_menu(view);
   return view;

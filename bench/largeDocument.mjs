@@ -1,0 +1,64 @@
+// The 1 MB benchmark document: 10,000 lines of headings, paragraphs with
+// inline marks and links, lists, fenced code and tables.
+
+const LINES = 10_000;
+const TARGET_BYTES = 1_000_000;
+
+export const firstHeading = 'Section 0';
+export const lastHeading = 'The last heading';
+export const lastLine = 'The last line of the benchmark document.';
+
+const words = ['editor', 'markdown', 'preview', 'window', 'folder', 'notes', 'search', 'table', 'quick', 'render'];
+
+function sentence(seed, length) {
+  let text = `Paragraph ${seed} with **bold**, *emphasis*, \`code\` and a [link](https://example.com/${seed})`;
+  for (let i = 0; text.length < length; i++) text += ` ${words[(seed + i) % words.length]}`;
+  return `${text}.`;
+}
+
+// One section of 25 lines; `paragraphLength` sets the length of its seven
+// paragraph lines.
+function section(index, paragraphLength) {
+  return [
+    `## Section ${index}`,
+    '',
+    ...[0, 1, 2].map((i) => sentence(index * 7 + i, paragraphLength)),
+    '',
+    `- first item of list ${index}`,
+    `- second item with [a link](https://example.com/list/${index})`,
+    `  - nested item ${index}`,
+    '',
+    '```js',
+    `const section = ${index};`,
+    'console.log(section * 2);',
+    '```',
+    '',
+    '| name | value | note |',
+    '| --- | ---: | --- |',
+    `| row ${index} | ${index * 3} | plain |`,
+    '',
+    ...[3, 4, 5, 6].map((i) => sentence(index * 7 + i, paragraphLength)),
+    '',
+  ];
+}
+
+function documentLines(paragraphLength) {
+  const ending = [`# ${lastHeading}`, '', lastLine];
+  const lines = [];
+  for (let index = 0; lines.length + 25 <= LINES - ending.length; index++) lines.push(...section(index, paragraphLength));
+  while (lines.length < LINES - ending.length) lines.push('');
+  return [...lines, ...ending];
+}
+
+// The paragraph length is corrected a few times so the whole comes close
+// to the target size (words make paragraphs overshoot a little).
+export function benchmarkDocument() {
+  let length = 80;
+  let text = documentLines(length).join('\n');
+  const paragraphs = documentLines(length).filter((line) => line.startsWith('Paragraph')).length;
+  for (let step = 0; step < 3; step++) {
+    length += Math.round((TARGET_BYTES - Buffer.byteLength(text)) / paragraphs);
+    text = documentLines(length).join('\n');
+  }
+  return text;
+}
