@@ -87,7 +87,7 @@ std::string read_to_end(int fd) {
 }
 
 // Sends the bytes, says it has finished sending, and reads the whole reply.
-std::string exchange(uint16_t port, std::string_view request) {
+std::string round_trip(uint16_t port, std::string_view request) {
   const int fd = connect_to(port);
   if (fd < 0) return "no connection";
   send_all(fd, request);
@@ -168,7 +168,7 @@ TEST_F(ClipEndpoint, RoutesByExactMethodAndPath) {
       {"GET /he\xffzz HTTP/1.1\r\n\r\n",
        "HTTP/1.1 400 Bad Request\r\nContent-Type: text/plain\r\nContent-Length: 11\r\n" + std::string(kFixedHeaders) + "Bad Request"},
   };
-  for (const auto& [request, reply] : cases) EXPECT_EQ(exchange(port_, request), reply) << request;
+  for (const auto& [request, reply] : cases) EXPECT_EQ(round_trip(port_, request), reply) << request;
 }
 
 // The length comes from "Content-Length:" lines only, read strictly; the
@@ -197,7 +197,7 @@ TEST_F(ClipEndpoint, TakesTheBodyLengthOnlyFromAStrictContentLength) {
       {"Content-Length: 99\r\nContent-Length: 10\r\n", true},
   };
   for (const auto& [headers, accepted] : cases) {
-    const auto reply = exchange(port_, post(headers, "0123456789"));
+    const auto reply = round_trip(port_, post(headers, "0123456789"));
     if (!accepted) {
       EXPECT_EQ(reply, kBadLength) << headers;
       continue;
@@ -223,17 +223,17 @@ TEST_F(ClipEndpoint, ReadsTheBodyUpToItsLengthOrTheEndOfTheStream) {
       {post(with_length("{\"title\":5}"), "{\"title\":5}"), "invalid type: integer `5`, expected a string at line 1 column 10"},
   };
   for (const auto& [request, error] : cases) {
-    const auto reply = exchange(port_, request);
+    const auto reply = round_trip(port_, request);
     EXPECT_EQ(status_line(reply), "HTTP/1.1 200 OK") << request;
     EXPECT_EQ(body_of(reply), R"({"ok":false,"path":null,"error":"Invalid JSON: )" + error + "\"}") << request;
   }
   const std::string not_utf8 = "[\"\xc3\x28\",\"u\",\"c\"]";
-  EXPECT_EQ(exchange(port_, post(with_length(not_utf8), not_utf8)),
+  EXPECT_EQ(round_trip(port_, post(with_length(not_utf8), not_utf8)),
             "HTTP/1.1 400 Bad Request\r\nContent-Type: text/plain\r\nContent-Length: 13\r\n" + std::string(kFixedHeaders) + "Invalid UTF-8");
 }
 
 TEST_F(ClipEndpoint, SavesAClipAsANoteAndAnswersItsPath) {
-  const auto reply = exchange(port_, post("Host: 127.0.0.1:" + std::to_string(port_) + "\r\n" + with_length(kClip), kClip));
+  const auto reply = round_trip(port_, post("Host: 127.0.0.1:" + std::to_string(port_) + "\r\n" + with_length(kClip), kClip));
   const std::string path = folder_->path().string() + "/Page- One.md";
   const std::string json = R"({"ok":true,"path":")" + path + R"(","error":null})";
   EXPECT_EQ(reply, "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(json.size()) + "\r\n" +
@@ -244,8 +244,8 @@ TEST_F(ClipEndpoint, SavesAClipAsANoteAndAnswersItsPath) {
 TEST_F(ClipEndpoint, TwoClipsWithOneTitleGiveTwoNotes) {
   const std::string first = R"(["Same","u","first"])";
   const std::string second = R"(["Same","u","second"])";
-  EXPECT_NE(body_of(exchange(port_, post(with_length(first), first))).find("\"ok\":true"), std::string::npos);
-  EXPECT_NE(body_of(exchange(port_, post(with_length(second), second))).find("/Same (2).md\""), std::string::npos);
+  EXPECT_NE(body_of(round_trip(port_, post(with_length(first), first))).find("\"ok\":true"), std::string::npos);
+  EXPECT_NE(body_of(round_trip(port_, post(with_length(second), second))).find("/Same (2).md\""), std::string::npos);
   EXPECT_EQ(testing::read_bytes(folder_->path() / "Same.md"), "# Same\n\n> Source: u\n\nfirst");
   EXPECT_EQ(testing::read_bytes(folder_->path() / "Same (2).md"), "# Same\n\n> Source: u\n\nsecond");
 }
@@ -253,7 +253,7 @@ TEST_F(ClipEndpoint, TwoClipsWithOneTitleGiveTwoNotes) {
 TEST_F(ClipEndpoint, TheLargestAllowedBodyIsTaken) {
   std::string body = R"({"title":"Big","url":"u","content":"c"})";
   body += std::string(kMaxBodyBytes - body.size(), ' ');
-  const auto reply = exchange(port_, post(with_length(body), body));
+  const auto reply = round_trip(port_, post(with_length(body), body));
   EXPECT_EQ(status_line(reply), "HTTP/1.1 200 OK");
   EXPECT_NE(body_of(reply).find("\"ok\":true"), std::string::npos) << body_of(reply);
   EXPECT_EQ(names_in(folder_->path()), std::set<std::string>{"Big.md"});
@@ -281,7 +281,7 @@ TEST_F(ClipEndpoint, OnlyExtensionsAndLocalProgramsMayClip) {
       {"", true},
   };
   for (const auto& [headers, allowed] : cases) {
-    const auto reply = exchange(port_, post(headers + with_length(kClip), kClip));
+    const auto reply = round_trip(port_, post(headers + with_length(kClip), kClip));
     if (allowed) {
       EXPECT_EQ(status_line(reply), "HTTP/1.1 200 OK") << headers;
       EXPECT_EQ(names_in(folder_->path()).size(), 1u) << headers;
@@ -292,7 +292,7 @@ TEST_F(ClipEndpoint, OnlyExtensionsAndLocalProgramsMayClip) {
     TearDown();
   }
   // The checks guard only the clip: health and preflight answer anyone.
-  EXPECT_EQ(exchange(port_, "GET /health HTTP/1.1\r\nOrigin: https://example.com\r\nHost: a.example\r\n\r\n"), kHealth);
+  EXPECT_EQ(round_trip(port_, "GET /health HTTP/1.1\r\nOrigin: https://example.com\r\nHost: a.example\r\n\r\n"), kHealth);
 }
 
 TEST_F(ClipEndpoint, OverlongLinesAndTooManyHeadersAreRefused) {
@@ -303,18 +303,18 @@ TEST_F(ClipEndpoint, OverlongLinesAndTooManyHeadersAreRefused) {
   }();
   const std::string too_large = "HTTP/1.1 431 Request Header Fields Too Large\r\nContent-Type: text/plain\r\nContent-Length: 31\r\n" +
                                 std::string(kFixedHeaders) + "Request Header Fields Too Large";
-  EXPECT_EQ(status_line(exchange(port_, "GET /" + std::string(kMaxLineBytes, 'a') + " HTTP/1.1\r\n\r\n")), "HTTP/1.1 400 Bad Request");
-  EXPECT_EQ(exchange(port_, post("X-Long: " + std::string(kMaxLineBytes, 'a') + "\r\n" + with_length(kClip), kClip)), too_large);
-  EXPECT_EQ(exchange(port_, post(too_many + with_length(kClip), kClip)), too_large);
+  EXPECT_EQ(status_line(round_trip(port_, "GET /" + std::string(kMaxLineBytes, 'a') + " HTTP/1.1\r\n\r\n")), "HTTP/1.1 400 Bad Request");
+  EXPECT_EQ(round_trip(port_, post("X-Long: " + std::string(kMaxLineBytes, 'a') + "\r\n" + with_length(kClip), kClip)), too_large);
+  EXPECT_EQ(round_trip(port_, post(too_many + with_length(kClip), kClip)), too_large);
   EXPECT_TRUE(names_in(folder_->path()).empty());
 }
 
 TEST(ClipEndpointFolder, AFolderThatIsGoneIsAnsweredAsAFailedSave) {
   TempDir dir;
   const uint16_t port = start_endpoint(dir / "gone");
-  const auto reply = exchange(port, post(with_length(kClip), kClip));
+  const auto reply = round_trip(port, post(with_length(kClip), kClip));
   EXPECT_EQ(status_line(reply), "HTTP/1.1 200 OK");
-  EXPECT_EQ(body_of(reply), R"({"ok":false,"path":null,"error":"Fetch failed: No such file or directory (os error 2)"})");
+  EXPECT_EQ(body_of(reply), R"j({"ok":false,"path":null,"error":"Fetch failed: No such file or directory (os error 2)"})j");
 }
 
 // A client that stops sending loses its connection at the deadline, with
@@ -325,7 +325,7 @@ TEST(ClipEndpointLimits, ASlowClientIsCutOffWithoutSaving) {
   const int slow = connect_to(port);
   ASSERT_GE(slow, 0);
   send_all(slow, post(with_length(kClip), kClip.substr(0, 10)));
-  EXPECT_EQ(exchange(port, "GET /health\r\n"), kHealth);
+  EXPECT_EQ(round_trip(port, "GET /health\r\n"), kHealth);
   EXPECT_EQ(read_to_end(slow), "");
   ::close(slow);
   EXPECT_TRUE(names_in(dir.path()).empty());
@@ -339,7 +339,7 @@ TEST(ClipEndpointLimits, ConnectionsBeyondTheCapAreTurnedAway) {
   const int first = connect_to(port);
   const int second = connect_to(port);
   std::this_thread::sleep_for(100ms);
-  EXPECT_EQ(exchange(port, "GET /health\r\n"),
+  EXPECT_EQ(round_trip(port, "GET /health\r\n"),
             "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\nContent-Length: 19\r\n" + std::string(kFixedHeaders) +
                 "Service Unavailable");
   ::close(first);
@@ -347,7 +347,7 @@ TEST(ClipEndpointLimits, ConnectionsBeyondTheCapAreTurnedAway) {
   std::string reply;
   for (int attempt = 0; attempt < 100 && reply != kHealth; ++attempt) {
     std::this_thread::sleep_for(10ms);
-    reply = exchange(port, "GET /health\r\n");
+    reply = round_trip(port, "GET /health\r\n");
   }
   EXPECT_EQ(reply, kHealth);
 }
@@ -369,7 +369,7 @@ TEST(ClipEndpointStart, ListensOnceAndReportsAPortItCannotBind) {
             std::string::npos)
       << log;
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
-  EXPECT_EQ(exchange(port, "GET /health\r\n"), kHealth);
+  EXPECT_EQ(round_trip(port, "GET /health\r\n"), kHealth);
 }
 
 TEST(ClipFolderHandle, CopiesTheTextThroughBothLocks) {
