@@ -2,7 +2,7 @@
 BUILD := build
 JOBS := $(shell nproc)
 
-.PHONY: setup ui configure build run test test-native test-ui test-e2e bench
+.PHONY: setup ui configure build run test test-native test-ui test-e2e test-fuzz fuzz bench
 
 setup:
 	@./scripts/setup
@@ -22,7 +22,7 @@ run: build
 
 test: build
 	@cmake --build $(BUILD) -j$(JOBS) --target native_tests
-	$(MAKE) --no-print-directory test-native test-ui test-e2e
+	$(MAKE) --no-print-directory test-native test-ui test-e2e test-fuzz
 
 test-native:
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
@@ -33,8 +33,15 @@ test-ui:
 test-e2e:
 	tests/e2e/run
 
+# The fuzz targets briefly in the test run, for minutes with make fuzz.
+test-fuzz:
+	fuzz/run 10
+
+fuzz: setup
+	fuzz/run 300
+
 bench: build
-	@cmake --build $(BUILD) -j$(JOBS) --target norvane_bench encoding_bench listing_bench bare_webview
+	@cmake --build $(BUILD) -j$(JOBS) --target norvane_bench encoding_bench listing_bench bare_webview clip_endpoint_bench
 	./$(BUILD)/norvane_bench
 	./$(BUILD)/encoding_bench
 	./$(BUILD)/listing_bench
@@ -44,3 +51,4 @@ bench: build
 	bench/editor/run
 	bench/preview/run
 	bench/memory/run
+	bench/clip-endpoint/run

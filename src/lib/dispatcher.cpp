@@ -13,6 +13,7 @@
 #include "commands/fs/workspace/drives.h"
 #include "commands/fs/workspace/listing.h"
 #include "commands/fs/workspace/user_folders.h"
+#include "commands/webclip/clip_notes.h"
 #include "lib/states.h"
 #include "shell/core/runtime.h"
 
@@ -104,6 +105,7 @@ const std::unordered_map<std::string_view, Handler>& commands() {
       {"path_exists", now<fs::path_exists>(Text{"path"})},
       {"get_pending_open_file", now<get_pending_open_file>(States{})},
       {"ensure_search_index", now<ensure_search_index>(States{})},
+      {"save_clip_as_file", now<webclip::save_clip_as_file>(Text{"title"}, Text{"markdown"}, Text{"targetDir"})},
   };
   return table;
 }

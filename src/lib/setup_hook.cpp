@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "commands/webclip/clip_server.h"
 #include "lib/utf8.h"
 
 namespace norvane {
@@ -12,6 +13,6 @@ std::string working_folder_text() {
   return error ? std::string() : utf8::to_lossy(folder.string());
 }
 
-void on_setup(shell::StateRegistry& states) { states.manage<ClipFolder>(ClipFolder{working_folder_text()}); }
+void on_setup(shell::StateRegistry&) { webclip::launch_clip_server(webclip::make_clip_folder(working_folder_text())); }
 
 }  // namespace norvane

@@ -7,17 +7,12 @@
 
 namespace norvane {
 
-// The folder into which clips received from a browser are saved: the
-// working folder when the window opened, as text (empty when unreadable).
-struct ClipFolder {
-  std::string folder;
-};
-
 // The working folder as text, characters without a Unicode form replaced;
 // empty when it cannot be read.
 std::string working_folder_text();
 
-// Records the clip folder for the web clipper.
+// Starts the local clip endpoint, which saves the clips it receives in the
+// working folder as it was when the window opened.
 void on_setup(shell::StateRegistry& states);
 
 }  // namespace norvane
