@@ -56,6 +56,8 @@ TEST(UrlParse, SchemesPortsAndInputCleanup) {
       {"http://h:65536", nullptr, kFails},
       {"http://h:99999999999999999999/", nullptr, kFails},
       {"http://h:8a/", nullptr, kFails},
+      {"http://h:80:80/", nullptr, kFails},
+      {"http://h?q", nullptr, "http://h/?q"},
       {"http://h:-1/", nullptr, kFails},
       {"foo://h:80/", nullptr, "foo://h:80/"},
       {"\x01 \t http://example.com/ \x1F\x7F", nullptr, "http://example.com/%20%1F%7F"},
@@ -97,6 +99,9 @@ TEST(UrlParse, OpaqueAndNonSpecialSchemes) {
       {"foo:/a/..//x", nullptr, "foo:/.//x"},
       {"foo://///x", nullptr, "foo://///x"},
       {"foo://h:1/", nullptr, "foo://h:1/"},
+      {"foo://:1/", nullptr, kFails},
+      {"foo://h?q", nullptr, "foo://h?q"},
+      {"foo:\\\\h\\x", nullptr, "foo:\\\\h\\x"},
       {"foo://u:p@h/", nullptr, "foo://u:p@h/"},
   });
 }
@@ -127,6 +132,10 @@ TEST(UrlParse, PercentEncodeSetsPerComponent) {
       {"http://u:@h/", nullptr, "http://u@h/"},
       {"http://u@/", nullptr, kFails},
       {"http://u@:80/", nullptr, kFails},
+      {"http://\xC3\xA9:\xC3\xA9@h/", nullptr, "http://%C3%A9:%C3%A9@h/"},
+      {"http://[::1]@h/", nullptr, "http://%5B:%3A1%5D@h/"},
+      // Controls inside the input are kept, encoded.
+      {"http://h/a\x01" "b?\x01#\x01" "c", nullptr, "http://h/a%01b?%01#%01c"},
   });
 }
 
@@ -243,6 +252,7 @@ TEST(UrlParse, DomainsThroughIdna) {
       {"http://\xEF\xBF\xBD/", nullptr, kFails},
       {"http://a\xE2\x80\x8D" "b/", nullptr, kFails},
       {"http://\xD7\x90" "1" "a/", nullptr, kFails},
+      {"http://\xD7\x90.com/", nullptr, "http://xn--4db.com/"},
       // Soft hyphen maps to nothing; a host that maps to nothing fails.
       {"http://a\xC2\xAD" "b/", nullptr, "http://ab/"},
       {"http://\xC2\xAD/", nullptr, kFails},
