@@ -502,6 +502,10 @@ class Parser {
     } else if (c() == '#') {
       url_.fragment_.emplace();
       state_ = State::kFragment;
+    } else if (c() == ' ' && (remaining().starts_with('?') || remaining().starts_with('#'))) {
+      // Encoded so that the space survives when the query or fragment
+      // after it is taken away: "data:a ?q" stays distinct from "data:a".
+      *url_.opaque_path_ += "%20";
     } else if (c() != kEof) {
       append_encoded(*url_.opaque_path_, static_cast<unsigned char>(c()), EncodeSet::kC0Control);
     }
