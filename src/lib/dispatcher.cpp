@@ -6,6 +6,9 @@
 #include <unordered_map>
 #include <variant>
 
+#include "commands/export/export_files.h"
+#include "commands/export/html_export.h"
+#include "commands/export/print_export.h"
 #include "commands/fs/document_files.h"
 #include "commands/fs/encoding/read_with_encoding.h"
 #include "commands/fs/image_files.h"
@@ -104,6 +107,10 @@ const std::unordered_map<std::string_view, Handler>& commands() {
       {"path_exists", now<fs::path_exists>(Text{"path"})},
       {"get_pending_open_file", now<get_pending_open_file>(States{})},
       {"ensure_search_index", now<ensure_search_index>(States{})},
+      {"export_html", later<exporting::export_html>(Text{"filePath"})},
+      {"export_print_html", later<exporting::export_print_html>(Text{"filePath"})},
+      {"save_export", later<exporting::save_export>(Text{"path"}, Text{"content"})},
+      {"open_file", now<exporting::open_file>(Text{"path"})},
   };
   return table;
 }
