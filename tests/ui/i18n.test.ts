@@ -29,7 +29,7 @@ const allKeys = [
   'editorSettings', 'editorSettingsItem', 'execute', 'expandAll', 'export', 'exportAsHtml', 'exportAsPdf',
   'exportCancelled', 'exportComplete', 'exportDialogTitle', 'exportDocument', 'exportFailed',
   'exportFailedMsg', 'exportHtml', 'exportHtmlDesc', 'exportPdf', 'exportPdfBrowserHint', 'exportPdfDesc',
-  'exportSourceFile', 'exportStart', 'exportSuccess', 'exportTemplate', 'exportTooltip', 'exportedCount',
+  'exportSaveFirst', 'exportSourceFile', 'exportStart', 'exportSuccess', 'exportTemplate', 'exportTooltip', 'exportedCount',
   'exporting', 'exportingHtml', 'exportingProgress', 'fileChangedOnDisk', 'fileNamePlaceholder',
   'fileRemovedOnDisk', 'fileTree', 'files', 'filesSelected', 'focusMode', 'folderNamePlaceholder', 'font',
   'fontSize', 'foundResults', 'htmlExportComplete', 'htmlExportFailed', 'imageSaveFailed', 'imageSaved',
@@ -97,13 +97,13 @@ describe('text tables', () => {
     expect(textTables.en).toBe(en);
   });
 
-  it('list 275 distinct key names', () => {
-    expect(allKeys).toHaveLength(275);
-    expect(new Set(allKeys).size).toBe(275);
+  it('list 276 distinct key names', () => {
+    expect(allKeys).toHaveLength(276);
+    expect(new Set(allKeys).size).toBe(276);
   });
 
-  it.each(tables)('%s holds exactly the 275 keys', (_locale, table) => {
-    expect(Object.keys(table)).toHaveLength(275);
+  it.each(tables)('%s holds exactly the 276 keys', (_locale, table) => {
+    expect(Object.keys(table)).toHaveLength(276);
     expect(Object.keys(table).sort()).toEqual(allKeys);
   });
 

@@ -154,10 +154,14 @@ std::string encode_address(std::string_view address) {
 
 bool is_posix_absolute(std::string_view path) { return !path.empty() && path[0] == '/' && !is_windows_absolute(path); }
 
+// "file://" and the path, with the third slash that a path starting with a
+// drive letter lacks.
+std::string file_url_of(const std::string& path) { return (path.starts_with('/') ? "file://" : "file:///") + path; }
+
 // The file URL of one image address.
 std::string file_url(std::string_view src, std::string_view base) {
-  if (is_windows_absolute(src)) return "file:///" + with_forward_slashes(std::string(src));
-  if (!is_posix_absolute(base)) return "file:///" + with_forward_slashes(std::string(base) + "/" + std::string(src));
+  if (is_windows_absolute(src)) return file_url_of(with_forward_slashes(std::string(src)));
+  if (!is_posix_absolute(base)) return file_url_of(with_forward_slashes(std::string(base) + "/" + std::string(src)));
   if (src.starts_with('/')) return "file://" + encode_address(src);
   const auto separator = base.ends_with('/') ? "" : "/";
   return "file://" + encode_folder(base) + separator + encode_address(src);
