@@ -34,12 +34,13 @@ test-e2e:
 	tests/e2e/run
 
 bench: build
-	@cmake --build $(BUILD) -j$(JOBS) --target norvane_bench encoding_bench listing_bench
+	@cmake --build $(BUILD) -j$(JOBS) --target norvane_bench encoding_bench listing_bench export_bench cmark_gfm_reference
 	./$(BUILD)/norvane_bench
 	./$(BUILD)/encoding_bench
 	./$(BUILD)/listing_bench
 	npm run --silent bench:ui
 	bench/startup/run
 	bench/listing/run
+	bench/export/run
 	bench/editor/run
 	bench/preview/run
