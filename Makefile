@@ -41,13 +41,14 @@ fuzz: setup
 	fuzz/run 300
 
 bench: build
-	@cmake --build $(BUILD) -j$(JOBS) --target norvane_bench encoding_bench listing_bench bare_webview clip_endpoint_bench
+	@cmake --build $(BUILD) -j$(JOBS) --target norvane_bench encoding_bench listing_bench bare_webview clip_endpoint_bench export_bench cmark_gfm_reference
 	./$(BUILD)/norvane_bench
 	./$(BUILD)/encoding_bench
 	./$(BUILD)/listing_bench
 	npm run --silent bench:ui
 	bench/startup/run
 	bench/listing/run
+	bench/export/run
 	bench/editor/run
 	bench/preview/run
 	bench/memory/run

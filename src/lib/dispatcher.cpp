@@ -6,6 +6,9 @@
 #include <unordered_map>
 #include <variant>
 
+#include "commands/export/export_files.h"
+#include "commands/export/html_export.h"
+#include "commands/export/print_export.h"
 #include "commands/fs/document_files.h"
 #include "commands/fs/encoding/read_with_encoding.h"
 #include "commands/fs/image_files.h"
@@ -106,6 +109,10 @@ const std::unordered_map<std::string_view, Handler>& commands() {
       {"get_pending_open_file", now<get_pending_open_file>(States{})},
       {"ensure_search_index", now<ensure_search_index>(States{})},
       {"save_clip_as_file", now<webclip::save_clip_as_file>(Text{"title"}, Text{"markdown"}, Text{"targetDir"})},
+      {"export_html", later<exporting::export_html>(Text{"filePath"})},
+      {"export_print_html", later<exporting::export_print_html>(Text{"filePath"})},
+      {"save_export", later<exporting::save_export>(Text{"path"}, Text{"content"})},
+      {"open_file", now<exporting::open_file>(Text{"path"})},
   };
   return table;
 }

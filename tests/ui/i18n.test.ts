@@ -29,39 +29,39 @@ const allKeys = [
   'editorSettings', 'editorSettingsItem', 'execute', 'expandAll', 'export', 'exportAsHtml', 'exportAsPdf',
   'exportCancelled', 'exportComplete', 'exportDialogTitle', 'exportDocument', 'exportFailed',
   'exportFailedMsg', 'exportHtml', 'exportHtmlDesc', 'exportPdf', 'exportPdfBrowserHint', 'exportPdfDesc',
-  'exportSourceFile', 'exportStart', 'exportSuccess', 'exportTemplate', 'exportTooltip', 'exportedCount',
-  'exporting', 'exportingHtml', 'exportingProgress', 'fileChangedOnDisk', 'fileNamePlaceholder',
-  'fileRemovedOnDisk', 'fileTree', 'files', 'filesSelected', 'focusMode', 'folderNamePlaceholder', 'font',
-  'fontSize', 'foundResults', 'htmlExportComplete', 'htmlExportFailed', 'imageSaveFailed', 'imageSaved',
-  'imagepathAbsolute',
-  'imagepathAbsoluteDesc', 'imagepathMode', 'imagepathRelative', 'imagepathRelativeDesc', 'import',
-  'importComplete', 'importFailed', 'importTemplate', 'importTemplates', 'importedCount', 'importing',
-  'includeBackground', 'invalidTemplateFile', 'language', 'languageChinese', 'languageEnglish', 'lineHeight',
-  'linesCount', 'loading', 'marginLarge', 'marginNone', 'marginNormal', 'marginSmall', 'margins', 'music',
-  'navigate', 'newDocument', 'newFile', 'newFileName', 'newFileTooltip', 'newFolder', 'newFolderName',
-  'newTemplate', 'noFilesSelected', 'noHeadings', 'noHeadingsFound', 'noMatchingCommands', 'noMdFiles',
-  'noRecentFiles', 'noResultsFound', 'noTemplates', 'openFile', 'openFileButton', 'openFileDialogFailed',
-  'openFileFolder', 'openFileToViewOutline', 'openFolder', 'openFolderButton', 'openFolderDialogFailed',
-  'openInExplorer', 'openRecent', 'orientationLandscape', 'orientationPortrait', 'outline', 'outlineTitle',
-  'pageOrientation', 'pageSize', 'pageSizeA4', 'pageSizeLegal', 'pageSizeLetter', 'pageSizeTabloid',
-  'pageWidth', 'parentDirectory', 'pictures', 'questionCancel', 'questionDontSave', 'questionOverwrite',
-  'questionReload', 'questionSave', 'quickAccess', 'quickOpenPlaceholder', 'recentCommands', 'recentFiles',
-  'recentlyOpened', 'recoveredCrashed', 'recoveredMemory', 'redo', 'refresh', 'reloadDropsEdits', 'rename',
-  'renameFailed', 'renameTo', 'replace', 'replaceAll', 'replacePlaceholder', 'resetZoomItem', 'retry', 'save',
-  'saveAs', 'saveFailedWithReason', 'saveFile', 'saving', 'scrollLeft', 'scrollRight', 'search',
-  'searchCaseSensitive', 'searchCommands', 'searchFilesSearched', 'searchHelp1', 'searchHelp2', 'searchHelp3',
-  'searchHelp4', 'searchMatchesFound', 'searchMdHint', 'searchNoResults', 'searchPlaceholder', 'searchTitle',
-  'searchUseRegex', 'searchWholeWord', 'searching', 'seconds10', 'seconds30', 'seconds5', 'seconds60',
-  'selectAll', 'selectDirectory', 'selectFilesToExport', 'selectTemplateFile', 'settings', 'settingsTooltip',
-  'somethingWentWrong', 'sourceMode', 'startEditing', 'switchToSourceMode', 'switchToWysiwygMode',
-  'tabAppearance', 'tabEditor', 'templateContentPlaceholder', 'templateCreated', 'templateDeleted',
-  'templateImportError', 'templateImported', 'templateManager', 'templateManagerItem',
-  'templateManagerSubtitle', 'templateNamePlaceholder', 'templateUpdated', 'templatesExportError',
-  'templatesExported', 'theme', 'themeDark', 'themeIndigo', 'themeLavender', 'themeLight', 'themeMint',
-  'themeNavy', 'themePeach', 'themeRose', 'themeSand', 'themeSetting', 'themeSky', 'themeSystem', 'thisPC',
-  'toggleReplace', 'toggleSidebar', 'toggleSidebarItem', 'typewriterMode', 'undo', 'unsavedOnClose',
-  'untitled', 'useRegex', 'videos', 'welcomeDescription', 'welcomeTitle', 'wholeWord', 'wordsCount',
-  'wysiwygMode', 'zoomHint', 'zoomIn', 'zoomInItem', 'zoomOut', 'zoomOutItem',
+  'exportSaveFirst', 'exportSourceFile', 'exportStart', 'exportSuccess', 'exportTemplate', 'exportTooltip',
+  'exportedCount', 'exporting', 'exportingHtml', 'exportingProgress', 'fileChangedOnDisk',
+  'fileNamePlaceholder', 'fileRemovedOnDisk', 'fileTree', 'files', 'filesSelected', 'focusMode',
+  'folderNamePlaceholder', 'font', 'fontSize', 'foundResults', 'htmlExportComplete', 'htmlExportFailed',
+  'imageSaveFailed', 'imageSaved', 'imagepathAbsolute', 'imagepathAbsoluteDesc', 'imagepathMode',
+  'imagepathRelative', 'imagepathRelativeDesc', 'import', 'importComplete', 'importFailed', 'importTemplate',
+  'importTemplates', 'importedCount', 'importing', 'includeBackground', 'invalidTemplateFile', 'language',
+  'languageChinese', 'languageEnglish', 'lineHeight', 'linesCount', 'loading', 'marginLarge', 'marginNone',
+  'marginNormal', 'marginSmall', 'margins', 'music', 'navigate', 'newDocument', 'newFile', 'newFileName',
+  'newFileTooltip', 'newFolder', 'newFolderName', 'newTemplate', 'noFilesSelected', 'noHeadings',
+  'noHeadingsFound', 'noMatchingCommands', 'noMdFiles', 'noRecentFiles', 'noResultsFound', 'noTemplates',
+  'openFile', 'openFileButton', 'openFileDialogFailed', 'openFileFolder', 'openFileToViewOutline',
+  'openFolder', 'openFolderButton', 'openFolderDialogFailed', 'openInExplorer', 'openRecent',
+  'orientationLandscape', 'orientationPortrait', 'outline', 'outlineTitle', 'pageOrientation', 'pageSize',
+  'pageSizeA4', 'pageSizeLegal', 'pageSizeLetter', 'pageSizeTabloid', 'pageWidth', 'parentDirectory',
+  'pictures', 'questionCancel', 'questionDontSave', 'questionOverwrite', 'questionReload', 'questionSave',
+  'quickAccess', 'quickOpenPlaceholder', 'recentCommands', 'recentFiles', 'recentlyOpened', 'recoveredCrashed',
+  'recoveredMemory', 'redo', 'refresh', 'reloadDropsEdits', 'rename', 'renameFailed', 'renameTo', 'replace',
+  'replaceAll', 'replacePlaceholder', 'resetZoomItem', 'retry', 'save', 'saveAs', 'saveFailedWithReason',
+  'saveFile', 'saving', 'scrollLeft', 'scrollRight', 'search', 'searchCaseSensitive', 'searchCommands',
+  'searchFilesSearched', 'searchHelp1', 'searchHelp2', 'searchHelp3', 'searchHelp4', 'searchMatchesFound',
+  'searchMdHint', 'searchNoResults', 'searchPlaceholder', 'searchTitle', 'searchUseRegex', 'searchWholeWord',
+  'searching', 'seconds10', 'seconds30', 'seconds5', 'seconds60', 'selectAll', 'selectDirectory',
+  'selectFilesToExport', 'selectTemplateFile', 'settings', 'settingsTooltip', 'somethingWentWrong',
+  'sourceMode', 'startEditing', 'switchToSourceMode', 'switchToWysiwygMode', 'tabAppearance', 'tabEditor',
+  'templateContentPlaceholder', 'templateCreated', 'templateDeleted', 'templateImportError',
+  'templateImported', 'templateManager', 'templateManagerItem', 'templateManagerSubtitle',
+  'templateNamePlaceholder', 'templateUpdated', 'templatesExportError', 'templatesExported', 'theme',
+  'themeDark', 'themeIndigo', 'themeLavender', 'themeLight', 'themeMint', 'themeNavy', 'themePeach',
+  'themeRose', 'themeSand', 'themeSetting', 'themeSky', 'themeSystem', 'thisPC', 'toggleReplace',
+  'toggleSidebar', 'toggleSidebarItem', 'typewriterMode', 'undo', 'unsavedOnClose', 'untitled', 'useRegex',
+  'videos', 'welcomeDescription', 'welcomeTitle', 'wholeWord', 'wordsCount', 'wysiwygMode', 'zoomHint',
+  'zoomIn', 'zoomInItem', 'zoomOut', 'zoomOutItem',
 ];
 
 // The keys whose texts hold a placeholder, and which one.
@@ -97,13 +97,13 @@ describe('text tables', () => {
     expect(textTables.en).toBe(en);
   });
 
-  it('list 275 distinct key names', () => {
-    expect(allKeys).toHaveLength(275);
-    expect(new Set(allKeys).size).toBe(275);
+  it('list 276 distinct key names', () => {
+    expect(allKeys).toHaveLength(276);
+    expect(new Set(allKeys).size).toBe(276);
   });
 
-  it.each(tables)('%s holds exactly the 275 keys', (_locale, table) => {
-    expect(Object.keys(table)).toHaveLength(275);
+  it.each(tables)('%s holds exactly the 276 keys', (_locale, table) => {
+    expect(Object.keys(table)).toHaveLength(276);
     expect(Object.keys(table).sort()).toEqual(allKeys);
   });
 

@@ -182,6 +182,7 @@ export const en: Record<TextKey, string> = {
   exportStart: 'Start Export',
   exportingProgress: 'Exporting...',
   exportFailedMsg: 'Export failed',
+  exportSaveFirst: 'Save the document first',
 
   // Texts no view looks up yet, by area.
 

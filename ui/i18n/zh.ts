@@ -181,6 +181,7 @@ export const zh = {
   exportStart: '开始导出',
   exportingProgress: '导出中...',
   exportFailedMsg: '导出失败',
+  exportSaveFirst: '请先保存文档',
 
   // Texts no view looks up yet, by area.
 
