@@ -208,7 +208,7 @@ describe('QuickOpen', () => {
 
   it('shows "Loading..." while listing and drops a listing overtaken by a newer one', async () => {
     const answers: Array<(tree: DirectoryEntry[]) => void> = [];
-    vi.mocked(invoke).mockImplementation((() => new Promise((resolve) => answers.push(resolve))) as typeof invoke);
+    vi.mocked(invoke).mockImplementation((() => new Promise<DirectoryEntry[]>((resolve) => answers.push(resolve))) as typeof invoke);
     await openQuickOpen();
     expect(screen.getByText('Loading...')).toBeTruthy();
     act(() => useAppStore.getState().setCurrentDir('/other'));
