@@ -163,10 +163,12 @@ describe('TemplateManagerDialog', () => {
     escape();
     expect(onClose).toHaveBeenCalledTimes(1);
 
+    useAppStore.setState({ openFiles: ['./Templates/b.md', 'x.md'], activeFile: './Templates/b.md' });
     fireEvent.click(deleteButton('b'));
     fireEvent.click(screen.getByRole('button', { name: '删除' }));
     await settle();
     expect(disk.names(folder)).toEqual(['a.md']);
+    expect(useAppStore.getState().openFiles).toEqual(['x.md']);
     expect(rows()).toEqual(['a']);
     expect(screen.queryByTestId('template-text')).toBeNull();
     expect(layer()).toBeNull();

@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { dropPathRecords, settleSaves } from '../editor/documentState';
 import { errorText } from '../lib/errorText';
 import { invoke } from '../lib/invoke';
 import { useAppStore } from '../store/useAppStore';
@@ -106,12 +107,18 @@ export function useTemplateManager(isOpen: boolean) {
   const confirmDelete = async () => {
     const doomed = state.pendingDelete;
     if (!doomed) return;
+    // A template open as a document is treated as the file browser treats
+    // any deleted document: its waiting save runs first, then its tab and
+    // its records go, so no later save brings the file back.
     try {
+      await settleSaves();
       await invoke('delete_file', { path: doomed.path });
     } catch (reason) {
       update({ error: `删除失败: ${reasonOf(reason)}` });
       return;
     }
+    dropPathRecords(doomed.path);
+    useAppStore.getState().closePath(doomed.path);
     setState((current) => {
       const wasSelected = current.selected?.path === doomed.path;
       return {
