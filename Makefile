@@ -43,3 +43,4 @@ bench: build
 	bench/listing/run
 	bench/editor/run
 	bench/preview/run
+	bench/quickopen/run
