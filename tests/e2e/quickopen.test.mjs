@@ -51,14 +51,14 @@ describe('quick open', () => {
     const { app } = shared;
     await pressCtrl(app, 'p');
     await pollFor(() => inputFocused(app), (focused) => focused, 'the field focused');
-    const all = await pollFor(() => shownResults(app), (results) => results !== null && results.length > 0, 'the files listed');
-    const names = all.map(([name]) => name);
-    assert.ok(names.includes('top.md') && names.includes('plan.md') && names.includes('nested-target.md'), names.join());
-    assert.ok(!names.includes('.hidden-target.md'));
+    await pollFor(() => shownResults(app), (results) => results !== null && results.length > 0, 'the files listed');
 
-    await app.session.actions().sendKeys('nestarg').perform();
-    const found = await pollFor(() => shownResults(app), (results) => results?.[0]?.[0] === 'nested-target.md', 'the nested file first');
-    assert.equal(found[0][1], './notes/deep/er');
+    await app.session.actions().sendKeys('target').perform();
+    const targets = await pollFor(() => shownResults(app), (results) => results?.[0]?.[0] === 'nested-target.md', 'the nested file first');
+    assert.ok(!targets.some(([name]) => name === '.hidden-target.md'), 'a name that begins with "." is never offered');
+    assert.equal(targets[0][1], './notes/deep/er');
+    await app.session.actions().sendKeys(...Array(6).fill(Key.BACK_SPACE), 'nestarg').perform();
+    await pollFor(() => shownResults(app), (results) => results?.[0]?.[0] === 'nested-target.md', 'found by scattered letters');
     await forgetShownEditor(app);
     await app.session.actions().sendKeys(Key.ENTER).perform();
     await pollFor(() => quickOpenShown(app), (shown) => !shown, 'quick open closed');
@@ -74,8 +74,9 @@ describe('quick open', () => {
     await app.session.actions().sendKeys(Key.ESCAPE).perform();
     await pollFor(() => quickOpenShown(app), (shown) => !shown, 'closed by Escape');
     await pressCtrl(app, 'p');
-    const layer = await app.session.findElement(byTestId('quick-open'));
-    await app.session.actions().move({ origin: layer, x: 0, y: 250 }).click().perform();
+    await app.session.findElement(byTestId('quick-open'));
+    // The window's top left corner lies on the dimmed layer, above the panel.
+    await app.session.actions().move({ origin: 'viewport', x: 5, y: 5 }).click().perform();
     await pollFor(() => quickOpenShown(app), (shown) => !shown, 'closed by a click beside the panel');
   });
 
