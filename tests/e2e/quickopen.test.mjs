@@ -33,6 +33,19 @@ const shownResults = (app) =>
 const inputFocused = (app) => app.script(`return document.activeElement?.dataset.testid === 'quick-open-input'`);
 const quickOpenShown = (app) => app.script(`return document.querySelector('[data-testid="quick-open"]') !== null`);
 
+// Presses the shortcut until quick open shows: the shell mounts its overlays
+// only once all their modules have loaded, and a press before that is lost.
+async function openQuickOpen(app, key = 'p') {
+  for (let attempt = 0; ; attempt++) {
+    await pressCtrl(app, key);
+    try {
+      return await pollFor(() => quickOpenShown(app), (shown) => shown, 'quick open shown', 2_000);
+    } catch (error) {
+      if (attempt === 10) throw error;
+    }
+  }
+}
+
 async function openTemplateManager(app) {
   await app.session.actions().keyDown(Key.CONTROL).keyDown(Key.SHIFT).sendKeys('p').keyUp(Key.SHIFT).keyUp(Key.CONTROL).perform();
   await (await app.session.findElement(By.css('[data-command-id="manage-templates"]'))).click();
@@ -49,7 +62,7 @@ describe('quick open', () => {
 
   pictured('Ctrl+P lists the files below the folder; typing finds a nested one and Enter opens it', async () => {
     const { app } = shared;
-    await pressCtrl(app, 'p');
+    await openQuickOpen(app);
     await pollFor(() => inputFocused(app), (focused) => focused, 'the field focused');
     await pollFor(() => shownResults(app), (results) => results !== null && results.length > 0, 'the files listed');
 
@@ -69,7 +82,7 @@ describe('quick open', () => {
 
   pictured('Ctrl+E opens it too; Escape and a click beside the panel close it', async () => {
     const { app } = shared;
-    await pressCtrl(app, 'e');
+    await openQuickOpen(app, 'e');
     await pollFor(() => inputFocused(app), (focused) => focused, 'the field focused');
     await app.session.actions().sendKeys(Key.ESCAPE).perform();
     await pollFor(() => quickOpenShown(app), (shown) => !shown, 'closed by Escape');
