@@ -206,6 +206,21 @@ describe('QuickOpen', () => {
     expect(screen.getByText('No matching files')).toBeTruthy();
   });
 
+  it('reopens on "Loading...", never showing the last opening\'s files meanwhile', async () => {
+    await openQuickOpen();
+    press('Escape');
+    vi.mocked(invoke).mockImplementation((() => new Promise(() => {})) as typeof invoke);
+    const observer = new MutationObserver(() => {});
+    observer.observe(document.body, { childList: true, subtree: true });
+    pressShortcut();
+    // Rows drawn and then replaced by "Loading..." leave their removal behind.
+    const isRow = (node: Node) => node instanceof Element && node.matches('[data-testid="quick-open-item"]');
+    const rowsReplaced = observer.takeRecords().flatMap((record) => [...record.removedNodes].filter(isRow));
+    observer.disconnect();
+    expect(rowsReplaced).toEqual([]);
+    expect(screen.getByText('Loading...')).toBeTruthy();
+  });
+
   it('shows "Loading..." while listing and drops a listing overtaken by a newer one', async () => {
     const answers: Array<(tree: DirectoryEntry[]) => void> = [];
     vi.mocked(invoke).mockImplementation((() => new Promise<DirectoryEntry[]>((resolve) => answers.push(resolve))) as typeof invoke);

@@ -1,5 +1,5 @@
 import { FileText, Search } from 'lucide-react';
-import { useEffect, useMemo, useRef, useState, type KeyboardEvent as ReactKeyboardEvent, type MouseEvent } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent as ReactKeyboardEvent, type MouseEvent } from 'react';
 import { useTranslation } from '../i18n';
 import { mergeClassNames } from '../lib/mergeClassNames';
 import { useAppStore } from '../store/useAppStore';
@@ -89,25 +89,49 @@ export function QuickOpen() {
   const pressedOnBackdrop = useRef(false);
   const results = useMemo(() => rankFiles(files, query), [files, query]);
 
+  const openedRef = useRef(open);
+  openedRef.current = open;
+
+  // Each opening, and each change of folder while open, starts afresh. The
+  // listing starts in the same update that shows the overlay, so its first
+  // frame says "Loading..." rather than the last opening's files.
+  const startAfresh = useCallback(
+    (folder: string) => {
+      setQuery('');
+      setSelected(0);
+      void load(folder);
+    },
+    [load],
+  );
+
   useEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => {
       if (!isQuickOpenShortcut(event, navigator.platform)) return;
       event.preventDefault();
-      setOpen((current) => !current);
+      if (openedRef.current) {
+        setOpen(false);
+        setQuery('');
+      } else {
+        setOpen(true);
+        startAfresh(useAppStore.getState().currentDir);
+      }
     };
     window.addEventListener('keydown', onKeyDown);
     return () => window.removeEventListener('keydown', onKeyDown);
-  }, []);
+  }, [startAfresh]);
 
-  // Each opening, and each change of folder while open, starts afresh.
+  const shownDir = useRef(currentDir);
+  useEffect(() => {
+    if (shownDir.current === currentDir) return;
+    shownDir.current = currentDir;
+    if (openedRef.current) startAfresh(currentDir);
+  }, [currentDir, startAfresh]);
+
   useEffect(() => {
     if (!open) return;
-    setQuery('');
-    setSelected(0);
-    void load(currentDir);
     const timer = setTimeout(() => inputRef.current?.focus(), focusDelayMs);
     return () => clearTimeout(timer);
-  }, [open, currentDir, load]);
+  }, [open]);
 
   if (!open) return null;
 
