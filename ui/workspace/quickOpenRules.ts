@@ -33,12 +33,14 @@ function lowerScore(q: string, n: string): number | null {
   if (n.startsWith(q)) return 500 - (n.length - q.length);
   const at = n.indexOf(q);
   if (at >= 0) return 200 - at;
-  let i = 0;
+  // Each letter of the query matches its first occurrence after the letter
+  // before; the search for it is left to the engine's own scan.
   let score = 0;
   let last = -1;
   let run = 0;
-  for (let j = 0; j < n.length && i < q.length; j++) {
-    if (q[i] !== n[j]) continue;
+  for (let i = 0; i < q.length; i++) {
+    const j = n.indexOf(q[i], last + 1);
+    if (j < 0) return null;
     score += run > 0 ? run * 5 : 1;
     if (last === j - 1) {
       run += 1;
@@ -47,9 +49,7 @@ function lowerScore(q: string, n: string): number | null {
       run = 1;
     }
     last = j;
-    i += 1;
   }
-  if (i < q.length) return null;
   return score - 0.1 * (n.length - q.length);
 }
 
