@@ -56,8 +56,9 @@ beforeEach(async () => {
   useAppStore.setState({ ...initialStore, activeTheme: 'light' }, true);
   useToastStore.setState({ toast: null });
   render(<AppShell />);
-  // The overlays are mounted once all five modules have loaded.
-  await screen.findByTestId('export-dialog');
+  // The overlays are mounted once all five modules have loaded; the first
+  // test pays for loading them.
+  await screen.findByTestId('export-dialog', {}, { timeout: 5_000 });
 });
 
 afterEach(() => {
