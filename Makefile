@@ -53,3 +53,4 @@ bench: build
 	bench/preview/run
 	bench/memory/run
 	bench/clip-endpoint/run
+	bench/quickopen/run

@@ -97,6 +97,7 @@ const std::unordered_map<std::string_view, Handler>& commands() {
       {"read_file_with_encoding", now<fs::read_file_with_encoding>(Text{"path"}, OptionalText{"encoding"})},
       {"read_file", now<fs::read_file>(Text{"path"})},
       {"write_file", now<fs::write_file>(Text{"path"}, Text{"content"})},
+      {"create_file", now<fs::create_file>(Text{"path"}, Text{"content"})},
       {"save_image", now<save_image>(Text{"path"}, Bytes{"data"})},
       {"get_drives", now<fs::get_drives>()},
       {"get_user_folders", now<fs::get_user_folders>()},

@@ -92,6 +92,9 @@ TEST(Dispatcher, AnswersCompactJson) {
   EXPECT_EQ(commands.call("write_file", "{\"path\":" + json_text::quoted(dir / "new.md") + ",\"content\":\"x\\u00e9\\ud83d\\ude00\"}").json,
             "null");
   EXPECT_EQ(testing::read_bytes(dir / "new.md"), "xé😀");
+  const auto create = "{\"path\":" + json_text::quoted(dir / "new.md") + ",\"content\":\"other\"}";
+  EXPECT_EQ(commands.call("create_file", create).json, json_text::quoted("IO error: File already exists: " + (dir / "new.md")));
+  EXPECT_EQ(testing::read_bytes(dir / "new.md"), "xé😀");
 }
 
 TEST(Dispatcher, ReadsWithEncodingAsAnOrderedRecord) {

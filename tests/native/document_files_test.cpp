@@ -159,6 +159,38 @@ TEST(WriteFile, LeavesTheOldFileIntactWhenWritingFails) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "no temporary file is left";
 }
 
+TEST(CreateFile, WritesANewFileAndCreatesMissingFolders) {
+  TempDir dir;
+  ASSERT_TRUE(create_file(dir / "Templates/Daily.md", "---\ntags: [template]\n"));
+  EXPECT_EQ(testing::read_bytes(dir / "Templates/Daily.md"), "---\ntags: [template]\n");
+  in_folder(dir.path(), [] { ASSERT_TRUE(create_file("Templates/Weekly.md", "")); });
+  EXPECT_EQ(testing::read_bytes(dir / "Templates/Weekly.md"), "");
+}
+
+// Whatever holds the name stays as it was: a file, a folder, a link (even
+// one whose target is gone, which a plain write would create).
+TEST(CreateFile, NeverReplacesWhatHoldsTheName) {
+  TempDir dir;
+  testing::write_bytes(dir / "taken.md", "the user's template");
+  std::filesystem::create_directory(dir / "folder.md");
+  std::filesystem::create_symlink(dir / "gone.md", dir / "dangling.md");
+  struct Case {
+    std::string path;
+    std::string error;
+  };
+  const Case cases[] = {
+      {dir / "taken.md", "IO error: File already exists: " + (dir / "taken.md")},
+      {dir / "folder.md", "IO error: File already exists: " + (dir / "folder.md")},
+      {dir / "dangling.md", "IO error: File already exists: " + (dir / "dangling.md")},
+      {dir / "taken.md/x.md", "IO error: File exists (os error 17)"},
+      {std::string("bad\0name.md", 11), "IO error: file name contained an unexpected NUL byte"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(error_of(create_file(c.path, "new")), c.error) << c.path;
+  EXPECT_EQ(testing::read_bytes(dir / "taken.md"), "the user's template");
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "folder.md"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "gone.md"));
+}
+
 // Reads the file into `bytes`, reusing its storage: fresh memory for a
 // large document on every read costs more than the read itself.
 void read_into(const std::string& path, std::string& bytes) {

@@ -56,8 +56,9 @@ beforeEach(async () => {
   useAppStore.setState({ ...initialStore, activeTheme: 'light' }, true);
   useToastStore.setState({ toast: null });
   render(<AppShell />);
-  // The overlays are mounted once all five modules have loaded.
-  await screen.findByTestId('export-dialog');
+  // The overlays are mounted once all five modules have loaded; the first
+  // test pays for loading them.
+  await screen.findByTestId('export-dialog', {}, { timeout: 5_000 });
 });
 
 afterEach(() => {
@@ -101,13 +102,23 @@ describe('global shortcuts', () => {
     ['Ctrl+Shift+S', { key: 'S', ctrlKey: true, shiftKey: true }],
     ['Ctrl+Shift+Z', { key: 'Z', ctrlKey: true, shiftKey: true }],
     ['Ctrl+Shift+N', { key: 'N', ctrlKey: true, shiftKey: true }],
-    ['Ctrl+E', { key: 'e', ctrlKey: true }],
     ['Alt+S', { key: 's', altKey: true }],
     ['S', { key: 's' }],
   ])('%s does nothing and keeps the default action', (_name, init) => {
     const notPrevented = fireEvent.keyDown(document.body, init);
     expect(effects()).toStrictEqual([]);
     expect(notPrevented).toBe(true);
+  });
+
+  // Quick open, mounted by the shell, takes these for itself.
+  it.each<[string, KeyboardEventInit]>([
+    ['Ctrl+E', { key: 'e', ctrlKey: true }],
+    ['Ctrl+P', { key: 'p', ctrlKey: true }],
+  ])('%s opens quick open only, preventing the default action', async (_name, init) => {
+    const notPrevented = fireEvent.keyDown(document.body, init);
+    expect(effects()).toStrictEqual([]);
+    expect(notPrevented).toBe(false);
+    expect(await screen.findByTestId('quick-open')).toBeTruthy();
   });
 
   it.each<[string, KeyboardEventInit, string[]]>([

@@ -76,6 +76,21 @@ export class FakeDisk {
       if (!entries) throw `Path not found: ${String(path)}`;
       return entries.map((entry) => ({ ...entry }));
     },
+    read_file: ({ path }) => {
+      const content = this.contents.get(path as string);
+      if (content === undefined) throw `Path not found: ${String(path)}`;
+      return content;
+    },
+    // Creates exclusively, and the missing folder above the file.
+    create_file: ({ path, content }) => {
+      if (this.located(path as string)) throw `IO error: File already exists: ${String(path)}`;
+      const separator = separatorOf(path as string);
+      const folder = (path as string).slice(0, (path as string).lastIndexOf(separator));
+      if (!this.folders.has(folder)) this.add(folder, true);
+      this.add(path as string, false);
+      this.contents.set(path as string, content as string);
+      return null;
+    },
     write_file: ({ path, content }) => {
       if (!this.located(path as string)) this.add(path as string, false);
       this.contents.set(path as string, content as string);
@@ -100,6 +115,7 @@ export class FakeDisk {
       if (!found) throw `Path not found: ${String(path)}`;
       found.folder.splice(found.index, 1);
       this.folders.delete(path as string);
+      this.contents.delete(path as string);
       return null;
     },
   };

@@ -4,7 +4,7 @@ import { errorText } from '../lib/errorText';
 import { invoke } from '../lib/invoke';
 import { useToastStore } from '../shell/toastStore';
 import { useAppStore } from '../store/useAppStore';
-import { childPath, entryFolder, isPlainName, pathSeparator } from './paths';
+import { childPath, entryFolder, invalidNameText, isPlainName, pathSeparator } from './paths';
 import type { DirectoryEntry } from './workspaceRecords';
 
 // The file browser's actions on the disk and its open dialogs. Each action
@@ -20,9 +20,7 @@ export function menuTargetFolder(entry: DirectoryEntry): string {
 // The path of a typed name inside `folder`. A name that would reach outside
 // the folder is refused rather than followed.
 function namedPath(folder: string, name: string, entry: DirectoryEntry): string {
-  if (!isPlainName(name)) {
-    throw `Invalid name "${name}": a name must not contain "/" or "\\" and must not be "." or ".."`;
-  }
+  if (!isPlainName(name)) throw invalidNameText(name);
   return childPath(folder, name, pathSeparator(entry.path));
 }
 

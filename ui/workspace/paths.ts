@@ -64,6 +64,11 @@ export function isPlainName(name: string): boolean {
   return name !== '.' && name !== '..' && !name.includes('/') && !name.includes('\\');
 }
 
+// Why a name that is not plain is refused.
+export function invalidNameText(name: string): string {
+  return `Invalid name "${name}": a name must not contain "/" or "\\" and must not be "." or ".."`;
+}
+
 // The path bar's text: long paths keep their first piece and their last two,
 // so both the drive and the folder shown stay readable in a narrow panel.
 export function shortenPath(path: string): string {

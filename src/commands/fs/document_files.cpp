@@ -29,4 +29,11 @@ Result<Nothing, FsError> write_file(const std::string& path, const std::string& 
   return replace_file(target, content);
 }
 
+Result<Nothing, FsError> create_file(const std::string& path, const std::string& content) {
+  if (!is_usable_path(path)) return fail(FsError::io(std::string(kNulInPath)));
+  const std::filesystem::path target(path);
+  if (auto parent = create_dir_all(target.parent_path()); !parent) return parent;
+  return create_new_file(target, content);
+}
+
 }  // namespace norvane::fs

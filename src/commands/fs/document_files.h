@@ -15,4 +15,8 @@ Result<std::string, FsError> read_file(const std::string& path);
 // parent folders. A relative path is taken from the working folder.
 Result<Nothing, FsError> write_file(const std::string& path, const std::string& content);
 
+// Writes the text to a new file, creating missing parent folders; a file or
+// anything else already at the path is left as it is and the call fails.
+Result<Nothing, FsError> create_file(const std::string& path, const std::string& content);
+
 }  // namespace norvane::fs

@@ -190,4 +190,20 @@ Result<Nothing, FsError> replace_file(const std::filesystem::path& requested, st
   return Nothing{};
 }
 
+Result<Nothing, FsError> create_new_file(const std::filesystem::path& path, std::string_view bytes) {
+  Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  if (file.get() < 0) {
+    if (errno == EEXIST) return fail(FsError::io("File already exists: " + path.string()));
+    return fail(FsError::os(errno));
+  }
+  int error = write_all(file.get(), bytes);
+  if (error == 0 && file.close() != 0) error = errno;
+  if (error != 0) {
+    // The file is ours alone: no half-written file is left under the name.
+    ::unlink(path.c_str());
+    return fail(FsError::os(error));
+  }
+  return Nothing{};
+}
+
 }  // namespace norvane::fs

@@ -39,4 +39,9 @@ enum class Staging { Unnamed, Named };
 Result<Nothing, FsError> replace_file(const std::filesystem::path& target, std::string_view bytes,
                                       Staging staging = Staging::Unnamed);
 
+// Creates the file with the bytes, never touching what already has the
+// name: a taken name (a link whose target is gone included) fails with
+// "File already exists: " and the path. A failed write removes the file.
+Result<Nothing, FsError> create_new_file(const std::filesystem::path& path, std::string_view bytes);
+
 }  // namespace norvane::fs
