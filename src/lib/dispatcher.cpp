@@ -13,6 +13,7 @@
 #include "commands/fs/workspace/drives.h"
 #include "commands/fs/workspace/listing.h"
 #include "commands/fs/workspace/user_folders.h"
+#include "commands/search/search_commands.h"
 #include "lib/states.h"
 #include "shell/core/runtime.h"
 
@@ -23,6 +24,7 @@ namespace {
 struct Text { std::string_view key; };
 struct OptionalText { std::string_view key; };
 struct Bytes { std::string_view key; };
+struct Search { std::string_view key; };
 // Not an argument: the registry of shared states, for the bodies that use one.
 struct States {};
 
@@ -30,6 +32,13 @@ std::string read(ArgReader& args, const CommandCall&, Text arg) { return args.te
 std::optional<std::string> read(ArgReader& args, const CommandCall&, OptionalText arg) { return args.optional_text(arg.key); }
 std::vector<uint8_t> read(ArgReader& args, const CommandCall&, Bytes arg) { return args.bytes(arg.key); }
 std::reference_wrapper<shell::StateRegistry> read(ArgReader&, const CommandCall& call, States) { return call.states; }
+search::SearchQuery read(ArgReader& args, const CommandCall&, Search arg) {
+  const auto raw = args.raw(arg.key);
+  if (!raw) return {};
+  auto query = search::decode_search_query(*raw);
+  if (!query) args.reject(arg.key, query.error());
+  return query ? std::move(query.value()) : search::SearchQuery{};
+}
 
 template <typename T, typename E>
 CommandReply reply_of(const Result<T, E>& result) { return to_reply(result); }
@@ -104,6 +113,8 @@ const std::unordered_map<std::string_view, Handler>& commands() {
       {"path_exists", now<fs::path_exists>(Text{"path"})},
       {"get_pending_open_file", now<get_pending_open_file>(States{})},
       {"ensure_search_index", now<ensure_search_index>(States{})},
+      {"rebuild_index", later<search::rebuild_index>(Text{"rootPath"}, States{})},
+      {"search_files", later<search::search_files>(Search{"search"}, States{})},
   };
   return table;
 }
