@@ -36,7 +36,7 @@ const allKeys = [
   'imagepathAbsolute',
   'imagepathAbsoluteDesc', 'imagepathMode', 'imagepathRelative', 'imagepathRelativeDesc', 'import',
   'importComplete', 'importFailed', 'importTemplate', 'importTemplates', 'importedCount', 'importing',
-  'includeBackground', 'invalidTemplateFile', 'language', 'languageChinese', 'languageEnglish', 'lineHeight',
+  'includeBackground', 'invalidPattern', 'invalidTemplateFile', 'language', 'languageChinese', 'languageEnglish', 'lineHeight',
   'linesCount', 'loading', 'marginLarge', 'marginNone', 'marginNormal', 'marginSmall', 'margins', 'music',
   'navigate', 'newDocument', 'newFile', 'newFileName', 'newFileTooltip', 'newFolder', 'newFolderName',
   'newTemplate', 'noFilesSelected', 'noHeadings', 'noHeadingsFound', 'noMatchingCommands', 'noMdFiles',
@@ -47,9 +47,9 @@ const allKeys = [
   'pageWidth', 'parentDirectory', 'pictures', 'questionCancel', 'questionDontSave', 'questionOverwrite',
   'questionReload', 'questionSave', 'quickAccess', 'quickOpenPlaceholder', 'recentCommands', 'recentFiles',
   'recentlyOpened', 'recoveredCrashed', 'recoveredMemory', 'redo', 'refresh', 'reloadDropsEdits', 'rename',
-  'renameFailed', 'renameTo', 'replace', 'replaceAll', 'replacePlaceholder', 'resetZoomItem', 'retry', 'save',
+  'renameFailed', 'renameTo', 'replace', 'replaceAll', 'replaceFailed', 'replacePlaceholder', 'resetZoomItem', 'retry', 'save',
   'saveAs', 'saveFailedWithReason', 'saveFile', 'saving', 'scrollLeft', 'scrollRight', 'search',
-  'searchCaseSensitive', 'searchCommands', 'searchFilesSearched', 'searchHelp1', 'searchHelp2', 'searchHelp3',
+  'searchCaseSensitive', 'searchCommands', 'searchFailed', 'searchFilesSearched', 'searchHelp1', 'searchHelp2', 'searchHelp3',
   'searchHelp4', 'searchMatchesFound', 'searchMdHint', 'searchNoResults', 'searchPlaceholder', 'searchTitle',
   'searchUseRegex', 'searchWholeWord', 'searching', 'seconds10', 'seconds30', 'seconds5', 'seconds60',
   'selectAll', 'selectDirectory', 'selectFilesToExport', 'selectTemplateFile', 'settings', 'settingsTooltip',
@@ -83,6 +83,9 @@ const placeholderOf: Partial<Record<string, string>> = {
   saveFailedWithReason: '{name} {error}',
   reloadDropsEdits: '{encoding}',
   imageSaved: '{name}',
+  invalidPattern: '{error}',
+  searchFailed: '{error}',
+  replaceFailed: '{name} {error}',
 };
 
 const tables: [Locale, Record<string, string>][] = [
@@ -97,13 +100,13 @@ describe('text tables', () => {
     expect(textTables.en).toBe(en);
   });
 
-  it('list 275 distinct key names', () => {
-    expect(allKeys).toHaveLength(275);
-    expect(new Set(allKeys).size).toBe(275);
+  it('list 278 distinct key names', () => {
+    expect(allKeys).toHaveLength(278);
+    expect(new Set(allKeys).size).toBe(278);
   });
 
-  it.each(tables)('%s holds exactly the 275 keys', (_locale, table) => {
-    expect(Object.keys(table)).toHaveLength(275);
+  it.each(tables)('%s holds exactly the 278 keys', (_locale, table) => {
+    expect(Object.keys(table)).toHaveLength(278);
     expect(Object.keys(table).sort()).toEqual(allKeys);
   });
 
