@@ -34,10 +34,11 @@ test-e2e:
 	tests/e2e/run
 
 bench: build
-	@cmake --build $(BUILD) -j$(JOBS) --target norvane_bench encoding_bench listing_bench
+	@cmake --build $(BUILD) -j$(JOBS) --target norvane_bench encoding_bench listing_bench search_bench
 	./$(BUILD)/norvane_bench
 	./$(BUILD)/encoding_bench
 	./$(BUILD)/listing_bench
+	./$(BUILD)/search_bench
 	npm run --silent bench:ui
 	bench/startup/run
 	bench/listing/run
