@@ -4,6 +4,7 @@
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { after, before, describe } from 'node:test';
+import { until } from 'selenium-webdriver';
 import { startDriver, stopDriver } from './harness.mjs';
 import { pollFor, pressCtrl, shownText, tabs, windowForSuite, wysiwygEditor } from './editing.mjs';
 import { activityItem, byTestId } from './page.mjs';
@@ -34,7 +35,8 @@ describe('folder search', () => {
   pictured('finds, opens and replaces in every found file, the open document included', async () => {
     const { app } = shared;
     await activityItem(app, '搜索').click();
-    const input = await app.session.findElement(byTestId('search-input'));
+    // The panel's module loads on first use.
+    const input = await app.session.wait(until.elementLocated(byTestId('search-input')), 10_000, 'the search panel');
     await input.sendKeys('fox');
     const found = await pollFor(() => results(app), (shown) => shown.length === 2, 'two results');
     assert.deepEqual(found, [
