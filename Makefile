@@ -41,10 +41,11 @@ fuzz: setup
 	fuzz/run 300
 
 bench: build
-	@cmake --build $(BUILD) -j$(JOBS) --target norvane_bench encoding_bench listing_bench bare_webview clip_endpoint_bench export_bench cmark_gfm_reference
+	@cmake --build $(BUILD) -j$(JOBS) --target norvane_bench encoding_bench listing_bench bare_webview clip_endpoint_bench export_bench cmark_gfm_reference search_bench
 	./$(BUILD)/norvane_bench
 	./$(BUILD)/encoding_bench
 	./$(BUILD)/listing_bench
+	./$(BUILD)/search_bench
 	npm run --silent bench:ui
 	bench/startup/run
 	bench/listing/run

@@ -206,6 +206,14 @@ std::optional<std::string_view> ArgReader::optional(std::string_view key) {
   return raw;
 }
 
+std::optional<std::string_view> ArgReader::raw(std::string_view key) { return required(key); }
+
+void ArgReader::reject(std::string_view key, std::string_view detail) {
+  if (!failure_) fail(key, detail);
+}
+
+std::string invalid_type_detail(std::string_view raw, std::string_view expected) { return invalid_type(raw, expected); }
+
 std::string ArgReader::text(std::string_view key) {
   std::string value;
   const auto raw = required(key);

@@ -65,6 +65,12 @@ class ArgReader {
   // Any JSON value, null included; objects keep their members' order.
   nlohmann::ordered_json value(std::string_view key);
 
+  // The member's raw JSON text, for an argument the command decodes itself;
+  // a missing member fails the call.
+  std::optional<std::string_view> raw(std::string_view key);
+  // Fails the call with the command's own detail of why an argument does not fit.
+  void reject(std::string_view key, std::string_view detail);
+
   const std::optional<std::string>& failure() const { return failure_; }
 
  private:
@@ -77,5 +83,9 @@ class ArgReader {
   const Payload& payload_;
   std::optional<std::string> failure_;
 };
+
+// "invalid type: {what the raw JSON value is}, expected {expected}", the
+// wording of every argument of the wrong kind.
+std::string invalid_type_detail(std::string_view raw, std::string_view expected);
 
 }  // namespace norvane

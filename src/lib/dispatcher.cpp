@@ -16,6 +16,7 @@
 #include "commands/fs/workspace/drives.h"
 #include "commands/fs/workspace/listing.h"
 #include "commands/fs/workspace/user_folders.h"
+#include "commands/search/search_commands.h"
 #include "commands/webclip/clip_notes.h"
 #include "lib/states.h"
 #include "shell/core/runtime.h"
@@ -27,6 +28,7 @@ namespace {
 struct Text { std::string_view key; };
 struct OptionalText { std::string_view key; };
 struct Bytes { std::string_view key; };
+struct Search { std::string_view key; };
 // Not an argument: the registry of shared states, for the bodies that use one.
 struct States {};
 
@@ -34,6 +36,13 @@ std::string read(ArgReader& args, const CommandCall&, Text arg) { return args.te
 std::optional<std::string> read(ArgReader& args, const CommandCall&, OptionalText arg) { return args.optional_text(arg.key); }
 std::vector<uint8_t> read(ArgReader& args, const CommandCall&, Bytes arg) { return args.bytes(arg.key); }
 std::reference_wrapper<shell::StateRegistry> read(ArgReader&, const CommandCall& call, States) { return call.states; }
+search::SearchQuery read(ArgReader& args, const CommandCall&, Search arg) {
+  const auto raw = args.raw(arg.key);
+  if (!raw) return {};
+  auto query = search::decode_search_query(*raw);
+  if (!query) args.reject(arg.key, query.error());
+  return query ? std::move(query.value()) : search::SearchQuery{};
+}
 
 template <typename T, typename E>
 CommandReply reply_of(const Result<T, E>& result) { return to_reply(result); }
@@ -114,6 +123,8 @@ const std::unordered_map<std::string_view, Handler>& commands() {
       {"export_print_html", later<exporting::export_print_html>(Text{"filePath"})},
       {"save_export", later<exporting::save_export>(Text{"path"}, Text{"content"})},
       {"open_file", now<exporting::open_file>(Text{"path"})},
+      {"rebuild_index", later<search::rebuild_index>(Text{"rootPath"}, States{})},
+      {"search_files", later<search::search_files>(Search{"search"}, States{})},
   };
   return table;
 }

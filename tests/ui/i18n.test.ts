@@ -35,33 +35,33 @@ const allKeys = [
   'folderNamePlaceholder', 'font', 'fontSize', 'foundResults', 'htmlExportComplete', 'htmlExportFailed',
   'imageSaveFailed', 'imageSaved', 'imagepathAbsolute', 'imagepathAbsoluteDesc', 'imagepathMode',
   'imagepathRelative', 'imagepathRelativeDesc', 'import', 'importComplete', 'importFailed', 'importTemplate',
-  'importTemplates', 'importedCount', 'importing', 'includeBackground', 'invalidTemplateFile', 'language',
-  'languageChinese', 'languageEnglish', 'lineHeight', 'linesCount', 'loading', 'marginLarge', 'marginNone',
-  'marginNormal', 'marginSmall', 'margins', 'music', 'navigate', 'newDocument', 'newFile', 'newFileName',
-  'newFileTooltip', 'newFolder', 'newFolderName', 'newTemplate', 'noFilesSelected', 'noHeadings',
-  'noHeadingsFound', 'noMatchingCommands', 'noMdFiles', 'noRecentFiles', 'noResultsFound', 'noTemplates',
-  'openFile', 'openFileButton', 'openFileDialogFailed', 'openFileFolder', 'openFileToViewOutline',
-  'openFolder', 'openFolderButton', 'openFolderDialogFailed', 'openInExplorer', 'openRecent',
-  'orientationLandscape', 'orientationPortrait', 'outline', 'outlineTitle', 'pageOrientation', 'pageSize',
-  'pageSizeA4', 'pageSizeLegal', 'pageSizeLetter', 'pageSizeTabloid', 'pageWidth', 'parentDirectory',
-  'pictures', 'questionCancel', 'questionDontSave', 'questionOverwrite', 'questionReload', 'questionSave',
-  'quickAccess', 'quickOpenPlaceholder', 'recentCommands', 'recentFiles', 'recentlyOpened', 'recoveredCrashed',
-  'recoveredMemory', 'redo', 'refresh', 'reloadDropsEdits', 'rename', 'renameFailed', 'renameTo', 'replace',
-  'replaceAll', 'replacePlaceholder', 'resetZoomItem', 'retry', 'save', 'saveAs', 'saveFailedWithReason',
-  'saveFile', 'saving', 'scrollLeft', 'scrollRight', 'search', 'searchCaseSensitive', 'searchCommands',
-  'searchFilesSearched', 'searchHelp1', 'searchHelp2', 'searchHelp3', 'searchHelp4', 'searchMatchesFound',
-  'searchMdHint', 'searchNoResults', 'searchPlaceholder', 'searchTitle', 'searchUseRegex', 'searchWholeWord',
-  'searching', 'seconds10', 'seconds30', 'seconds5', 'seconds60', 'selectAll', 'selectDirectory',
-  'selectFilesToExport', 'selectTemplateFile', 'settings', 'settingsTooltip', 'somethingWentWrong',
-  'sourceMode', 'startEditing', 'switchToSourceMode', 'switchToWysiwygMode', 'tabAppearance', 'tabEditor',
-  'templateContentPlaceholder', 'templateCreated', 'templateDeleted', 'templateImportError',
-  'templateImported', 'templateManager', 'templateManagerItem', 'templateManagerSubtitle',
-  'templateNamePlaceholder', 'templateUpdated', 'templatesExportError', 'templatesExported', 'theme',
-  'themeDark', 'themeIndigo', 'themeLavender', 'themeLight', 'themeMint', 'themeNavy', 'themePeach',
-  'themeRose', 'themeSand', 'themeSetting', 'themeSky', 'themeSystem', 'thisPC', 'toggleReplace',
-  'toggleSidebar', 'toggleSidebarItem', 'typewriterMode', 'undo', 'unsavedOnClose', 'untitled', 'useRegex',
-  'videos', 'welcomeDescription', 'welcomeTitle', 'wholeWord', 'wordsCount', 'wysiwygMode', 'zoomHint',
-  'zoomIn', 'zoomInItem', 'zoomOut', 'zoomOutItem',
+  'importTemplates', 'importedCount', 'importing', 'includeBackground', 'invalidPattern',
+  'invalidTemplateFile', 'language', 'languageChinese', 'languageEnglish', 'lineHeight', 'linesCount',
+  'loading', 'marginLarge', 'marginNone', 'marginNormal', 'marginSmall', 'margins', 'music', 'navigate',
+  'newDocument', 'newFile', 'newFileName', 'newFileTooltip', 'newFolder', 'newFolderName', 'newTemplate',
+  'noFilesSelected', 'noHeadings', 'noHeadingsFound', 'noMatchingCommands', 'noMdFiles', 'noRecentFiles',
+  'noResultsFound', 'noTemplates', 'openFile', 'openFileButton', 'openFileDialogFailed', 'openFileFolder',
+  'openFileToViewOutline', 'openFolder', 'openFolderButton', 'openFolderDialogFailed', 'openInExplorer',
+  'openRecent', 'orientationLandscape', 'orientationPortrait', 'outline', 'outlineTitle', 'pageOrientation',
+  'pageSize', 'pageSizeA4', 'pageSizeLegal', 'pageSizeLetter', 'pageSizeTabloid', 'pageWidth',
+  'parentDirectory', 'pictures', 'questionCancel', 'questionDontSave', 'questionOverwrite', 'questionReload',
+  'questionSave', 'quickAccess', 'quickOpenPlaceholder', 'recentCommands', 'recentFiles', 'recentlyOpened',
+  'recoveredCrashed', 'recoveredMemory', 'redo', 'refresh', 'reloadDropsEdits', 'rename', 'renameFailed',
+  'renameTo', 'replace', 'replaceAll', 'replaceFailed', 'replacePlaceholder', 'resetZoomItem', 'retry', 'save',
+  'saveAs', 'saveFailedWithReason', 'saveFile', 'saving', 'scrollLeft', 'scrollRight', 'search',
+  'searchCaseSensitive', 'searchCommands', 'searchFailed', 'searchFilesSearched', 'searchHelp1', 'searchHelp2',
+  'searchHelp3', 'searchHelp4', 'searchMatchesFound', 'searchMdHint', 'searchNoResults', 'searchPlaceholder',
+  'searchTitle', 'searchUseRegex', 'searchWholeWord', 'searching', 'seconds10', 'seconds30', 'seconds5',
+  'seconds60', 'selectAll', 'selectDirectory', 'selectFilesToExport', 'selectTemplateFile', 'settings',
+  'settingsTooltip', 'somethingWentWrong', 'sourceMode', 'startEditing', 'switchToSourceMode',
+  'switchToWysiwygMode', 'tabAppearance', 'tabEditor', 'templateContentPlaceholder', 'templateCreated',
+  'templateDeleted', 'templateImportError', 'templateImported', 'templateManager', 'templateManagerItem',
+  'templateManagerSubtitle', 'templateNamePlaceholder', 'templateUpdated', 'templatesExportError',
+  'templatesExported', 'theme', 'themeDark', 'themeIndigo', 'themeLavender', 'themeLight', 'themeMint',
+  'themeNavy', 'themePeach', 'themeRose', 'themeSand', 'themeSetting', 'themeSky', 'themeSystem', 'thisPC',
+  'toggleReplace', 'toggleSidebar', 'toggleSidebarItem', 'typewriterMode', 'undo', 'unsavedOnClose',
+  'untitled', 'useRegex', 'videos', 'welcomeDescription', 'welcomeTitle', 'wholeWord', 'wordsCount',
+  'wysiwygMode', 'zoomHint', 'zoomIn', 'zoomInItem', 'zoomOut', 'zoomOutItem',
 ];
 
 // The keys whose texts hold a placeholder, and which one.
@@ -83,6 +83,9 @@ const placeholderOf: Partial<Record<string, string>> = {
   saveFailedWithReason: '{name} {error}',
   reloadDropsEdits: '{encoding}',
   imageSaved: '{name}',
+  invalidPattern: '{error}',
+  searchFailed: '{error}',
+  replaceFailed: '{name} {error}',
 };
 
 const tables: [Locale, Record<string, string>][] = [
@@ -97,13 +100,13 @@ describe('text tables', () => {
     expect(textTables.en).toBe(en);
   });
 
-  it('list 276 distinct key names', () => {
-    expect(allKeys).toHaveLength(276);
-    expect(new Set(allKeys).size).toBe(276);
+  it('list 279 distinct key names', () => {
+    expect(allKeys).toHaveLength(279);
+    expect(new Set(allKeys).size).toBe(279);
   });
 
-  it.each(tables)('%s holds exactly the 276 keys', (_locale, table) => {
-    expect(Object.keys(table)).toHaveLength(276);
+  it.each(tables)('%s holds exactly the 279 keys', (_locale, table) => {
+    expect(Object.keys(table)).toHaveLength(279);
     expect(Object.keys(table).sort()).toEqual(allKeys);
   });
 

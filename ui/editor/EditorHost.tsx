@@ -2,7 +2,14 @@ import { Suspense, useCallback, useRef, useState } from 'react';
 import { useTranslation } from '../i18n';
 import { mergeClassNames } from '../lib/mergeClassNames';
 import { useAppStore } from '../store/useAppStore';
-import { flushEditorChanges, getDocumentText, getEditorBinding, isUntitled, useAutoSave } from './documentState';
+import {
+  flushEditorChanges,
+  getDocumentText,
+  getEditorBinding,
+  isUntitled,
+  loadedDocumentPath,
+  useAutoSave,
+} from './documentState';
 import { changeEncoding } from './encodingChange';
 import { FrontMatterDialog } from './FrontMatterDialog';
 import { FrontMatterPanel } from './FrontMatterPanel';
@@ -106,6 +113,11 @@ export function EditorHost() {
     // The user chose the file's text over the edit; the edit is dropped.
     reloadDocument: (path) => {
       if (path === activeFile && !isUntitled(path)) loadPath(path);
+    },
+    // The file was rewritten on disk (a replace in files) and the shown
+    // text takes the same change.
+    replaceDocument: (path, replacement) => {
+      if (path === activeFile && path === loadedDocumentPath()) replaceText(replacement);
     },
   });
 

@@ -593,3 +593,39 @@ export function discardDocument(path: string): void {
     loadedDocument = null;
   }
 }
+
+// What the user's text of `path` becomes when the file is rewritten from
+// `before` to `after` by `change`. Without edits of its own the shown text
+// becomes the file's new text; an edit not on disk yet takes the same change
+// and stays unsaved, so it is neither lost nor written by the rewrite. The
+// text recorded as saved follows the file only while it still matched it:
+// otherwise another program changed the file too, and the next save asks.
+function followRewrite(path: string, before: string, after: string, change: (text: string) => string): void {
+  const recorded = savedTexts.get(path);
+  const fileWasKnown = recorded !== undefined && recorded === editorText(before);
+  if (fileWasKnown) savedTexts.set(path, textFromDisk(path, after));
+  const held = heldEdits.get(path);
+  if (held !== undefined) heldEdits.set(path, change(held));
+  const shown = currentDocument();
+  if (shown === null || shown.untitled || shown.path !== path) return;
+  flushEditorChanges();
+  const text = documentText;
+  const replaced = fileWasKnown && text === recorded ? editorText(after) : change(text);
+  if (replaced !== text) window.dispatchEvent(new CustomEvent('document:replace', { detail: { path, text: replaced } }));
+}
+
+// Rewrites a named document's file with `change` (a replace in files), in
+// turn with the saves, so no save reads or writes it meanwhile. The file is
+// read and written as UTF-8 text; the document's records and the user's text
+// follow (followRewrite). Answers whether the file changed; a failed read or
+// write rejects with its reason and changes nothing.
+export function rewriteDocumentFile(path: string, change: (text: string) => string): Promise<boolean> {
+  return inTurn(async () => {
+    const before = await invoke<string>('read_file', { path });
+    const after = change(before);
+    if (after === before) return false;
+    await invoke('write_file', { path, content: after });
+    followRewrite(path, before, after, change);
+    return true;
+  });
+}

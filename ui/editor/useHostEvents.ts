@@ -7,6 +7,7 @@ export interface HostEventHandlers {
   removeFrontMatter: () => void;
   changeEncoding: (path: string, encoding: string) => void;
   reloadDocument: (path: string) => void;
+  replaceDocument: (path: string, text: string) => void;
 }
 
 // A non-empty text field of an event's payload; anything else counts as missing.
@@ -49,6 +50,15 @@ function listenersFor(handlers: { current: HostEventHandlers }): [string, Listen
       (detail) => {
         const path = payloadText(detail, 'path');
         if (path !== null) handlers.current.reloadDocument(path);
+      },
+    ],
+    [
+      // The text may be empty: a replace can remove everything.
+      'document:replace',
+      (detail) => {
+        const path = payloadText(detail, 'path');
+        const text: unknown = typeof detail === 'object' && detail !== null ? (detail as { text?: unknown }).text : null;
+        if (path !== null && typeof text === 'string') handlers.current.replaceDocument(path, text);
       },
     ],
   ];

@@ -148,6 +148,9 @@ export const en: Record<TextKey, string> = {
   searchHelp2: 'Case sensitive optional',
   searchHelp3: 'Whole word optional',
   searchHelp4: 'Press Enter to search',
+  invalidPattern: 'Invalid regular expression: {error}',
+  searchFailed: 'Search failed: {error}',
+  replaceFailed: 'Could not replace in "{name}": {error}',
 
   // Outline
   noHeadings: 'Current document has no headings',

@@ -147,6 +147,9 @@ export const zh = {
   searchHelp2: '区分大小写可选',
   searchHelp3: '全字匹配可选',
   searchHelp4: '按 Enter 搜索',
+  invalidPattern: '正则表达式无效：{error}',
+  searchFailed: '搜索失败：{error}',
+  replaceFailed: '无法在“{name}”中替换：{error}',
 
   // Outline
   noHeadings: '当前文档没有标题',

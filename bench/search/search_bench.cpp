@@ -1,0 +1,212 @@
+// "search_files" through the whole dispatcher call on a generated corpus of
+// 10,000 Markdown and text files, against a command-line search tool doing
+// the same work in the same run: ripgrep when it is installed
+// (rg -j1 -F -i -c -a -E none --crlf --no-ignore --hidden --follow with the
+// same globs), else GNU grep with the equivalent options. Prints the best of
+// several runs of each and their ratio per query, and compares the results
+// of the rare query as (path, score) sets.
+//
+//   search_bench               generate the corpus, measure, remove it
+//   search_bench --keep DIR    generate the corpus in DIR (reused if it
+//                              exists) and keep it
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "lib/dispatcher.h"
+#include "lib/startup.h"
+
+namespace {
+
+namespace stdfs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+constexpr int kRuns = 5;
+constexpr int kFiles = 10'000;
+constexpr const char* kRare = "zephyrquill";
+constexpr const char* kCommon = "lantern";
+constexpr const char* kNonAscii = "笔记本";
+
+const std::vector<std::string> kWords = {
+    "alpha", "river", "stone", "paper", "garden", "window", "morning", "silver", "orbit", "canvas", "meadow", "harbor",
+    "signal", "ember", "willow", "cobalt", "thunder", "quartz", "violet", "saddle", "the", "and", "of", "to", "in",
+    "Lantern", "draft", "notes", "chapter", "## Heading", "- item", "**bold**", "`code`", "[link](x.md)"};
+const std::vector<std::string> kCjk = {"学习", "笔记", "文档", "编辑器", "今天", "明天", "计划", "笔记本", "目录", "搜索"};
+
+struct Corpus {
+  std::vector<stdfs::path> files;
+};
+
+// One file of `size` bytes: lines of words, some Chinese, one line ending
+// style per file. The rare word is put in a few files only.
+std::string make_text(std::mt19937& random, size_t size, bool crlf, bool chinese, bool rare) {
+  std::string text;
+  std::uniform_int_distribution<size_t> word(0, kWords.size() - 1), cjk(0, kCjk.size() - 1), length(4, 14);
+  const std::string end = crlf ? "\r\n" : "\n";
+  while (text.size() < size) {
+    const size_t words = length(random);
+    for (size_t i = 0; i < words; ++i) {
+      if (i > 0) text += ' ';
+      text += chinese && random() % 3 == 0 ? kCjk[cjk(random)] : kWords[word(random)];
+    }
+    text += end;
+  }
+  if (rare) text.insert(text.size() / 2, std::string(" ") + kRare + " ");
+  return text;
+}
+
+void write_file(const stdfs::path& path, const std::string& text) {
+  stdfs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// 10 top folders of 10 subfolders, some a level deeper; the skipped folders
+// hold files with the queries that must not count.
+void make_corpus(const stdfs::path& root) {
+  std::mt19937 random(20261214);
+  std::uniform_int_distribution<size_t> size(1'000, 50'000);
+  const char* extensions[] = {"md", "md", "md", "txt", "markdown"};
+  for (int i = 0; i < kFiles; ++i) {
+    stdfs::path folder = root / ("part-" + std::to_string(i % 10)) / ("chapter-" + std::to_string(i / 10 % 10));
+    if (i % 7 == 0) folder /= "drafts";
+    const auto name = "note-" + std::to_string(i) + "." + extensions[i % 5];
+    write_file(folder / name, make_text(random, size(random), i % 4 == 0, i % 10 == 3, i % 1500 == 11));
+  }
+  for (const char* skipped : {".git", "node_modules", "target", ".obsidian"}) {
+    for (int i = 0; i < 50; ++i) {
+      write_file(root / "part-0" / skipped / ("skipped-" + std::to_string(i) + ".md"), make_text(random, 2'000, false, true, true));
+    }
+  }
+  // Files that are never searched, with the queries in them.
+  for (int i = 0; i < 100; ++i) write_file(root / "part-1" / ("image-" + std::to_string(i) + ".png"), std::string(kRare) + "\n");
+}
+
+double best_seconds(const std::function<void()>& run) {
+  run();  // warms the file-system caches
+  double best = 1e9;
+  for (int i = 0; i < kRuns; ++i) {
+    const auto start = Clock::now();
+    run();
+    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  return best;
+}
+
+using Scores = std::map<std::string, int>;
+
+Scores dispatch_search(norvane::shell::StateRegistry& states, const std::string& root, const std::string& query) {
+  const auto args = nlohmann::json{{"search", {{"query", query}, {"root_path", root}}}}.dump();
+  auto payload = norvane::Payload::from_json(args).value();
+  std::promise<std::string> reply;
+  norvane::dispatch_command({"search_files", payload, states}, [&](norvane::CommandReply answer) {
+    if (!answer.ok) std::fprintf(stderr, "search failed: %s\n", answer.json.c_str());
+    reply.set_value(answer.ok ? answer.json : "[]");
+  });
+  Scores scores;
+  for (const auto& result : nlohmann::json::parse(reply.get_future().get())) {
+    scores[result["path"].get<std::string>()] = static_cast<int>(result["score"].get<double>());
+  }
+  return scores;
+}
+
+bool on_path(const char* tool) {
+  const char* path = std::getenv("PATH");
+  std::string folders = path ? path : "";
+  for (size_t start = 0; start <= folders.size();) {
+    const size_t end = std::min(folders.find(':', start), folders.size());
+    if (::access((folders.substr(start, end - start) + "/" + tool).c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+std::vector<std::string> tool_command(bool ripgrep, const std::string& root, const std::string& query) {
+  if (ripgrep) {
+    return {"rg", "-j1", "-F", "-i", "-c", "-a", "-E", "none", "--crlf", "--no-ignore", "--hidden", "--follow",
+            "-g", "*.md", "-g", "*.txt", "-g", "*.markdown", "-g", "!.git", "-g", "!node_modules", "-g", "!target",
+            "-g", "!.obsidian", "--", query, root};
+  }
+  return {"grep", "-R", "-F", "-i", "-c", "-a", "--include=*.md", "--include=*.txt", "--include=*.markdown",
+          "--exclude-dir=.git", "--exclude-dir=node_modules", "--exclude-dir=target", "--exclude-dir=.obsidian",
+          "--", query, root};
+}
+
+// Runs the tool and reads its whole output: "path:count" per file.
+Scores run_tool(const std::vector<std::string>& command) {
+  int ends[2];
+  if (::pipe(ends) != 0) return {};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(ends[1], STDOUT_FILENO);
+    ::close(ends[0]);
+    ::close(ends[1]);
+    std::vector<char*> argv;
+    for (const auto& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ::setenv("LC_ALL", "C.UTF-8", 1);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(ends[1]);
+  std::string output;
+  char buffer[1 << 16];
+  for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<size_t>(got));
+  ::close(ends[0]);
+  ::waitpid(child, nullptr, 0);
+  Scores scores;
+  for (size_t start = 0; start < output.size();) {
+    const size_t end = output.find('\n', start);
+    const std::string line = output.substr(start, end - start);
+    const size_t colon = line.rfind(':');
+    if (colon != std::string::npos && line.substr(colon + 1) != "0") scores[line.substr(0, colon)] = std::stoi(line.substr(colon + 1));
+    start = end == std::string::npos ? output.size() : end + 1;
+  }
+  return scores;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool keep = argc == 3 && std::strcmp(argv[1], "--keep") == 0;
+  const stdfs::path root = keep ? stdfs::path(argv[2]) : stdfs::temp_directory_path() / "norvane-search-bench";
+  if (!keep) stdfs::remove_all(root);
+  if (!stdfs::exists(root)) make_corpus(root);
+
+  const bool ripgrep = on_path("rg");
+  if (!ripgrep && !on_path("grep")) {
+    std::fprintf(stderr, "neither rg nor grep is installed\n");
+    return 1;
+  }
+  const char* tool = ripgrep ? "rg" : "grep";
+  norvane::shell::StateRegistry states;
+  norvane::register_states(states, std::nullopt);
+  std::promise<void> prepared;
+  auto none = norvane::Payload::from_json("{}").value();
+  norvane::dispatch_command({"ensure_search_index", none, states}, [&](norvane::CommandReply) { prepared.set_value(); });
+  prepared.get_future().get();
+
+  std::printf("search_files on %d files against %s (ratio = search_files time / %s time)\n", kFiles, tool, tool);
+  for (const auto& [label, query] : {std::pair{"rare", kRare}, std::pair{"common", kCommon}, std::pair{"non-ASCII", kNonAscii}}) {
+    Scores ours, theirs;
+    const double our_time = best_seconds([&] { ours = dispatch_search(states, root.string(), query); });
+    const double their_time = best_seconds([&] { theirs = run_tool(tool_command(ripgrep, root.string(), query)); });
+    std::printf("%-10s %-12s search_files %8.1f ms (%zu results)  %s %8.1f ms (%zu files)  ratio %5.2f\n", label, query,
+                our_time * 1e3, ours.size(), tool, their_time * 1e3, theirs.size(), our_time / their_time);
+    if (std::string(label) == "rare") std::printf("rare query results %s\n", ours == theirs ? "agree" : "DIFFER");
+  }
+  if (!keep) stdfs::remove_all(root);
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The folder search's commands: the state they share holds whether a search
+// was prepared and the folder searched by default.
+
+#include <string>
+#include <vector>
+
+#include "commands/search/search_query.h"
+#include "lib/reply.h"
+#include "lib/result.h"
+#include "search/search_error.h"
+#include "search/search_result.h"
+#include "shell/core/state_registry.h"
+
+namespace norvane::search {
+
+// Stores `root_path` unchanged as the folder searched when a query names
+// none; reads no folder. Answers null.
+CommandReply rebuild_index(const std::string& root_path, shell::StateRegistry& states);
+
+// Searches the query's folder, else the stored one, else the working
+// folder, holding the state's lock for the whole search. Fails while the
+// state was never prepared.
+Result<std::vector<SearchResult>, SearchError> search_files(const SearchQuery& query, shell::StateRegistry& states);
+
+}  // namespace norvane::search

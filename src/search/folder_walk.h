@@ -1,0 +1,60 @@
+#pragma once
+// The folder search's walk: depth first, each folder's entries in the order
+// the system lists them, yielding the files whose extension is searched.
+//
+// Folders named ".git", "node_modules", "target" or ".obsidian" are not
+// entered. A link is followed only when its target lies inside the root, and
+// no folder is entered twice, so a link to a folder above the root or a
+// cycle of links can neither lead the search out of the root nor loop.
+
+#include <sys/types.h>
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "commands/fs/workspace/folder_stream.h"
+
+namespace norvane::search {
+
+struct FoundFile {
+  std::string path;   // the file's path as bytes, for opening it
+  std::string title;  // the name without its last extension, as text
+  bool through_link;  // the entry is a link to a regular file
+};
+
+class FolderWalk {
+ public:
+  // Nothing when the root cannot be examined or is not a folder.
+  static std::optional<FolderWalk> start(const std::string& root);
+
+  // The next file to search, or nothing at the end of the walk.
+  std::optional<FoundFile> next();
+
+ private:
+  struct Frame {
+    fs::FolderStream folder;
+    std::string path;
+  };
+  FolderWalk(std::string real_root, std::string root, fs::FolderStream folder);
+  // Opens a subfolder and enters it, unless it was entered before.
+  void enter(Frame& parent, const char* name, std::string path, bool through_link);
+  bool inside_root(const std::string& path) const;
+
+  std::string real_root_;
+  std::vector<Frame> stack_;
+  std::set<std::pair<dev_t, ino_t>> visited_;
+};
+
+// The folder's path followed by the entry's name: "/" between them unless the
+// folder's path ends in one.
+std::string join_path(const std::string& folder, const char* name);
+
+// Whether a file with this name is searched: its extension (after the last
+// dot, not counting a dot that starts the name) is "md", "txt" or "markdown".
+bool searched_extension(std::string_view name);
+
+}  // namespace norvane::search

@@ -1,0 +1,163 @@
+#include "search/line_matcher.h"
+
+#include <re2/re2.h>
+
+#include <cstring>
+
+#include "lib/utf8.h"
+
+namespace norvane::search {
+namespace {
+
+// A character that can be part of a word: letters, marks, digits and "_".
+constexpr std::string_view kWordChar = "\\p{L}\\p{M}\\p{N}_";
+
+std::string whole_word_pattern(std::string_view inner) {
+  std::string pattern = "(?:^|[^";
+  pattern += kWordChar;
+  pattern += "])(?:";
+  pattern += inner;
+  pattern += ")(?:[^";
+  pattern += kWordChar;
+  pattern += "]|$)";
+  return pattern;
+}
+
+bool is_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
+         c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+char32_t decode_at(std::string_view text, size_t pos, size_t length) {
+  const auto byte = [&](size_t i) { return static_cast<char32_t>(static_cast<uint8_t>(text[pos + i])); };
+  switch (length) {
+    case 1: return byte(0);
+    case 2: return ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
+    case 3: return ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
+    default: return ((byte(0) & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) | (byte(3) & 0x3F);
+  }
+}
+
+// Where the line holding `pos` ends without its "\r\n" or "\n", and where
+// the next line starts.
+struct LineEnd {
+  size_t end;
+  size_t next;
+};
+
+LineEnd line_end(std::string_view text, size_t pos) {
+  const void* found = std::memchr(text.data() + pos, '\n', text.size() - pos);
+  if (!found) return {text.size(), text.size()};
+  const size_t newline = static_cast<size_t>(static_cast<const char*>(found) - text.data());
+  const size_t end = newline > pos && text[newline - 1] == '\r' ? newline - 1 : newline;
+  return {end, newline + 1};
+}
+
+void count_line(LineMatches& matches, std::string_view line, uint32_t number) {
+  ++matches.count;
+  if (!matches.kept_text.empty()) return;
+  matches.kept_text = trim_white_space(line);
+  matches.kept_number = number;
+}
+
+uint32_t newlines_in(std::string_view text, size_t from, size_t to) {
+  uint32_t count = 0;
+  for (const char* p = text.data() + from; (p = static_cast<const char*>(std::memchr(p, '\n', text.data() + to - p)));
+       ++p) {
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
+std::string_view trim_white_space(std::string_view text) {
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t length = std::max<size_t>(utf8::sequence_length(text, start), 1);
+    if (!is_white_space(decode_at(text, start, length))) break;
+    start += length;
+  }
+  size_t end = text.size();
+  while (end > start) {
+    size_t lead = end - 1;
+    while (lead > start && (static_cast<uint8_t>(text[lead]) & 0xC0) == 0x80) --lead;
+    const size_t length = utf8::sequence_length(text, lead);
+    if (length != end - lead || !is_white_space(decode_at(text, lead, length))) break;
+    end = lead;
+  }
+  return text.substr(start, end - start);
+}
+
+Result<LineMatcher, SearchError> LineMatcher::build(std::string_view query, MatchModes modes) {
+  RE2::Options options;
+  options.set_log_errors(false);
+  options.set_case_sensitive(modes.case_sensitive);
+  std::string pattern(query);
+  const bool literal = !modes.regex && !modes.whole_word;
+  if (literal) {
+    options.set_literal(true);
+  } else {
+    const std::string inner = modes.regex ? pattern : RE2::QuoteMeta(query);
+    pattern = modes.whole_word ? whole_word_pattern(inner) : inner;
+  }
+  auto engine = std::make_unique<RE2>(pattern, options);
+  if (!engine->ok()) return fail(SearchError{SearchError::Regex{engine->error()}});
+  return LineMatcher(std::move(engine), literal);
+}
+
+LineMatcher::LineMatcher(std::unique_ptr<re2::RE2> engine, bool whole_text)
+    : engine_(std::move(engine)), whole_text_(whole_text) {}
+LineMatcher::LineMatcher(LineMatcher&&) noexcept = default;
+LineMatcher& LineMatcher::operator=(LineMatcher&&) noexcept = default;
+LineMatcher::~LineMatcher() = default;
+
+LineMatches LineMatcher::match(std::string_view text) const {
+  return whole_text_ ? match_whole_text(text) : match_lines(text);
+}
+
+// Patterns may hold anchors and classes that would read a line end as part
+// of the text, so each line is searched on its own.
+LineMatches LineMatcher::match_lines(std::string_view text) const {
+  LineMatches matches;
+  uint32_t number = 0;
+  for (size_t start = 0; start < text.size();) {
+    const auto [end, next] = line_end(text, start);
+    ++number;
+    const std::string_view line = text.substr(start, end - start);
+    if (RE2::PartialMatch(line, *engine_)) count_line(matches, line, number);
+    start = next;
+  }
+  return matches;
+}
+
+// Searches the whole text for the next hit and counts the line it starts
+// in, then goes on from the next line. A hit that reaches past its line (a
+// query holding "\r" or "\n") is checked against the line alone.
+LineMatches LineMatcher::match_whole_text(std::string_view text) const {
+  LineMatches matches;
+  const re2::StringPiece whole(text.data(), text.size());
+  uint32_t number = 0;
+  size_t line_start = 0;  // a line start at or before `pos`
+  for (size_t pos = 0; pos < text.size();) {
+    re2::StringPiece hit;
+    if (!engine_->Match(whole, pos, text.size(), RE2::UNANCHORED, &hit, 1)) break;
+    const size_t hit_start = static_cast<size_t>(hit.data() - text.data());
+    // The hit's line starts after the last line end before the hit.
+    const uint32_t skipped = newlines_in(text, line_start, hit_start);
+    if (skipped > 0) {
+      const void* last = ::memrchr(text.data() + line_start, '\n', hit_start - line_start);
+      line_start = static_cast<size_t>(static_cast<const char*>(last) - text.data()) + 1;
+    }
+    number += skipped + 1;
+    const auto [end, next] = line_end(text, line_start);
+    if (hit_start >= text.size()) break;  // an empty hit after the last line end
+    const std::string_view line = text.substr(line_start, end - line_start);
+    const bool inside = hit_start + hit.size() <= end;
+    if (inside || RE2::PartialMatch(line, *engine_)) count_line(matches, line, number);
+    pos = line_start = next;
+  }
+  return matches;
+}
+
+}  // namespace norvane::search

@@ -1,0 +1,325 @@
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import * as documentState from '../../ui/editor/documentState';
+import { invoke } from '../../ui/lib/invoke';
+import { SearchPanel } from '../../ui/search/SearchPanel';
+import { useToastStore } from '../../ui/shell/toastStore';
+import { type SearchResult, useAppStore } from '../../ui/store/useAppStore';
+
+vi.mock('../../ui/lib/invoke', () => ({ invoke: vi.fn() }));
+
+// The native side: files on disk, and the answers "search_files" gives in turn
+// (a function answers from the query; a string rejects).
+const disk = new Map<string, string>();
+let searchAnswers: (SearchResult[] | string | ((search: Record<string, unknown>) => Promise<SearchResult[]>))[] = [];
+
+const calls = (cmd: string) => vi.mocked(invoke).mock.calls.filter(([name]) => name === cmd).map(([, args]) => args);
+const searches = () => calls('search_files').map((args) => (args as { search: Record<string, unknown> }).search);
+
+function result(path: string, snippet = 'L1: cat', score = 1): SearchResult {
+  return { path, title: path.replace(/^.*\//, '').replace(/\.[^.]*$/, ''), snippet, score };
+}
+
+async function answer(cmd: string, args?: unknown): Promise<unknown> {
+  const { path, content, search } = (args ?? {}) as { path: string; content: string; search: Record<string, unknown> };
+  switch (cmd) {
+    case 'ensure_search_index':
+    case 'rebuild_index':
+      return null;
+    case 'search_files': {
+      const next = searchAnswers.shift() ?? [];
+      if (typeof next === 'string') throw next;
+      return typeof next === 'function' ? next(search) : next;
+    }
+    case 'read_file':
+    case 'read_file_with_encoding':
+      if (!disk.has(path)) throw `No such file: ${path}`;
+      return cmd === 'read_file' ? disk.get(path) : { content: disk.get(path), encoding: 'UTF-8', confidence: 1 };
+    case 'write_file':
+      if (path.includes('locked')) throw 'Permission denied (os error 13)';
+      disk.set(path, content);
+      return null;
+    default:
+      throw `unexpected command ${cmd}`;
+  }
+}
+
+beforeEach(() => {
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+  vi.mocked(invoke).mockReset().mockImplementation(answer as typeof invoke);
+  useAppStore.setState(useAppStore.getInitialState(), true);
+  useAppStore.setState({ currentDir: '/notes' });
+  useToastStore.setState({ toast: null });
+  disk.clear();
+  searchAnswers = [];
+});
+
+afterEach(() => {
+  cleanup();
+  documentState.setDocumentPath(null);
+  documentState.setDocumentText('');
+  documentState.savedTexts.clear();
+  documentState.heldEdits.clear();
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+// Lets the debounce fire and every pending answer arrive.
+async function settle(ms = 300): Promise<void> {
+  await act(async () => {
+    await vi.advanceTimersByTimeAsync(ms);
+  });
+}
+
+async function typeQuery(text: string): Promise<void> {
+  fireEvent.change(screen.getByTestId('search-input'), { target: { value: text } });
+  await settle();
+}
+
+const press = (key: string) => fireEvent.keyDown(screen.getByTestId('search-input'), { key });
+const position = () => screen.queryByTestId('search-position')?.textContent ?? null;
+const toggle = (title: string) => fireEvent.click(screen.getByTitle(title));
+
+async function showReplaceRow(replacement: string): Promise<void> {
+  fireEvent.click(screen.getByTestId('search-toggle-replace'));
+  fireEvent.change(screen.getByTestId('replace-input'), { target: { value: replacement } });
+}
+
+async function click(testId: string): Promise<void> {
+  fireEvent.click(screen.getByTestId(testId));
+  await settle(0);
+}
+
+describe('SearchPanel searching', () => {
+  it('prepares the search, registers the current folder and searches it 300 ms after the last keystroke', async () => {
+    render(<SearchPanel />);
+    expect(document.activeElement).toBe(screen.getByTestId('search-input'));
+    expect(calls('ensure_search_index')).toHaveLength(1);
+    expect(calls('rebuild_index')).toEqual([{ rootPath: '/notes' }]);
+    fireEvent.change(screen.getByTestId('search-input'), { target: { value: 'ca' } });
+    await settle(200);
+    fireEvent.change(screen.getByTestId('search-input'), { target: { value: 'cat' } });
+    await settle(299);
+    expect(searches()).toEqual([]);
+    await settle(1);
+    expect(searches()).toEqual([{ query: 'cat', root_path: '/notes', case_sensitive: false, whole_word: false, regex: false }]);
+    expect(useAppStore.getState().searchQuery).toBe('cat');
+  });
+
+  it.each<[string, string[], Record<string, boolean>]>([
+    ['case sensitive', ['区分大小写'], { case_sensitive: true, whole_word: false, regex: false }],
+    ['whole word', ['全字匹配'], { case_sensitive: false, whole_word: true, regex: false }],
+    ['a typed pattern leaves whole word out', ['全字匹配', '正则表达式'], { case_sensitive: false, whole_word: false, regex: true }],
+  ])('carries the modes in the query: %s', async (_what, titles, modes) => {
+    render(<SearchPanel />);
+    for (const title of titles) toggle(title);
+    await settle();
+    expect(searches()).toEqual([]);
+    await typeQuery('cat');
+    expect(searches()).toEqual([{ query: 'cat', root_path: '/notes', ...modes }]);
+  });
+
+  it('searches the working folder when no folder is chosen, without registering one', async () => {
+    useAppStore.setState({ currentDir: '.' });
+    render(<SearchPanel />);
+    await typeQuery('cat');
+    expect(calls('rebuild_index')).toEqual([]);
+    expect(searches()[0]).toMatchObject({ root_path: '.' });
+  });
+
+  it('shows each snippet as text with its matches in mark elements', async () => {
+    searchAnswers = [[result('/notes/a.md', 'L3: <b onclick="x()">Cat</b> & cat <img src=x>')]];
+    render(<SearchPanel />);
+    await typeQuery('cat');
+    const snippet = screen.getByTestId('search-snippet');
+    expect(snippet.textContent).toBe('L3: <b onclick="x()">Cat</b> & cat <img src=x>');
+    expect(snippet.querySelectorAll('b, img')).toHaveLength(0);
+    const marks = [...snippet.querySelectorAll('mark')];
+    expect(marks.map((mark) => mark.textContent)).toEqual(['Cat', 'cat']);
+    expect(marks[0].className).toBe('bg-primary/30 text-foreground rounded px-0.5');
+    expect(screen.getByText('找到 1 个结果')).toBeTruthy();
+  });
+
+  it('moves the selection with the arrow keys and opens the selected result with Enter', async () => {
+    searchAnswers = [[result('/notes/a.md'), result('/notes/b.md'), result('/notes/c.md')]];
+    render(<SearchPanel />);
+    await typeQuery('cat');
+    expect(position()).toBe('-/3');
+    const seen = [];
+    for (let i = 0; i < 4; i++) {
+      press('ArrowDown');
+      seen.push(position());
+    }
+    expect(seen).toEqual(['1/3', '2/3', '3/3', '3/3']);
+    press('ArrowUp');
+    press('Enter');
+    expect(useAppStore.getState().activeFile).toBe('/notes/b.md');
+    press('ArrowUp');
+    press('ArrowUp');
+    expect(position()).toBe('-/3');
+    expect(searches()).toHaveLength(1);
+  });
+
+  it('starts no search for an invalid pattern, says why and keeps the results', async () => {
+    searchAnswers = [[result('/notes/a.md')]];
+    render(<SearchPanel />);
+    await typeQuery('cat');
+    toggle('正则表达式');
+    await typeQuery('cat(');
+    expect(searches()).toHaveLength(1);
+    expect(screen.getByRole('alert').textContent).toMatch(/^正则表达式无效：/);
+    expect(screen.getAllByTestId('search-result')).toHaveLength(1);
+  });
+
+  it('empties the list and shows the reason of a refused search', async () => {
+    searchAnswers = [[result('/notes/a.md')], 'Regex error: missing ): (cat'];
+    render(<SearchPanel />);
+    await typeQuery('cat');
+    await typeQuery('(cat');
+    expect(screen.queryAllByTestId('search-result')).toHaveLength(0);
+    expect(screen.getByText('未找到匹配结果')).toBeTruthy();
+    expect(screen.getByRole('alert').textContent).toBe('搜索失败：Regex error: missing ): (cat');
+    expect(useAppStore.getState().searchResults).toEqual([]);
+  });
+
+  it('shows only the answer of the latest search', async () => {
+    let answerFirst: (results: SearchResult[]) => void = () => {};
+    searchAnswers = [() => new Promise((resolve) => (answerFirst = resolve)), [result('/notes/new.md')]];
+    render(<SearchPanel />);
+    await typeQuery('old');
+    await typeQuery('new');
+    await act(async () => answerFirst([result('/notes/old.md')]));
+    expect(screen.getAllByTestId('search-result').map((row) => row.textContent)).toEqual(['newL1: cat']);
+  });
+
+  it('clears the list for a blank query without searching', async () => {
+    searchAnswers = [[result('/notes/a.md')]];
+    render(<SearchPanel />);
+    await typeQuery('cat');
+    await typeQuery('   ');
+    expect(searches()).toHaveLength(1);
+    expect(screen.queryAllByTestId('search-result')).toHaveLength(0);
+    expect(screen.getByText('未找到匹配结果')).toBeTruthy();
+  });
+});
+
+describe('SearchPanel replacing', () => {
+  it('replaces every match in every listed file once, writes only changed files and searches again', async () => {
+    disk.set('/notes/a.md', 'cat\nCat and cat\n');
+    disk.set('/notes/b.md', 'a dog\n');
+    disk.set('/notes/other.md', 'cat\n');
+    searchAnswers = [[result('/notes/a.md'), result('/notes/b.md'), result('/notes/a.md')], []];
+    render(<SearchPanel />);
+    await typeQuery('cat');
+    await showReplaceRow('$&$&');
+    await click('replace-all');
+    expect(calls('read_file')).toEqual([{ path: '/notes/a.md' }, { path: '/notes/b.md' }]);
+    expect(calls('write_file')).toEqual([{ path: '/notes/a.md', content: 'catcat\nCatCat and catcat\n' }]);
+    expect(disk.get('/notes/other.md')).toBe('cat\n');
+    expect(searches()).toHaveLength(2);
+  });
+
+  it('replaces in the selected file only, and neither writes nor searches when nothing changes', async () => {
+    disk.set('/notes/a.md', 'cat\n');
+    disk.set('/notes/b.md', 'cat\n');
+    searchAnswers = [[result('/notes/a.md'), result('/notes/b.md')], [result('/notes/a.md')]];
+    render(<SearchPanel />);
+    await typeQuery('cat');
+    await showReplaceRow('dog');
+    expect(screen.getByTestId('replace-one')).toHaveProperty('disabled', true);
+    press('ArrowDown');
+    press('ArrowDown');
+    await click('replace-one');
+    expect(disk.get('/notes/a.md')).toBe('cat\n');
+    expect(disk.get('/notes/b.md')).toBe('dog\n');
+    expect(searches()).toHaveLength(2);
+
+    press('ArrowDown');
+    disk.set('/notes/a.md', 'nothing here\n');
+    await click('replace-one');
+    expect(calls('write_file')).toHaveLength(1);
+    expect(searches()).toHaveLength(2);
+  });
+
+  it('tells the user which file could not be rewritten and goes on with the others', async () => {
+    disk.set('/notes/locked.md', 'cat\n');
+    disk.set('/notes/b.md', 'cat\n');
+    searchAnswers = [[result('/notes/locked.md'), result('/notes/b.md')], []];
+    const consoleError = vi.spyOn(console, 'error').mockImplementation(() => {});
+    render(<SearchPanel />);
+    await typeQuery('cat');
+    await showReplaceRow('dog');
+    await click('replace-all');
+    expect(disk.get('/notes/b.md')).toBe('dog\n');
+    expect(consoleError).toHaveBeenCalledWith('Replace all failed for', '/notes/locked.md', 'Permission denied (os error 13)');
+    expect(useToastStore.getState().toast).toMatchObject({
+      kind: 'error',
+      text: '无法在“locked.md”中替换：Permission denied (os error 13)',
+    });
+    expect(searches()).toHaveLength(2);
+  });
+});
+
+describe('SearchPanel replacing in an open document', () => {
+  const path = '/notes/open.md';
+  const replaced: string[] = [];
+  const onReplace = (event: Event) => replaced.push((event as CustomEvent<{ text: string }>).detail.text);
+
+  // The document as the editor host shows it after loading `text` from disk.
+  function openShown(text: string): void {
+    disk.set(path, text);
+    useAppStore.getState().openFile(path);
+    documentState.setDocumentPath(path);
+    documentState.setDocumentText(text);
+    documentState.savedTexts.set(path, text);
+  }
+
+  async function replaceAll(query: string, replacement: string): Promise<void> {
+    searchAnswers = [[result(path)], []];
+    render(<SearchPanel />);
+    await typeQuery(query);
+    await showReplaceRow(replacement);
+    await click('replace-all');
+  }
+
+  beforeEach(() => {
+    replaced.length = 0;
+    window.addEventListener('document:replace', onReplace);
+  });
+  afterEach(() => window.removeEventListener('document:replace', onReplace));
+
+  it('shows the file\'s new text at once, and a later save writes nothing old back', async () => {
+    openShown('a cat\n');
+    await replaceAll('cat', 'dog');
+    expect(disk.get(path)).toBe('a dog\n');
+    expect(replaced).toEqual(['a dog\n']);
+    documentState.setDocumentText(replaced[0]);
+    expect(documentState.hasUnsavedEdits()).toBe(false);
+    await act(() => documentState.saveActiveDocument());
+    expect(disk.get(path)).toBe('a dog\n');
+  });
+
+  it('keeps an edit not yet saved, with the same change, and saves it without asking', async () => {
+    openShown('a cat\n');
+    documentState.setDocumentText('a cat\ntyped by the user: cat\n');
+    await replaceAll('cat', '');
+    expect(disk.get(path)).toBe('a \n');
+    expect(replaced).toEqual(['a \ntyped by the user: \n']);
+    documentState.setDocumentText(replaced[0]);
+    expect(documentState.hasUnsavedEdits()).toBe(true);
+    await act(() => documentState.saveActiveDocument());
+    expect(disk.get(path)).toBe('a \ntyped by the user: \n');
+    expect(calls('plugin:dialog|message')).toEqual([]);
+  });
+
+  it('changes an edit held for a document that is not shown', async () => {
+    disk.set(path, 'cat\n');
+    documentState.savedTexts.set(path, 'cat\n');
+    documentState.heldEdits.set(path, 'cat and more cat\n');
+    await replaceAll('cat', 'dog');
+    expect(disk.get(path)).toBe('dog\n');
+    expect(documentState.heldEdits.get(path)).toBe('dog and more dog\n');
+    expect(documentState.savedTexts.get(path)).toBe('dog\n');
+    expect(replaced).toEqual([]);
+  });
+});

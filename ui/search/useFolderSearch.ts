@@ -1,0 +1,93 @@
+import { type RefObject, useCallback, useEffect, useRef, useState } from 'react';
+import { translateNow } from '../i18n';
+import { errorText } from '../lib/errorText';
+import { invoke } from '../lib/invoke';
+import { type SearchResult, useAppStore } from '../store/useAppStore';
+import { patternError, type SearchModes } from './searchPatterns';
+
+export interface FolderSearch {
+  results: SearchResult[];
+  searching: boolean;
+  selected: number;
+  setSelected: (update: (selected: number) => number) => void;
+  // Why the last search gave nothing: a pattern that is not valid or a
+  // refused search, shown to the user.
+  failure: string | null;
+  runSearch: (text: string) => Promise<void>;
+}
+
+// The folder the search runs in: the current folder, or the working folder
+// while none is chosen.
+function searchedFolder(): string {
+  return useAppStore.getState().currentDir || '.';
+}
+
+function showResults(results: SearchResult[], set: (results: SearchResult[]) => void): void {
+  set(results);
+  useAppStore.getState().setSearchResults(results);
+}
+
+// Runs folder searches for the panel. The modes are read as each search
+// starts. Only the answer of the latest search is shown: an earlier one that
+// arrives later is dropped.
+export function useFolderSearch(modes: RefObject<SearchModes>): FolderSearch {
+  const [results, setResults] = useState<SearchResult[]>([]);
+  const [searching, setSearching] = useState(false);
+  const [selected, setSelectedIndex] = useState(-1);
+  const [failure, setFailure] = useState<string | null>(null);
+  const latest = useRef(0);
+  const prepared = useRef<Promise<unknown>>(Promise.resolve());
+
+  // The search state is prepared before the first search, and the current
+  // folder registered once per mount.
+  useEffect(() => {
+    prepared.current = invoke('ensure_search_index').catch(() => undefined);
+    const folder = useAppStore.getState().currentDir;
+    if (folder !== '' && folder !== '.') void invoke('rebuild_index', { rootPath: folder }).catch(() => undefined);
+  }, []);
+
+  const runSearch = useCallback(
+    async (text: string) => {
+      if (text.trim() === '') {
+        // A search still under way is dropped with its answer.
+        latest.current += 1;
+        setSearching(false);
+        showResults([], setResults);
+        setFailure(null);
+        return;
+      }
+      const { caseSensitive, wholeWord, regex } = modes.current;
+      const problem = regex ? patternError(text) : null;
+      if (problem !== null) {
+        setFailure(translateNow('invalidPattern', { error: problem }));
+        return;
+      }
+      const number = ++latest.current;
+      setSearching(true);
+      try {
+        await prepared.current;
+        const search = {
+          query: text,
+          root_path: searchedFolder(),
+          case_sensitive: caseSensitive,
+          whole_word: wholeWord && !regex,
+          regex,
+        };
+        const found = await invoke<SearchResult[]>('search_files', { search });
+        if (number !== latest.current) return;
+        showResults(found, setResults);
+        setSelectedIndex(-1);
+        setFailure(null);
+      } catch (reason) {
+        if (number !== latest.current) return;
+        showResults([], setResults);
+        setFailure(translateNow('searchFailed', { error: errorText(reason, String(reason)) }));
+      } finally {
+        if (number === latest.current) setSearching(false);
+      }
+    },
+    [modes],
+  );
+
+  return { results, searching, selected, setSelected: setSelectedIndex, failure, runSearch };
+}
