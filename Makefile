@@ -34,7 +34,7 @@ test-e2e:
 	tests/e2e/run
 
 bench: build
-	@cmake --build $(BUILD) -j$(JOBS) --target norvane_bench encoding_bench listing_bench
+	@cmake --build $(BUILD) -j$(JOBS) --target norvane_bench encoding_bench listing_bench readers_bench
 	./$(BUILD)/norvane_bench
 	./$(BUILD)/encoding_bench
 	./$(BUILD)/listing_bench
@@ -43,3 +43,4 @@ bench: build
 	bench/listing/run
 	bench/editor/run
 	bench/preview/run
+	bench/readers/run

@@ -6,7 +6,9 @@
 #include <unordered_map>
 #include <variant>
 
+#include "commands/fs/binary_file.h"
 #include "commands/fs/document_files.h"
+#include "commands/fs/epub/epub_commands.h"
 #include "commands/fs/encoding/read_with_encoding.h"
 #include "commands/fs/image_files.h"
 #include "commands/fs/workspace/changes.h"
@@ -75,6 +77,9 @@ Result<std::string, fs::FsError> save_image(const std::string& path, const std::
   return fs::save_image(path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
 }
 
+// The reader's default limits against hostile archives.
+Result<std::vector<fs::EpubChapter>, fs::FsError> read_epub_chapters(const std::string& path) { return fs::read_epub_chapters(path); }
+
 std::optional<std::string> get_pending_open_file(shell::StateRegistry& states) {
   auto& state = states.get<AppState>();
   std::lock_guard guard(state.lock);
@@ -104,6 +109,9 @@ const std::unordered_map<std::string_view, Handler>& commands() {
       {"path_exists", now<fs::path_exists>(Text{"path"})},
       {"get_pending_open_file", now<get_pending_open_file>(States{})},
       {"ensure_search_index", now<ensure_search_index>(States{})},
+      {"read_file_binary", later<fs::read_file_binary>(Text{"path"})},
+      {"read_epub_info", later<fs::read_epub_info>(Text{"path"})},
+      {"read_epub_chapters", later<read_epub_chapters>(Text{"path"})},
   };
   return table;
 }
