@@ -39,7 +39,7 @@ const home = {
   }),
 };
 
-const text = async (app, id) => (await app.session.findElement(byTestId(id))).getText();
+const text = (app, id) => app.script(`return document.querySelector('[data-testid="${id}"]')?.textContent ?? null`);
 const click = async (app, id) => (await app.session.findElement(byTestId(id))).click();
 const enabled = async (app, id) => (await app.session.findElement(byTestId(id))).isEnabled();
 // What the canvas holds once drawn: "page@scale".
@@ -102,8 +102,8 @@ describe('readers', () => {
     await openTab(app, 'book.epub');
     await app.session.wait(async () => (await app.session.findElements(byTestId('epub-viewer')))[0], 10_000, 'the book');
     assert.equal(await text(app, 'epub-book-title'), 'Sample Book');
-    const entries = await app.session.findElements(byTestId('epub-toc-entry'));
-    assert.deepEqual(await Promise.all(entries.map((entry) => entry.getText())), ['Opening', 'Chapter 2', 'Hostile']);
+    const titles = await app.script(`return [...document.querySelectorAll('[data-testid="epub-toc-entry"]')].map((e) => e.textContent)`);
+    assert.deepEqual(titles, ['Opening', 'Chapter 2', 'Hostile']);
     assert.equal(await text(app, 'epub-counter'), '1/3');
     assert.equal(await text(app, 'epub-chapter-title'), 'Opening');
     assert.match(await text(app, 'epub-content'), /First words\./);

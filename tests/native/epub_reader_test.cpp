@@ -209,9 +209,9 @@ TEST(EpubReader, OversizedEntriesAreRefused) {
   EXPECT_EQ(total.error().display(), "IO error: EPUB chapters exceed 1048576 bytes in total");
   ASSERT_TRUE(read_epub_chapters(book.path, {.entry_bytes = 8 << 20, .total_bytes = 8 << 20}));
   // A package document past the cap makes the book unreadable.
-  const auto unopened = read_epub_chapters(book.path, {.entry_bytes = 256, .total_bytes = 8 << 20});
+  const auto unopened = read_epub_chapters(book.path, {.entry_bytes = 128, .total_bytes = 8 << 20});
   ASSERT_FALSE(unopened);
-  EXPECT_EQ(unopened.error().display(), "IO error: Failed to open EPUB: META-INF/container.xml is larger than 256 bytes");
+  EXPECT_EQ(unopened.error().display(), "IO error: Failed to open EPUB: META-INF/container.xml is larger than 128 bytes");
 }
 
 TEST(EpubReader, ExternalEntitiesAreNotExpanded) {

@@ -10,7 +10,9 @@ import { clampPage, defaultScale, fitToWidth, zoomIn, zoomOut } from './pdfView'
 // other one; so are the data files it needs for CJK text, the standard fonts
 // and JPEG 2000/JBIG2 images, which the build copies under /pdfjs/.
 GlobalWorkerOptions.workerSrc = new URL(workerUrl, import.meta.url).href;
-const dataUrl = (folder: string) => new URL(`/pdfjs/${folder}/`, import.meta.url).href;
+// Resolved against the page: Vite would take a `new URL` of a template and
+// import.meta.url for an asset pattern of its own.
+const dataUrl = (folder: string) => new URL(`/pdfjs/${folder}/`, document.baseURI).href;
 const documentOptions = {
   cMapUrl: dataUrl('cmaps'),
   cMapPacked: true,
