@@ -9,14 +9,18 @@ const projectDir = fileURLToPath(new URL('.', import.meta.url));
 
 // The data pdf.js loads at run time: character maps for CJK text, the
 // standard fonts, the JPEG 2000 and JBIG2 decoders and colour profiles. They
-// ship with the interface so that every PDF renders offline.
+// ship with the interface so that every PDF renders offline. The QuickJS
+// sandbox that would run a document's own scripts stays out.
 function pdfjsData(): Plugin {
   return {
     name: 'norvane-pdfjs-data',
     apply: 'build',
     writeBundle() {
       for (const folder of ['cmaps', 'standard_fonts', 'wasm', 'iccs']) {
-        cpSync(`${projectDir}node_modules/pdfjs-dist/${folder}`, `${projectDir}dist/pdfjs/${folder}`, { recursive: true });
+        cpSync(`${projectDir}node_modules/pdfjs-dist/${folder}`, `${projectDir}dist/pdfjs/${folder}`, {
+          recursive: true,
+          filter: (source) => !source.includes('quickjs'),
+        });
       }
     },
   };

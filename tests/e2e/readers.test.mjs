@@ -92,6 +92,25 @@ describe('readers', () => {
     await expectSoon(() => rendered(app), '1@1.5', 'reset to page 1 at 150%');
   });
 
+  pictured('the data pdf.js loads is served with fitting types', async (app) => {
+    const served = await app.session.executeAsyncScript(`const done = arguments[0];
+      const paths = ['/pdfjs/cmaps/UniGB-UCS2-H.bcmap', '/pdfjs/standard_fonts/FoxitSerif.pfb', '/pdfjs/standard_fonts/LiberationSans-Regular.ttf',
+        '/pdfjs/wasm/openjpeg.wasm', '/pdfjs/wasm/jbig2.wasm', '/pdfjs/iccs/CGATS001Compat-v2-micro.icc'];
+      const sandbox = fetch('/pdfjs/wasm/quickjs-eval.js').then((r) => r.text()).then((t) => t.slice(0, 15).toLowerCase());
+      Promise.all([...paths.map((p) => fetch(p).then(async (r) => [p, r.status, r.headers.get('content-type'), (await r.arrayBuffer()).byteLength > 0])), sandbox])
+        .then(done, (e) => done(String(e)));`);
+    assert.deepEqual(served, [
+      ['/pdfjs/cmaps/UniGB-UCS2-H.bcmap', 200, 'application/octet-stream', true],
+      ['/pdfjs/standard_fonts/FoxitSerif.pfb', 200, 'application/x-font-type1', true],
+      ['/pdfjs/standard_fonts/LiberationSans-Regular.ttf', 200, 'application/font-sfnt', true],
+      ['/pdfjs/wasm/openjpeg.wasm', 200, 'application/wasm', true],
+      ['/pdfjs/wasm/jbig2.wasm', 200, 'application/wasm', true],
+      ['/pdfjs/iccs/CGATS001Compat-v2-micro.icc', 200, 'application/vnd.iccprofile', true],
+      // The sandbox that would run a document's scripts is not shipped: its path answers the page.
+      '<!doctype html>',
+    ]);
+  });
+
   pictured('a file that is no PDF shows the reason', async (app) => {
     await openTab(app, 'broken.pdf');
     const error = await app.session.wait(async () => (await app.session.findElements(byTestId('pdf-error')))[0], 10_000, 'the error');
