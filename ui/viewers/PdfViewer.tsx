@@ -44,6 +44,8 @@ export function PdfViewer({ filePath }: PdfViewerProps) {
     setLoading(true);
     setError(null);
     // Marks the benchmarks read: from here to the first page drawn.
+    performance.clearMarks('pdf-page-drawn');
+    performance.clearMarks('pdf-open');
     performance.mark('pdf-open');
     (async () => {
       try {
@@ -90,7 +92,7 @@ export function PdfViewer({ filePath }: PdfViewerProps) {
       // What the canvas holds now, for whoever checks it matches the toolbar.
       if (stale) return;
       canvas.dataset.rendered = `${page}@${scale}`;
-      performance.mark('pdf-page-drawn');
+      if (performance.getEntriesByName('pdf-page-drawn').length === 0) performance.mark('pdf-page-drawn');
     })().catch(() => {
       // A cancelled or failed draw leaves the canvas as it is.
     });

@@ -19,7 +19,7 @@ ZipArchive::ZipArchive(zip* archive) : archive_(archive, [](zip* handle) { zip_d
 
 Result<ZipArchive, std::string> ZipArchive::open(const std::string& path) {
   int code = 0;
-  zip* archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+  zip* archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
   if (archive == nullptr) return fail(error_text(code));
   return ZipArchive(archive);
 }
