@@ -1,9 +1,30 @@
+import { cpSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import tailwindcss from '@tailwindcss/vite';
 import react from '@vitejs/plugin-react';
+import type { Plugin } from 'vite';
 import { defineConfig } from 'vitest/config';
 
 const projectDir = fileURLToPath(new URL('.', import.meta.url));
+
+// The data pdf.js loads at run time: character maps for CJK text, the
+// standard fonts, the JPEG 2000 and JBIG2 decoders and colour profiles. They
+// ship with the interface so that every PDF renders offline. The QuickJS
+// sandbox that would run a document's own scripts stays out.
+function pdfjsData(): Plugin {
+  return {
+    name: 'norvane-pdfjs-data',
+    apply: 'build',
+    writeBundle() {
+      for (const folder of ['cmaps', 'standard_fonts', 'wasm', 'iccs']) {
+        cpSync(`${projectDir}node_modules/pdfjs-dist/${folder}`, `${projectDir}dist/pdfjs/${folder}`, {
+          recursive: true,
+          filter: (source) => !source.includes('quickjs'),
+        });
+      }
+    },
+  };
+}
 
 export default defineConfig({
   root: `${projectDir}ui`,
@@ -11,7 +32,7 @@ export default defineConfig({
   base: '/',
   // Vite's and Vitest's caches would otherwise land in ui/node_modules.
   cacheDir: `${projectDir}node_modules/.vite`,
-  plugins: [react(), tailwindcss()],
+  plugins: [react(), tailwindcss(), pdfjsData()],
   build: {
     outDir: `${projectDir}dist`,
     emptyOutDir: true,

@@ -9,7 +9,9 @@
 #include "commands/export/export_files.h"
 #include "commands/export/html_export.h"
 #include "commands/export/print_export.h"
+#include "commands/fs/binary_file.h"
 #include "commands/fs/document_files.h"
+#include "commands/fs/epub/epub_commands.h"
 #include "commands/fs/encoding/read_with_encoding.h"
 #include "commands/fs/image_files.h"
 #include "commands/fs/workspace/changes.h"
@@ -88,6 +90,9 @@ Result<std::string, fs::FsError> save_image(const std::string& path, const std::
   return fs::save_image(path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
 }
 
+// The reader's default limits against hostile archives.
+Result<std::vector<fs::EpubChapter>, fs::FsError> read_epub_chapters(const std::string& path) { return fs::read_epub_chapters(path); }
+
 std::optional<std::string> get_pending_open_file(shell::StateRegistry& states) {
   auto& state = states.get<AppState>();
   std::lock_guard guard(state.lock);
@@ -125,6 +130,9 @@ const std::unordered_map<std::string_view, Handler>& commands() {
       {"open_file", now<exporting::open_file>(Text{"path"})},
       {"rebuild_index", later<search::rebuild_index>(Text{"rootPath"}, States{})},
       {"search_files", later<search::search_files>(Search{"search"}, States{})},
+      {"read_file_binary", later<fs::read_file_binary>(Text{"path"})},
+      {"read_epub_info", later<fs::read_epub_info>(Text{"path"})},
+      {"read_epub_chapters", later<read_epub_chapters>(Text{"path"})},
   };
   return table;
 }

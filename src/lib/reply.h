@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,9 +18,20 @@
 
 namespace norvane {
 
+// Raw bytes for the page. The bridge hands them over as an ArrayBuffer, so a
+// large file never becomes a JSON text of numbers.
+using ByteBuffer = std::shared_ptr<const std::string>;
+
 struct CommandReply {
   bool ok;
   std::string json;
+  // Set only for a binary answer, which then stands in place of `json`.
+  ByteBuffer bytes = nullptr;
+};
+
+// A success value answered as raw bytes.
+struct BinaryAnswer {
+  ByteBuffer bytes;
 };
 
 inline std::string to_json(Nothing) { return "null"; }
@@ -51,6 +63,8 @@ template <typename T>
 CommandReply success(const T& value) {
   return {true, to_json(value)};
 }
+
+inline CommandReply success(const BinaryAnswer& answer) { return {true, "null", answer.bytes}; }
 
 inline CommandReply failure(std::string_view text) { return {false, json_text::quoted(text)}; }
 

@@ -53,6 +53,8 @@ class Commands {
     bool handled;
     bool ok;
     std::string json;
+    // The raw bytes of a binary answer.
+    ByteBuffer bytes = nullptr;
   };
 
   Answer call(std::string_view name, std::string json_args) {
@@ -67,7 +69,7 @@ class Commands {
     const bool handled = dispatch_command({name, payload, states_}, [reply](CommandReply answer) { reply->set_value(std::move(answer)); });
     if (!handled) return {false, false, ""};
     auto answer = reply->get_future().get();
-    return {true, answer.ok, std::move(answer.json)};
+    return {true, answer.ok, std::move(answer.json), std::move(answer.bytes)};
   }
 
   shell::StateRegistry& states() { return states_; }

@@ -1,4 +1,4 @@
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { base64, invoke, type BridgeMessage } from '../../ui/lib/invoke';
 
 // Stands in for the native bridge: records every message and answers with
@@ -21,6 +21,7 @@ function installBridge(answer: (message: BridgeMessage) => Promise<string>): Bri
 const replyWith = (envelope: string) => installBridge(() => Promise.resolve(envelope));
 
 afterEach(() => {
+  vi.unstubAllGlobals();
   Reflect.deleteProperty(window, 'webkit');
 });
 
@@ -44,6 +45,24 @@ describe('invoke', () => {
   ])('rejects with the error of a failure reply as it stands (%s)', async (_name, reply, error) => {
     replyWith(reply);
     await expect(invoke('read_file', { path: '/tmp/missing.md' })).rejects.toStrictEqual(error);
+  });
+
+  it('resolves a binary reply with the bytes fetched from the address it names', async () => {
+    const fetched: string[] = [];
+    vi.stubGlobal('fetch', (path: string) => {
+      fetched.push(path);
+      return Promise.resolve(new Response(Uint8Array.from([37, 80, 68, 70, 0, 255])));
+    });
+    replyWith('{"ok":true,"bytes":"/reply-bytes/0a1b"}');
+    const answer = await invoke<ArrayBuffer>('read_file_binary', { path: '/tmp/a.pdf' });
+    expect([...new Uint8Array(answer)]).toEqual([37, 80, 68, 70, 0, 255]);
+    expect(fetched).toEqual(['/reply-bytes/0a1b']);
+  });
+
+  it('rejects when the bytes of a binary reply are gone', async () => {
+    vi.stubGlobal('fetch', () => Promise.resolve(new Response('', { status: 404 })));
+    replyWith('{"ok":true,"bytes":"/reply-bytes/0a1b"}');
+    await expect(invoke('read_file_binary', { path: '/tmp/a.pdf' })).rejects.toBe('reply bytes unavailable (404)');
   });
 
   it('sends the name with the arguments as JSON text', async () => {

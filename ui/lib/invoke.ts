@@ -9,8 +9,11 @@ export type BridgeMessage =
   | { cmd: string; payload: string; binary?: Record<string, string> }
   | { cmd: string; bytes: string };
 
-// The native reply, always JSON text of this form.
-type ReplyEnvelope = { ok: true; value: unknown } | { ok: false; error: unknown };
+// The native reply, always JSON text of this form. A command that answers raw
+// bytes (only "read_file_binary") names the address on the app's own origin
+// where they wait, once, to be fetched: WebKit's replies cannot carry an
+// ArrayBuffer, and a list of numbers would be many times the file's size.
+type ReplyEnvelope = { ok: true; value: unknown } | { ok: true; bytes: string } | { ok: false; error: unknown };
 
 declare global {
   interface Window {
@@ -24,20 +27,28 @@ declare global {
   }
 }
 
-// Calls a native command. Resolves with the command's value; rejects with its
-// error as the core sent it (a string for every error of this program), or
-// with the message of a bridge failure as a string.
+// Calls a native command. Resolves with the command's value (an ArrayBuffer
+// for a binary answer); rejects with its error as the core sent it (a string
+// for every error of this program), or with the message of a bridge failure
+// as a string.
 export async function invoke<T>(cmd: string, args?: Record<string, unknown> | Uint8Array): Promise<T> {
   const message: BridgeMessage = args instanceof Uint8Array ? { cmd, bytes: base64(args) } : argumentMessage(cmd, args ?? {});
   let envelope: ReplyEnvelope;
   try {
     const reply = await window.webkit.messageHandlers.norvane.postMessage(message);
     envelope = JSON.parse(reply) as ReplyEnvelope;
+    if ('bytes' in envelope) return (await fetchBytes(envelope.bytes)) as T;
   } catch (reason) {
     throw errorText(reason, String(reason));
   }
-  if (envelope.ok) return envelope.value as T;
+  if (envelope.ok) return ('value' in envelope ? envelope.value : undefined) as T;
   throw envelope.error;
+}
+
+async function fetchBytes(path: string): Promise<ArrayBuffer> {
+  const response = await fetch(path);
+  if (!response.ok) throw new Error(`reply bytes unavailable (${response.status})`);
+  return response.arrayBuffer();
 }
 
 // Splits the top-level byte arguments off the ones sent as JSON text.

@@ -73,6 +73,12 @@ constexpr Extension kExtensions[] = {
     {"rtf", "application/rtf"},
     {"txt", "text/plain"},
     {"bin", "application/octet-stream"},
+    // The data files of the PDF view.
+    {"wasm", "application/wasm"},
+    {"bcmap", "application/octet-stream"},
+    {"pfb", "application/x-font-type1"},
+    {"ttf", "font/ttf"},
+    {"icc", "application/vnd.iccprofile"},
 };
 
 // Anything unlisted, a path without an extension included, is taken for a

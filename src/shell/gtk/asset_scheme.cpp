@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "shell/core/asset_serving.h"
+#include "shell/core/reply_bytes.h"
 
 namespace norvane::shell::gtk {
 namespace {
@@ -13,16 +14,34 @@ struct Sources {
   const LocalImageRoots& image_roots;
 };
 
+// The body's bytes, owned by the GBytes from here on.
+GBytes* body_bytes(std::vector<uint8_t> body) {
+  auto* owned = new std::vector<uint8_t>(std::move(body));
+  return g_bytes_new_with_free_func(owned->data(), owned->size(), [](gpointer data) { delete static_cast<std::vector<uint8_t>*>(data); },
+                                    owned);
+}
+
+// A binary reply's bytes, handed over without a copy.
+GBytes* reply_bytes(const ByteBuffer& buffer) {
+  auto* owned = new ByteBuffer(buffer);
+  return g_bytes_new_with_free_func(buffer->data(), buffer->size(), [](gpointer data) { delete static_cast<ByteBuffer*>(data); }, owned);
+}
+
 void serve(WebKitURISchemeRequest* request, gpointer data) {
   const auto& sources = *static_cast<const Sources*>(data);
   const std::string_view uri = webkit_uri_scheme_request_get_uri(request);
   const auto path = is_app_address(uri.data()) ? uri.substr(std::strlen(kOrigin)) : std::string_view("/");
-  auto answer = path.starts_with(kLocalFilePrefix) ? serve_local_image(path, sources.image_roots.get(), kOrigin)
-                                                   : serve_asset(sources.assets, path, kOrigin);
-
-  auto* body = new std::vector<uint8_t>(std::move(answer.body));
-  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
-                                             [](gpointer owned) { delete static_cast<std::vector<uint8_t>*>(owned); }, body);
+  GBytes* bytes = nullptr;
+  AssetResponse answer;
+  if (path.starts_with(kReplyBytesPrefix)) {
+    const auto held = shell::reply_bytes().take(path);
+    answer = {.status = held ? 200 : 404, .content_type = "application/octet-stream", .body = {}, .allow_origin = kOrigin};
+    if (held) bytes = reply_bytes(*held);
+  } else {
+    answer = path.starts_with(kLocalFilePrefix) ? serve_local_image(path, sources.image_roots.get(), kOrigin)
+                                                : serve_asset(sources.assets, path, kOrigin);
+  }
+  if (bytes == nullptr) bytes = body_bytes(std::move(answer.body));
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
   webkit_uri_scheme_response_set_status(response, answer.status, nullptr);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "lib/logging.h"
+#include "shell/core/reply_bytes.h"
 #include "shell/gtk/asset_scheme.h"
 
 namespace norvane::shell::gtk {
@@ -74,12 +75,15 @@ Result<Payload, std::string> read_payload(JSCValue* message) {
   return payload;
 }
 
-// Sends one envelope back to the page; safe to call after the view is gone.
+// Sends one envelope back to the page; a binary answer's bytes wait to be
+// fetched from the app's origin. Safe to call after the view is gone.
 Respond replier(WebKitScriptMessageReply* reply, JSCContext* context) {
   auto owned = std::shared_ptr<WebKitScriptMessageReply>(webkit_script_message_reply_ref(reply), webkit_script_message_reply_unref);
   auto scope = std::shared_ptr<JSCContext>(JSC_CONTEXT(g_object_ref(context)), g_object_unref);
   return [owned, scope](CommandReply answer) {
-    JSCValue* value = jsc_value_new_string(scope.get(), reply_envelope(answer).c_str());
+    const std::string envelope =
+        answer.ok && answer.bytes ? binary_envelope(reply_bytes().hold(answer.bytes)) : reply_envelope(answer);
+    JSCValue* value = jsc_value_new_string(scope.get(), envelope.c_str());
     webkit_script_message_reply_return_value(owned.get(), value);
     g_object_unref(value);
   };

@@ -1,0 +1,16 @@
+#pragma once
+// Reading a whole file as raw bytes, for viewers that draw it themselves.
+
+#include <string>
+
+#include "commands/fs/fs_error.h"
+#include "lib/reply.h"
+#include "lib/result.h"
+
+namespace norvane::fs {
+
+// The file's bytes, answered to the page as an ArrayBuffer. A path whose
+// attributes cannot be read is not found; a folder fails to read.
+Result<BinaryAnswer, FsError> read_file_binary(const std::string& path);
+
+}  // namespace norvane::fs

@@ -1,0 +1,48 @@
+#include "shell/core/reply_bytes.h"
+
+#include <random>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "lib/json_text.h"
+
+namespace norvane::shell {
+namespace {
+
+constexpr std::size_t kKept = 4;
+
+std::string token() {
+  thread_local std::mt19937_64 random{std::random_device{}()};
+  return fmt::format("{:016x}{:016x}", random(), random());
+}
+
+}  // namespace
+
+std::string ReplyBytes::hold(ByteBuffer bytes) {
+  std::string path = std::string(kReplyBytesPrefix) + token();
+  std::lock_guard guard(lock_);
+  held_.push_back({path, std::move(bytes)});
+  if (held_.size() > kKept) held_.pop_front();
+  return path;
+}
+
+std::optional<ByteBuffer> ReplyBytes::take(std::string_view path) {
+  std::lock_guard guard(lock_);
+  for (auto it = held_.begin(); it != held_.end(); ++it) {
+    if (it->path != path) continue;
+    auto bytes = std::move(it->bytes);
+    held_.erase(it);
+    return bytes;
+  }
+  return std::nullopt;
+}
+
+ReplyBytes& reply_bytes() {
+  static ReplyBytes table;
+  return table;
+}
+
+std::string binary_envelope(std::string_view path) { return R"({"ok":true,"bytes":)" + json_text::quoted(path) + "}"; }
+
+}  // namespace norvane::shell
