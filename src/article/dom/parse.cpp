@@ -3,6 +3,7 @@
 #include <gumbo.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -99,6 +100,14 @@ void for_each_gumbo_element(const GumboNode* root, Visit&& visit) {
     visit(child);
     stack.emplace_back(child, 0);
   }
+}
+
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
 }
 
 // ---- noscript with scripting enabled ----
@@ -219,6 +228,82 @@ bool met_in_head(const std::string& source, const GumboNode* element,
   return head != nullptr && !head_closed_before(head);
 }
 
+// A first guess at the noscript start tags and their modes from the bytes
+// alone, so that most pages parse once: tags inside comments and raw text
+// are passed over, and a noscript counts as met in the head until a tag
+// that only the body takes (or "</head>") has been seen. The parse checks
+// every guess; a wrong one costs another round.
+std::map<size_t, NoscriptTag> guess_noscripts(std::string_view source) {
+  static constexpr std::string_view kHeadTags[] = {"html", "head", "title", "meta", "link", "style",
+                                                    "script", "base", "noscript", "template",
+                                                    "noframes", "basefont", "bgsound", "!doctype"};
+  static constexpr std::string_view kRawText[] = {"script", "style", "textarea", "title", "xmp",
+                                                   "iframe", "noembed", "noframes", "plaintext"};
+  std::map<size_t, NoscriptTag> guesses;
+  bool in_head = true;
+  size_t at = 0;
+  while ((at = source.find('<', at)) != std::string_view::npos) {
+    if (source.compare(at, 4, "<!--") == 0) {
+      size_t close = source.find("-->", at + 4);
+      at = close == std::string_view::npos ? source.size() : close + 3;
+      continue;
+    }
+    bool closing = at + 1 < source.size() && source[at + 1] == '/';
+    size_t name_start = at + (closing ? 2 : 1);
+    size_t name_end = name_start;
+    while (name_end < source.size() && std::strchr("\t\n\f\r />", source[name_end]) == nullptr) {
+      ++name_end;
+    }
+    std::string name = ascii_lower(source.substr(name_start, name_end - name_start));
+    if (name.empty() || !(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '!')) {
+      ++at;
+      continue;
+    }
+    // The tag ends at the first ">" outside quoted attribute values.
+    size_t end = name_end;
+    char quote = 0;
+    for (; end < source.size(); ++end) {
+      char c = source[end];
+      if (quote != 0) {
+        if (c == quote) quote = 0;
+      } else if ((c == '"' || c == '\'') && source[end - 1] == '=') {
+        quote = c;
+      } else if (c == '>') {
+        break;
+      }
+    }
+    if (end == source.size()) break;
+    size_t tag_length = end + 1 - at;
+    at = end + 1;
+    if (closing) {
+      if (name == "head" || name == "body") in_head = false;
+      continue;
+    }
+    if (name == kNoscript) {
+      guesses[at - tag_length] = {at - tag_length, tag_length, in_head};
+      size_t raw_end = raw_text_end(source, at);
+      at = raw_end == std::string_view::npos ? source.size() : raw_end;
+      continue;
+    }
+    if (std::find(std::begin(kHeadTags), std::end(kHeadTags), name) == std::end(kHeadTags)) {
+      in_head = false;
+    }
+    if (std::find(std::begin(kRawText), std::end(kRawText), name) != std::end(kRawText)) {
+      for (size_t close = source.find("</", at); ; close = source.find("</", close + 2)) {
+        if (close == std::string_view::npos) {
+          at = source.size();
+          break;
+        }
+        if (equals_ignoring_ascii_case(source.substr(close + 2, name.size()), name)) {
+          at = close;
+          break;
+        }
+      }
+    }
+  }
+  return guesses;
+}
+
 struct Parsed {
   std::unique_ptr<Parse> parse;
   std::string source;
@@ -228,9 +313,9 @@ struct Parsed {
 
 Parsed parse_with_scripting(std::string source) {
   Parsed result;
-  result.source = source;
+  std::map<size_t, NoscriptTag> decisions = guess_noscripts(source);
+  result.source = decisions.empty() ? source : rewrite(source, decisions, result.noscripts);
   result.parse = run_gumbo(result.source);
-  std::map<size_t, NoscriptTag> decisions;
   for (int round = 0; round < kMaxNoscriptRounds; ++round) {
     std::map<size_t, NoscriptTag> found;
     std::vector<size_t>& rewritten = result.noscripts;
@@ -353,14 +438,6 @@ AttributeNamespace attribute_namespace_of(GumboAttributeNamespaceEnum ns) {
     case GUMBO_ATTR_NAMESPACE_XMLNS: return AttributeNamespace::xmlns;
     default: return AttributeNamespace::none;
   }
-}
-
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
 }
 
 // The local name as the standard's tree builder gives it: the tokenizer's
