@@ -46,7 +46,9 @@ TEST(ArticleStrip, WrapsTextAfterTwoLineBreaks) {
       {"<br><br><span></span>q", "<br><br><span></span>q"},
       {"<br><br> kept as written ", "<br><br><p> kept as written </p>"},
       {"<br><br> <!-- c -->t", "<br><br> <!-- c --><p>t</p>"},
-      {"<br><script>x</script><br>s", "<br><br><p>s</p>"},
+      // A detached element still breaks the run of line breaks.
+      {"<br><script>x</script><br>s", "<br><br>s"},
+      {"<br><br><script>x</script>s", "<br><br>s"},
   };
   for (const Case& c : cases) {
     auto document = dom::parse_html(std::string("<body>") + c.body);
@@ -248,8 +250,10 @@ TEST(ArticleClean, UsefulnessTest) {
       {"<form>" + repeat(p, 3) + "<input></form>", false},
       {"<table><tr><td>" + words25.substr(1) + "</td></tr></table>", true},
       {"<table><tr><td>" + words25 + "</td></tr></table>", false},
-      {"<div>fifteen characters.. <a href=x>1234567</a> and more text here</div>", true},
-      {"<div class=content>fifteen characters.. <a href=x>1234567</a> and more text here</div>", false},
+      {"<div>abcdefghijklmnopqrstuvwxyz1234<a href=x>0123456789</a></div>", true},
+      {"<div class=content>abcdefghijklmnopqrstuvwxyz1234<a href=x>0123456789</a></div>", false},
+      // Exactly 0.2 in floats is not above the limit.
+      {"<div>abcdefghijklmnopqrstuvwxyz123456<a href=x>01234567</a></div>", false},
       {"<div>1234567890123456789012345678901234<embed></div>", true},
       {"<div>12345678901234567890123456789012345<embed></div>", false},
       {"<div>12345678901234567890123456789012345<embed><embed></div>", true},
@@ -324,7 +328,7 @@ TEST(ArticleClean, EmptyBlocksGo) {
 
 TEST(ArticleClean, DropsFurnitureAndAttributesInsideTheChosenNode) {
   auto document = dom::parse_html(
-      "<body><div id=story class=x style=y>"
+      "<body><div id=x class=widget style=y>"
       "<h1>Headline</h1><h2 id=sub>Subhead</h2>"
       "<noscript><p>enable</p></noscript><header>h</header><footer>f</footer><aside>a</aside>"
       "<object>o</object><meta name=m><!-- note -->\xC2\xA0 "
