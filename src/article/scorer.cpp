@@ -113,8 +113,8 @@ bool strip_pass(Node* root, std::string& title) {
     Node* node;
     size_t index = 0;
     int line_breaks = 0;
-    std::vector<bool> detach;
-    std::vector<size_t> wrap;
+    std::vector<bool> detach{};
+    std::vector<size_t> wrap{};
   };
   std::vector<Frame> stack;
   stack.push_back({root});
@@ -410,7 +410,7 @@ bool final_clean_pass(const std::string& root_id, Node* root, const url::Url& pa
     size_t id_length;
     bool flag;
     size_t index = 0;
-    std::vector<bool> detach;
+    std::vector<bool> detach{};
   };
   std::string id = root_id;
   auto enter = [&](Node* node) {

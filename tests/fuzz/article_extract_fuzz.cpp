@@ -3,9 +3,9 @@
 // the output promises: valid UTF-8, and a refusal only for the pages the
 // extraction refuses by size or nesting.
 //
-// Build with clang: cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++
-//   && cmake --build build-fuzz --target article_fuzz
-// Run: build-fuzz/article_fuzz -max_len=200000 ../shared/corpus/web-pages
+// Build with clang: cmake -S . -B /tmp/norvane-fuzz -DCMAKE_CXX_COMPILER=clang++
+//   && cmake --build /tmp/norvane-fuzz --target article_fuzz
+// Run: /tmp/norvane-fuzz/article_fuzz -max_len=200000 ../shared/corpus/web-pages
 
 #include <cstdint>
 #include <cstdlib>
