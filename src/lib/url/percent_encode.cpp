@@ -1,0 +1,75 @@
+#include "lib/url/percent_encode.h"
+
+#include <array>
+
+namespace norvane::url {
+namespace {
+
+using Table = std::array<bool, 256>;
+
+constexpr Table with(Table table, std::string_view bytes) {
+  for (const char byte : bytes) table[static_cast<unsigned char>(byte)] = true;
+  return table;
+}
+
+constexpr Table c0_control() {
+  Table table{};
+  for (int byte = 0; byte < 256; ++byte) table[byte] = byte < 0x20 || byte > 0x7E;
+  return table;
+}
+
+constexpr Table kC0 = c0_control();
+constexpr Table kFragmentSet = with(kC0, " \"<>`");
+constexpr Table kQuerySet = with(kC0, " \"#<>");
+constexpr Table kSpecialQuerySet = with(kQuerySet, "'");
+constexpr Table kPathSet = with(kQuerySet, "?^`{}");
+constexpr Table kUserinfoSet = with(kPathSet, "/:;=@[\\]|");
+
+constexpr const Table& table_of(EncodeSet set) {
+  switch (set) {
+    case EncodeSet::kC0Control: return kC0;
+    case EncodeSet::kFragment: return kFragmentSet;
+    case EncodeSet::kQuery: return kQuerySet;
+    case EncodeSet::kSpecialQuery: return kSpecialQuerySet;
+    case EncodeSet::kPath: return kPathSet;
+    case EncodeSet::kUserinfo: return kUserinfoSet;
+  }
+  return kC0;
+}
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+void append_encoded(std::string& out, unsigned char byte, EncodeSet set) {
+  if (!table_of(set)[byte]) {
+    out += static_cast<char>(byte);
+    return;
+  }
+  constexpr char kHex[] = "0123456789ABCDEF";
+  out += '%';
+  out += kHex[byte >> 4];
+  out += kHex[byte & 0xF];
+}
+
+std::string percent_decode(std::string_view input) {
+  std::string out;
+  out.reserve(input.size());
+  for (size_t i = 0; i < input.size(); ++i) {
+    if (input[i] == '%' && i + 2 < input.size() && hex_value(input[i + 1]) >= 0 &&
+        hex_value(input[i + 2]) >= 0) {
+      out += static_cast<char>(hex_value(input[i + 1]) * 16 + hex_value(input[i + 2]));
+      i += 2;
+    } else {
+      out += input[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace norvane::url
