@@ -13,6 +13,7 @@
 #include "commands/fs/workspace/drives.h"
 #include "commands/fs/workspace/listing.h"
 #include "commands/fs/workspace/user_folders.h"
+#include "commands/webclip/clip_commands.h"
 #include "lib/states.h"
 #include "shell/core/runtime.h"
 
@@ -23,12 +24,16 @@ namespace {
 struct Text { std::string_view key; };
 struct OptionalText { std::string_view key; };
 struct Bytes { std::string_view key; };
+struct TextList { std::string_view key; };
+struct OptionalTextMap { std::string_view key; };
 // Not an argument: the registry of shared states, for the bodies that use one.
 struct States {};
 
 std::string read(ArgReader& args, const CommandCall&, Text arg) { return args.text(arg.key); }
 std::optional<std::string> read(ArgReader& args, const CommandCall&, OptionalText arg) { return args.optional_text(arg.key); }
 std::vector<uint8_t> read(ArgReader& args, const CommandCall&, Bytes arg) { return args.bytes(arg.key); }
+std::vector<std::string> read(ArgReader& args, const CommandCall&, TextList arg) { return args.text_list(arg.key); }
+std::optional<TextMap> read(ArgReader& args, const CommandCall&, OptionalTextMap arg) { return args.optional_text_map(arg.key); }
 std::reference_wrapper<shell::StateRegistry> read(ArgReader&, const CommandCall& call, States) { return call.states; }
 
 template <typename T, typename E>
@@ -104,6 +109,8 @@ const std::unordered_map<std::string_view, Handler>& commands() {
       {"path_exists", now<fs::path_exists>(Text{"path"})},
       {"get_pending_open_file", now<get_pending_open_file>(States{})},
       {"ensure_search_index", now<ensure_search_index>(States{})},
+      {"clip_url", later<webclip::clip_url>(Text{"url"}, OptionalTextMap{"headers"})},
+      {"clip_urls", later<webclip::clip_urls>(TextList{"urls"}, OptionalTextMap{"headers"})},
   };
   return table;
 }
