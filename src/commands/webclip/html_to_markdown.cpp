@@ -57,6 +57,21 @@ const Patterns& patterns() {
   return compiled;
 }
 
+// The inside of an element matched by `<name[^>]*>(.*?)</name>`: after
+// the first ">" (the start tag's `[^>]*` holds none) and before the last
+// "<" (the close tag's, whose name holds none). Found this way, the group
+// needs no second matching pass over the element.
+std::string_view inside(std::string_view element) {
+  const size_t open_end = element.find('>') + 1;
+  return element.substr(open_end, element.rfind('<') - open_end);
+}
+
+// Replaces every element that `pattern` matches by `replacement(inside)`.
+template <typename Replacement>
+std::string replace_elements(const RE2& pattern, std::string_view text, Replacement&& replacement) {
+  return replace_all_matches(pattern, text, [&](std::string_view element) { return replacement(inside(element)); });
+}
+
 // Every occurrence of `from`, left to right, without rescanning the output.
 void replace_literal(std::string& text, std::string_view from, std::string_view to) {
   size_t pos = text.find(from);
@@ -164,33 +179,32 @@ std::string clean_html(std::string_view html) {
 std::string html_to_markdown(std::string_view html) {
   const auto& p = patterns();
   std::string text = clean_html(html);
-  const auto g1_fenced = [](Groups g) { return fenced(g[1]); };
-  text = replace_all(*p.pre_code, text, g1_fenced);
-  text = replace_all(*p.pre, text, g1_fenced);
-  text = replace_all(*p.code, text, [](Groups g) { return "`" + decode_entities(g[1]) + "`"; });
+  text = replace_all(*p.pre_code, text, [](Groups g) { return fenced(g[1]); });
+  text = replace_elements(*p.pre, text, fenced);
+  text = replace_elements(*p.code, text, [](std::string_view code) { return "`" + decode_entities(code) + "`"; });
   for (size_t level = 1; level <= p.headings.size(); ++level) {
-    text = replace_all(*p.headings[level - 1], text, [level](Groups g) {
-      return "\n\n" + std::string(level, '#') + " " + strip_tags(g[1]) + "\n\n";
+    text = replace_elements(*p.headings[level - 1], text, [level](std::string_view heading) {
+      return "\n\n" + std::string(level, '#') + " " + strip_tags(heading) + "\n\n";
     });
   }
   text = replace_all(*p.link, text, [](Groups g) { return "[" + strip_tags(g[2]) + "](" + std::string(g[1]) + ")"; });
   text = replace_all(*p.image_with_alt, text, [](Groups g) { return "![" + std::string(g[2]) + "](" + std::string(g[1]) + ")"; });
   text = replace_all(*p.image, text, [](Groups g) { return "![](" + std::string(g[1]) + ")"; });
-  const auto strong = [](Groups g) { return "**" + strip_tags(g[1]) + "**"; };
-  const auto emphasis = [](Groups g) { return "*" + strip_tags(g[1]) + "*"; };
-  text = replace_all(*p.strong, text, strong);
-  text = replace_all(*p.bold, text, strong);
-  text = replace_all(*p.em, text, emphasis);
-  text = replace_all(*p.italic, text, emphasis);
-  text = replace_all(*p.list_item, text, [](Groups g) { return "\n- " + strip_tags(g[1]); });
-  const auto line_feed = [](Groups) { return std::string_view("\n"); };
-  text = replace_all(*p.list_open, text, line_feed);
-  text = replace_all(*p.list_close, text, line_feed);
-  text = replace_all(*p.line_break, text, line_feed);
-  text = replace_all(*p.rule, text, [](Groups) { return std::string_view("\n\n---\n\n"); });
-  text = replace_all(*p.blockquote, text, [](Groups g) { return quote_block(g[1]); });
-  text = replace_all(*p.paragraph, text, [](Groups g) { return "\n\n" + strip_tags(g[1]) + "\n\n"; });
-  text = replace_all(*p.division, text, [](Groups g) { return "\n" + strip_tags(g[1]) + "\n"; });
+  const auto strong = [](std::string_view inner) { return "**" + strip_tags(inner) + "**"; };
+  const auto emphasis = [](std::string_view inner) { return "*" + strip_tags(inner) + "*"; };
+  text = replace_elements(*p.strong, text, strong);
+  text = replace_elements(*p.bold, text, strong);
+  text = replace_elements(*p.em, text, emphasis);
+  text = replace_elements(*p.italic, text, emphasis);
+  text = replace_elements(*p.list_item, text, [](std::string_view item) { return "\n- " + strip_tags(item); });
+  const auto line_feed = [](std::string_view) { return std::string_view("\n"); };
+  text = replace_all_matches(*p.list_open, text, line_feed);
+  text = replace_all_matches(*p.list_close, text, line_feed);
+  text = replace_all_matches(*p.line_break, text, line_feed);
+  text = replace_all_matches(*p.rule, text, [](std::string_view) { return std::string_view("\n\n---\n\n"); });
+  text = replace_elements(*p.blockquote, text, quote_block);
+  text = replace_elements(*p.paragraph, text, [](std::string_view inner) { return "\n\n" + strip_tags(inner) + "\n\n"; });
+  text = replace_elements(*p.division, text, [](std::string_view inner) { return "\n" + strip_tags(inner) + "\n"; });
   text = strip_tags(text);
   return std::string(trim_white_space(shorten_blank_runs(text)));
 }

@@ -96,7 +96,7 @@ bool find_first(const RE2& pattern, std::string_view text, std::span<std::string
 }
 
 std::string remove_all(const RE2& pattern, std::string_view text) {
-  return replace_all(pattern, text, [](Groups) { return std::string_view(); });
+  return replace_all_matches(pattern, text, [](std::string_view) { return std::string_view(); });
 }
 
 bool is_white_space(char32_t c) {

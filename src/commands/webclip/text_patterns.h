@@ -41,6 +41,12 @@ bool find_first(const RE2& pattern, std::string_view text, std::span<std::string
 template <typename Replacement>
 std::string replace_all(const RE2& pattern, std::string_view text, Replacement&& replacement);
 
+// Like `replace_all`, but `replacement` gets only the whole match. RE2
+// finds its bounds with its automata alone, without the slower pass that
+// locates capture groups.
+template <typename Replacement>
+std::string replace_all_matches(const RE2& pattern, std::string_view text, Replacement&& replacement);
+
 // Removes every match.
 std::string remove_all(const RE2& pattern, std::string_view text);
 
