@@ -81,6 +81,10 @@ TEST(UrlParse, OpaqueAndNonSpecialSchemes) {
       {"mailto:Someone@Example.com", nullptr, "mailto:Someone@Example.com"},
       {"data:text/plain,a b\"<>`#f r", nullptr, "data:text/plain,a b\"<>`#f%20r"},
       {"javascript:alert(1)", nullptr, "javascript:alert(1)"},
+      // A space just before the query or fragment is encoded, others stay.
+      {"data:a b ?q", nullptr, "data:a b%20?q"},
+      {"data:a  #f", nullptr, "data:a %20#f"},
+      {"data:a b  ", nullptr, "data:a b"},
       {"sc:\x01\xC3\xA9?q", nullptr, "sc:%01%C3%A9?q"},
       {"urn:isbn:0451450523", nullptr, "urn:isbn:0451450523"},
       {"foo://Host/a\\b/../c", nullptr, "foo://Host/c"},

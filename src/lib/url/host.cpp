@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "lib/url/percent_encode.h"
@@ -15,7 +16,9 @@ namespace {
 
 constexpr std::string_view kForbiddenHost = std::string_view("\0\t\n\r #/:<>?@[\\]^|", 17);
 
-bool is_forbidden_host(unsigned char c) { return kForbiddenHost.find(static_cast<char>(c)) != std::string_view::npos; }
+bool is_forbidden_host(unsigned char c) {
+  return kForbiddenHost.find(static_cast<char>(c)) != std::string_view::npos;
+}
 
 bool is_forbidden_domain(unsigned char c) {
   return is_forbidden_host(c) || c <= 0x1F || c == '%' || c == 0x7F;
@@ -24,10 +27,10 @@ bool is_forbidden_domain(unsigned char c) {
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 int digit_value(char c, int radix) {
-  int value = -1;
+  int value = radix;
   if (c >= '0' && c <= '9') value = c - '0';
-  else if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
-  else if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
   return value < radix ? value : -1;
 }
 
@@ -36,7 +39,8 @@ std::vector<std::string_view> split_dots(std::string_view input) {
   size_t start = 0;
   for (;;) {
     const size_t dot = input.find('.', start);
-    parts.push_back(input.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
+    parts.push_back(
+        input.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
     if (dot == std::string_view::npos) return parts;
     start = dot + 1;
   }
@@ -171,7 +175,8 @@ std::optional<Ipv6> parse_ipv6(std::string_view input) {
   }
   if (compress) {
     size_t swaps = piece - *compress;
-    for (size_t i = 7; i != 0 && swaps > 0; --i, --swaps) std::swap(address[i], address[*compress + swaps - 1]);
+    for (size_t i = 7; i != 0 && swaps > 0; --i, --swaps)
+      std::swap(address[i], address[*compress + swaps - 1]);
   } else if (piece != 8) {
     return std::nullopt;
   }
@@ -200,7 +205,8 @@ std::string serialize_ipv6(const Ipv6& address) {
       continue;
     }
     std::string piece;
-    for (uint16_t v = address[i]; v != 0 || piece.empty(); v >>= 4) piece.insert(piece.begin(), kHex[v & 0xF]);
+    for (uint16_t v = address[i]; v != 0 || piece.empty(); v >>= 4)
+      piece.insert(piece.begin(), kHex[v & 0xF]);
     out += piece;
     if (i != 7) out += ':';
   }
@@ -220,9 +226,13 @@ bool is_ascii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+// Whether a label starts with "xn--", the prefix of Punycode labels.
 bool has_ace_label(std::string_view domain) {
   for (const auto label : split_dots(domain)) {
-    if (label.size() >= 4 && (label[0] | 0x20) == 'x' && (label[1] | 0x20) == 'n' && label[2] == '-' && label[3] == '-') return true;
+    if (label.size() >= 4 && (label[0] | 0x20) == 'x' && (label[1] | 0x20) == 'n' &&
+        label.substr(2, 2) == "--") {
+      return true;
+    }
   }
   return false;
 }
@@ -251,8 +261,9 @@ std::optional<std::string> idna_to_ascii(const std::string& domain) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     UErrorCode status = U_ZERO_ERROR;
     UIDNAInfo info = UIDNA_INFO_INITIALIZER;
-    const int32_t length = uidna_nameToASCII_UTF8(idna, domain.data(), static_cast<int32_t>(domain.size()), out.data(),
-                                                  static_cast<int32_t>(out.size()), &info, &status);
+    const int32_t length =
+        uidna_nameToASCII_UTF8(idna, domain.data(), static_cast<int32_t>(domain.size()), out.data(),
+                               static_cast<int32_t>(out.size()), &info, &status);
     if (status == U_BUFFER_OVERFLOW_ERROR) {
       out.assign(static_cast<size_t>(length), '\0');
       continue;

@@ -1,6 +1,7 @@
 #include "lib/url/url.h"
 
 #include <cstddef>
+#include <utility>
 
 #include "lib/url/host.h"
 #include "lib/url/percent_encode.h"
@@ -116,14 +117,20 @@ class Parser {
 
  private:
   ptrdiff_t size() const { return static_cast<ptrdiff_t>(input_.size()); }
-  int c() const { return pointer_ >= 0 && pointer_ < size() ? static_cast<unsigned char>(input_[pointer_]) : kEof; }
+  int c() const {
+    return pointer_ >= 0 && pointer_ < size() ? static_cast<unsigned char>(input_[pointer_]) : kEof;
+  }
   std::string_view remaining() const {
     return pointer_ + 1 < size() ? std::string_view(input_).substr(pointer_ + 1) : std::string_view();
   }
-  std::string_view rest() const { return pointer_ < size() ? std::string_view(input_).substr(pointer_) : std::string_view(); }
+  std::string_view rest() const {
+    return pointer_ < size() ? std::string_view(input_).substr(pointer_) : std::string_view();
+  }
   bool special() const { return special_scheme(url_.scheme_) != nullptr; }
   bool is_slash() const { return c() == '/' || (special() && c() == '\\'); }
-  bool ends_authority() const { return c() == kEof || c() == '/' || c() == '?' || c() == '#' || (special() && c() == '\\'); }
+  bool ends_authority() const {
+    return c() == kEof || c() == '/' || c() == '?' || c() == '#' || (special() && c() == '\\');
+  }
   void reprocess(State next) {
     state_ = next;
     --pointer_;
@@ -358,7 +365,8 @@ class Parser {
         value = value * 10 + static_cast<uint32_t>(digit - '0');
         if (value > 65535) return false;
       }
-      const auto default_port = special_scheme(url_.scheme_) ? special_scheme(url_.scheme_)->default_port : std::nullopt;
+      const auto default_port =
+          special_scheme(url_.scheme_) ? special_scheme(url_.scheme_)->default_port : std::nullopt;
       if (default_port == value) {
         url_.port_.reset();
       } else {
@@ -491,7 +499,8 @@ class Parser {
   // Drops the last segment, except a file URL's drive letter.
   void shorten_path() {
     auto& segments = url_.path_segments_;
-    if (url_.scheme_ == "file" && segments.size() == 1 && is_normalized_windows_drive_letter(segments[0])) return;
+    if (url_.scheme_ == "file" && segments.size() == 1 && is_normalized_windows_drive_letter(segments[0]))
+      return;
     if (!segments.empty()) segments.pop_back();
   }
 
@@ -502,6 +511,10 @@ class Parser {
     } else if (c() == '#') {
       url_.fragment_.emplace();
       state_ = State::kFragment;
+    } else if (c() == ' ' && (remaining().starts_with('?') || remaining().starts_with('#'))) {
+      // Encoded so that the space survives when the query or fragment
+      // after it is taken away: "data:a ?q" stays distinct from "data:a".
+      *url_.opaque_path_ += "%20";
     } else if (c() != kEof) {
       append_encoded(*url_.opaque_path_, static_cast<unsigned char>(c()), EncodeSet::kC0Control);
     }
