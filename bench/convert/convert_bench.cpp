@@ -1,5 +1,6 @@
 // HTML to Markdown over the real pages of the clipper's corpus. Each page
-// is reduced to the HTML a clip converts, written to the output folder so
+// is reduced to the HTML a clip converts (its extracted article, or the
+// fallback container when the extraction gives nothing), written to the output folder so
 // that the reference converts the very same text, and then converted the
 // way a clip converts it (clean_html, then html_to_markdown). The best of
 // several rounds over all pages counts; the result is one JSON line.
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "article/extractor.h"
 #include "commands/webclip/clip_commands.h"
 #include "commands/webclip/html_to_markdown.h"
 #include "lib/utf8.h"
@@ -44,7 +46,10 @@ int main(int argc, char** argv) {
   size_t bytes = 0;
   for (const auto& page : pages) {
     const std::string text = norvane::utf8::to_lossy(read_file(page));
-    inputs.emplace_back(norvane::webclip::fallback_html(text));
+    const auto address = norvane::url::parse("http://localhost/" + page.filename().string());
+    auto html = norvane::article::extract_article(text, *address).content;
+    if (norvane::webclip::trim_white_space(html).empty()) html = norvane::webclip::fallback_html(text);
+    inputs.push_back(std::move(html));
     bytes += inputs.back().size();
     std::ofstream(std::filesystem::path(argv[2]) / page.filename(), std::ios::binary) << inputs.back();
   }

@@ -34,13 +34,16 @@ FixtureHttpServer::Reply route(const FixtureHttpServer::Request& request) {
   if (target == "/gbk") return http_reply("200 OK", kGbkPage, "Content-Type: text/html; charset=gbk\r\n");
   if (target == "/plain") return http_reply("200 OK", "<p>plain page</p>");
   if (target == "/other") return http_reply("200 OK", "<article>other page</article>");
+  // The extraction drops the side column as page furniture; the fallback's
+  // body keeps it, but an empty article comes first.
+  if (target == "/side") return http_reply("200 OK", "<body><div class=\"comment sidebar\">side text</div></body>");
   if (target == "/empty-article") {
-    return http_reply("200 OK", "<body><article> </article><main><p>main text</p></main></body>");
+    return http_reply("200 OK", "<body><article> </article><div class=\"comment sidebar\">side text</div></body>");
   }
   if (target.starts_with("/status/")) return http_reply(target.substr(8) + " Server Words", "<p>error page</p>");
   if (target.starts_with("/redirect/")) {
     const int left = std::stoi(target.substr(10));
-    if (left == 0) return http_reply("200 OK", "<title>End</title><article><p>arrived</p></article>");
+    if (left == 0) return http_reply("200 OK", "<title> End &amp;lt;co&amp;gt; </title><article><p>arrived</p></article>");
     // Relative and absolute Locations by turns.
     const std::string next = left % 2 ? std::to_string(left - 1) : "/redirect/" + std::to_string(left - 1) + "?n=" + std::to_string(left);
     return http_reply(left % 3 ? "302 Found" : "301 Moved Permanently", "", "Location: " + next + "\r\n");
@@ -74,9 +77,25 @@ TEST_F(ClipCommands, ReadsMetadataWithTheFirstPatternThatGivesAValue) {
   EXPECT_EQ(clip.site_name, std::nullopt);  // content before property is not found
   EXPECT_EQ(clip.description, "It");        // the apostrophe ends the value
   EXPECT_EQ(clip.lead_image, "/img/lead.png");
-  EXPECT_EQ(clip.markdown, "Hello **world**");
+  // The body's start tag is the first that bold's start part matches.
+  EXPECT_EQ(clip.markdown, "**Hello world**");
   EXPECT_EQ(clip.word_count, 2u);
-  EXPECT_EQ(clip.method, "fallback");
+  EXPECT_EQ(clip.method, "readability");  // its empty title leaves the metadata's
+}
+
+TEST_F(ClipCommands, TakesTheArticleTitleAsExtractedAndFallsBackWithoutAnArticle) {
+  const auto article = clip("/redirect/0");
+  ASSERT_TRUE(article) << error_of(article);
+  EXPECT_EQ(article.value().method, "readability");
+  // As the extraction gives it: not decoded a second time into "End <co>".
+  EXPECT_EQ(article.value().title, "End &lt;co&gt;");
+  EXPECT_EQ(article.value().markdown, "End <co> \n\narrived");
+
+  const auto side = clip("/side");
+  ASSERT_TRUE(side) << error_of(side);
+  EXPECT_EQ(side.value().method, "fallback");
+  EXPECT_EQ(side.value().markdown, "side text");
+  EXPECT_EQ(side.value().title, "Untitled");
 }
 
 TEST(ClipMetadata, FallsBackToTheSecondPatternAndUntitled) {
@@ -122,8 +141,7 @@ TEST_F(ClipCommands, FollowsFiveRedirectsAndFailsOnTheSixth) {
   const auto five = clip("/redirect/5");
   ASSERT_TRUE(five) << error_of(five);
   EXPECT_EQ(five.value().url, server.base() + "/redirect/0");
-  EXPECT_EQ(five.value().markdown, "arrived");
-  EXPECT_EQ(five.value().title, "End");
+  EXPECT_EQ(five.value().markdown, "End <co> \n\narrived");
   EXPECT_EQ(server.requests().size(), 6u);
 
   const auto six = clip("/redirect/6");
@@ -240,7 +258,7 @@ TEST_F(ClipCommands, CommandsAnswerThroughTheDispatcher) {
   EXPECT_TRUE(one.ok);
   EXPECT_EQ(one.json, R"({"url":")" + server.base() +
                           R"(/meta","title":"","author":"Ann & Bob","site_name":null,"description":"It","lead_image":"/img/lead.png",)"
-                          R"("markdown":"Hello **world**","word_count":2,"method":"fallback"})");
+                          R"("markdown":"**Hello world**","word_count":2,"method":"readability"})");
 
   const auto failed = commands.call("clip_url", R"({"url":")" + server.base() + R"(/status/500"})");
   EXPECT_FALSE(failed.ok);
@@ -251,7 +269,7 @@ TEST_F(ClipCommands, CommandsAnswerThroughTheDispatcher) {
   EXPECT_TRUE(many.ok);
   EXPECT_EQ(many.json, R"([{"url":")" + server.base() +
                            R"(/plain","title":"Untitled","author":null,"site_name":null,"description":null,"lead_image":null,)"
-                           R"("markdown":"plain page","word_count":2,"method":"fallback"}])");
+                           R"("markdown":"plain page","word_count":2,"method":"readability"}])");
   EXPECT_EQ(server.requests().back().header("X-Token"), "abc");
 
   const auto bad = commands.call("clip_urls", R"({"urls":"not a list"})");

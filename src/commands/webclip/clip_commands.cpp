@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "article/extractor.h"
 #include "commands/webclip/html_to_markdown.h"
 #include "lib/logging.h"
 #include "lib/utf8.h"
@@ -55,9 +56,16 @@ struct Article {
   std::string content;
 };
 
-// The article extractor is not wired in yet: no page gives an article, so
-// every clip takes the fallback containers.
-Article extract(std::string_view, const url::Url&) { return {}; }
+// A page the extractor refuses (too large or too deeply nested) gives no
+// article, and the clip takes the fallback containers.
+Article extract(std::string_view page, const url::Url& address) {
+  try {
+    auto extraction = article::extract_article(page, address);
+    return {std::move(extraction.title), std::move(extraction.content)};
+  } catch (const article::PageRefused&) {
+    return {};
+  }
+}
 
 void log_fetch(const FetchedPage& page, std::string_view request) {
   const auto parsed = url::parse(request);
