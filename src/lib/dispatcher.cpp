@@ -19,6 +19,7 @@
 #include "commands/fs/workspace/listing.h"
 #include "commands/fs/workspace/user_folders.h"
 #include "commands/search/search_commands.h"
+#include "commands/webclip/clip_commands.h"
 #include "commands/webclip/clip_notes.h"
 #include "lib/states.h"
 #include "shell/core/runtime.h"
@@ -31,12 +32,16 @@ struct Text { std::string_view key; };
 struct OptionalText { std::string_view key; };
 struct Bytes { std::string_view key; };
 struct Search { std::string_view key; };
+struct TextList { std::string_view key; };
+struct OptionalTextMap { std::string_view key; };
 // Not an argument: the registry of shared states, for the bodies that use one.
 struct States {};
 
 std::string read(ArgReader& args, const CommandCall&, Text arg) { return args.text(arg.key); }
 std::optional<std::string> read(ArgReader& args, const CommandCall&, OptionalText arg) { return args.optional_text(arg.key); }
 std::vector<uint8_t> read(ArgReader& args, const CommandCall&, Bytes arg) { return args.bytes(arg.key); }
+std::vector<std::string> read(ArgReader& args, const CommandCall&, TextList arg) { return args.text_list(arg.key); }
+std::optional<TextMap> read(ArgReader& args, const CommandCall&, OptionalTextMap arg) { return args.optional_text_map(arg.key); }
 std::reference_wrapper<shell::StateRegistry> read(ArgReader&, const CommandCall& call, States) { return call.states; }
 search::SearchQuery read(ArgReader& args, const CommandCall&, Search arg) {
   const auto raw = args.raw(arg.key);
@@ -133,6 +138,8 @@ const std::unordered_map<std::string_view, Handler>& commands() {
       {"read_file_binary", later<fs::read_file_binary>(Text{"path"})},
       {"read_epub_info", later<fs::read_epub_info>(Text{"path"})},
       {"read_epub_chapters", later<read_epub_chapters>(Text{"path"})},
+      {"clip_url", later<webclip::clip_url>(Text{"url"}, OptionalTextMap{"headers"})},
+      {"clip_urls", later<webclip::clip_urls>(TextList{"urls"}, OptionalTextMap{"headers"})},
   };
   return table;
 }
