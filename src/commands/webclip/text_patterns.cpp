@@ -99,11 +99,6 @@ std::string remove_all(const RE2& pattern, std::string_view text) {
   return replace_all_matches(pattern, text, [](std::string_view) { return std::string_view(); });
 }
 
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
-         c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
 namespace {
 
 // The code point that starts at `pos` (the text is well-formed UTF-8 where
@@ -121,25 +116,7 @@ char32_t code_point_at(std::string_view text, size_t pos, size_t& length) {
   return c;
 }
 
-// The start of the character that ends just before `end`.
-size_t previous_start(std::string_view text, size_t end) {
-  size_t pos = end - 1;
-  while (pos > 0 && end - pos < 4 && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80) --pos;
-  return utf8::sequence_length(text, pos) == end - pos ? pos : end - 1;
-}
-
 }  // namespace
-
-std::string_view trim_white_space(std::string_view text) {
-  size_t length = 0;
-  while (!text.empty() && is_white_space(code_point_at(text, 0, length))) text.remove_prefix(length);
-  while (!text.empty()) {
-    const size_t start = previous_start(text, text.size());
-    if (!is_white_space(code_point_at(text, start, length))) break;
-    text.remove_suffix(text.size() - start);
-  }
-  return text;
-}
 
 size_t count_words(std::string_view text) {
   size_t words = 0;

@@ -16,6 +16,8 @@
 
 #include <re2/re2.h>
 
+#include "commands/webclip/clip_text.h"
+
 namespace norvane::webclip {
 
 // Match texts: [0] the whole match, then the capture groups in order. A
@@ -50,10 +52,6 @@ std::string replace_all_matches(const RE2& pattern, std::string_view text, Repla
 // Removes every match.
 std::string remove_all(const RE2& pattern, std::string_view text);
 
-// Unicode White_Space.
-bool is_white_space(char32_t c);
-// The text without Unicode white space at either end.
-std::string_view trim_white_space(std::string_view text);
 // The number of pieces between runs of Unicode white space.
 size_t count_words(std::string_view text);
 
