@@ -3,6 +3,7 @@ import { useEffect, useState } from 'react';
 import { errorText } from '../lib/errorText';
 import { invoke } from '../lib/invoke';
 import { cleanChapterHtml } from './sanitizeHtml';
+import { ToolButton } from './ToolButton';
 
 export { sanitizeHtml } from './sanitizeHtml';
 
@@ -128,20 +129,5 @@ export function EpubViewer({ filePath }: EpubViewerProps) {
         </div>
       </div>
     </div>
-  );
-}
-
-function ToolButton(props: { testId: string; title?: string; disabled?: boolean; onClick: () => void; children: React.ReactNode }) {
-  return (
-    <button
-      type="button"
-      className="rounded p-1 hover:bg-accent disabled:opacity-40 disabled:hover:bg-transparent"
-      data-testid={props.testId}
-      title={props.title}
-      disabled={props.disabled}
-      onClick={props.onClick}
-    >
-      {props.children}
-    </button>
   );
 }

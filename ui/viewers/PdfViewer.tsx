@@ -5,6 +5,7 @@ import { useEffect, useRef, useState } from 'react';
 import { errorText } from '../lib/errorText';
 import { invoke } from '../lib/invoke';
 import { clampPage, defaultScale, fitToWidth, zoomIn, zoomOut } from './pdfView';
+import { ToolButton } from './ToolButton';
 
 // The worker is a module among the interface's own files, served like every
 // other one; so are the data files it needs for CJK text, the standard fonts
@@ -154,20 +155,5 @@ export function PdfViewer({ filePath }: PdfViewerProps) {
         <canvas ref={canvasRef} className="shadow-lg" data-testid="pdf-canvas" />
       </div>
     </div>
-  );
-}
-
-function ToolButton(props: { testId: string; title?: string; disabled?: boolean; onClick: () => void; children: React.ReactNode }) {
-  return (
-    <button
-      type="button"
-      className="rounded p-1 hover:bg-accent disabled:opacity-40 disabled:hover:bg-transparent"
-      data-testid={props.testId}
-      title={props.title}
-      disabled={props.disabled}
-      onClick={props.onClick}
-    >
-      {props.children}
-    </button>
   );
 }
