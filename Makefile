@@ -41,7 +41,7 @@ fuzz: setup
 	fuzz/run 300
 
 bench: build
-	@cmake --build $(BUILD) -j$(JOBS) --target norvane_bench encoding_bench listing_bench bare_webview clip_endpoint_bench export_bench cmark_gfm_reference search_bench readers_bench
+	@cmake --build $(BUILD) -j$(JOBS) --target norvane_bench encoding_bench listing_bench bare_webview clip_endpoint_bench export_bench cmark_gfm_reference search_bench readers_bench extract_bench convert_bench
 	./$(BUILD)/norvane_bench
 	./$(BUILD)/encoding_bench
 	./$(BUILD)/listing_bench
@@ -56,3 +56,5 @@ bench: build
 	bench/clip-endpoint/run
 	bench/quickopen/run
 	bench/readers/run
+	bench/extract/run
+	bench/convert/run
