@@ -39,6 +39,12 @@ export function pollFor(probe, accepts, what, ms) {
   }, what, ms);
 }
 
+// The first element `locator` finds, once the page shows one.
+export async function elementSoon(app, locator, what) {
+  const [found] = await pollFor(() => app.session.findElements(locator), (elements) => elements.length > 0, what);
+  return found;
+}
+
 export const toolbarButton = (app, title) => app.session.findElement(By.css(`button[title="${title}"]`));
 
 // Presses Ctrl with `key` ("s", "z", "y", Key.END...).

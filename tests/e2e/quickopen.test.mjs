@@ -8,7 +8,7 @@ import { readFile } from 'node:fs/promises';
 import { after, before, describe } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
 import { startDriver, stopDriver } from './harness.mjs';
-import { newEditorShown, forgetShownEditor, pollFor, pressCtrl, shownText, tabs, windowForSuite, wysiwygEditor } from './editing.mjs';
+import { elementSoon, forgetShownEditor, newEditorShown, pollFor, pressCtrl, shownText, tabs, windowForSuite, wysiwygEditor } from './editing.mjs';
 import { byTestId } from './page.mjs';
 
 before(startDriver);
@@ -48,11 +48,11 @@ async function openQuickOpen(app, key = 'p') {
 
 async function openTemplateManager(app) {
   await app.session.actions().keyDown(Key.CONTROL).keyDown(Key.SHIFT).sendKeys('p').keyUp(Key.SHIFT).keyUp(Key.CONTROL).perform();
-  await (await app.session.findElement(By.css('[data-command-id="manage-templates"]'))).click();
-  await app.session.findElement(byTestId('template-manager'));
+  await (await elementSoon(app, By.css('[data-command-id="manage-templates"]'), 'the palette entry')).click();
+  await elementSoon(app, byTestId('template-manager'), 'the template manager');
 }
 
-const buttonNamed = (app, text) => app.session.findElement(By.xpath(`//button[normalize-space()="${text}"]`));
+const buttonNamed = (app, text) => elementSoon(app, By.xpath(`//button[normalize-space()="${text}"]`), `the button ${text}`);
 const templateRows = (app) =>
   app.script(`return [...document.querySelectorAll('[data-testid="template-row"]')].map((row) => row.textContent)`);
 const textAreaValue = (app) => app.script(`return document.querySelector('[data-testid="template-text"]')?.value ?? null`);
@@ -87,7 +87,7 @@ describe('quick open', () => {
     await app.session.actions().sendKeys(Key.ESCAPE).perform();
     await pollFor(() => quickOpenShown(app), (shown) => !shown, 'closed by Escape');
     await pressCtrl(app, 'p');
-    await app.session.findElement(byTestId('quick-open'));
+    await elementSoon(app, byTestId('quick-open'), 'quick open');
     // The window's top left corner lies on the dimmed layer, above the panel.
     await app.session.actions().move({ origin: 'viewport', x: 5, y: 5 }).click().perform();
     await pollFor(() => quickOpenShown(app), (shown) => !shown, 'closed by a click beside the panel');
@@ -97,19 +97,19 @@ describe('quick open', () => {
     const { app } = shared;
     const file = inHome('Templates', 'Daily.md');
     await openTemplateManager(app);
-    await app.session.findElement(By.xpath('//*[normalize-space()="暂无模板"]'));
+    await elementSoon(app, By.xpath('//*[normalize-space()="暂无模板"]'), 'the empty list');
 
     await (await buttonNamed(app, '新建模板')).click();
     await app.session.actions().sendKeys('Daily', Key.ENTER).perform();
     await pollFor(() => templateRows(app), (rows) => rows.length === 1 && rows[0] === 'Daily', 'Daily listed');
     assert.equal(await readFile(file, 'utf8'), '---\ntags: [template]\n---\n\n# {{title}}\n\n');
 
-    const textArea = await app.session.findElement(byTestId('template-text'));
+    const textArea = await elementSoon(app, byTestId('template-text'), 'the template text');
     await textArea.click();
     await pressCtrl(app, Key.END);
     await app.session.actions().sendKeys('Written on ').perform();
     await (await buttonNamed(app, '插入变量')).click();
-    await (await app.session.findElement(By.xpath('//code[text()="{{date}}"]'))).click();
+    await (await elementSoon(app, By.xpath('//code[text()="{{date}}"]'), 'the variable {{date}}')).click();
     await app.session.actions().sendKeys('.').perform();
     const edited = '---\ntags: [template]\n---\n\n# {{title}}\n\nWritten on {{date}}.';
     await pollFor(() => textAreaValue(app), (value) => value === edited, 'the variable inserted at the caret');
@@ -130,7 +130,7 @@ describe('quick open', () => {
     );
     await app.session.actions().move({ origin: row[0] }).perform();
     await (await row[0].findElement(By.css('button[title="删除模板"]'))).click();
-    await app.session.findElement(byTestId('template-delete-layer'));
+    await elementSoon(app, byTestId('template-delete-layer'), 'the delete confirmation');
     await (await buttonNamed(app, '删除')).click();
     await pollFor(() => templateRows(app), (rows) => rows.length === 0, 'Daily gone from the list');
     assert.equal(existsSync(file), false);
