@@ -31,20 +31,10 @@ size_t text_length(const Node* node) {
 
 void deep_text(const Node* node, std::string& out) {
   // Document order matters here, so texts are appended as the walk meets them.
-  std::vector<std::pair<const Node*, size_t>> stack{{node, 0}};
-  while (!stack.empty()) {
-    auto& [parent, index] = stack.back();
-    if (index == parent->children.size()) {
-      stack.pop_back();
-      continue;
-    }
-    const Node* child = parent->children[index++];
-    if (child->kind == NodeKind::text) {
-      out += trimmed(child->data);
-    } else if (child->kind == NodeKind::element) {
-      stack.emplace_back(child, 0);
-    }
-  }
+  walk_descendants(node, [&](const Node* child) {
+    if (child->kind == NodeKind::text) out += trimmed(child->data);
+    return true;
+  });
 }
 
 std::optional<std::string_view> element_tag(const Node* node) {
@@ -66,19 +56,9 @@ std::optional<std::string_view> attribute_value(const Node* node, std::string_vi
 }
 
 bool has_descendant_tag(const Node* node, const std::vector<std::string_view>& tags) {
-  std::vector<std::pair<const Node*, size_t>> stack{{node, 0}};
-  while (!stack.empty()) {
-    auto& [parent, index] = stack.back();
-    if (index == parent->children.size()) {
-      stack.pop_back();
-      continue;
-    }
-    const Node* child = parent->children[index++];
-    if (child->kind != NodeKind::element) continue;
-    if (std::find(tags.begin(), tags.end(), child->tag) != tags.end()) return true;
-    stack.emplace_back(child, 0);
-  }
-  return false;
+  return !walk_descendants(node, [&](const Node* child) {
+    return child->kind != NodeKind::element || std::find(tags.begin(), tags.end(), child->tag) == tags.end();
+  });
 }
 
 void collect_descendants(Node* node, std::string_view tag, std::vector<Node*>& out) {

@@ -42,10 +42,12 @@ void remove_attribute(std::vector<Attribute>& attributes, std::string_view name)
 
 void set_attribute(Node* node, std::string_view name, std::string value);
 
-// Calls `visit` on every descendant element in document order (each before
-// its descendants), never on the node itself.
+// Calls `visit` on every descendant node in document order (each before its
+// descendants), never on the node itself, with an explicit stack so that no
+// depth can exhaust the call stack. Stops, answering false, as soon as
+// `visit` answers false.
 template <typename Visit>
-void for_each_descendant_element(const Node* node, Visit&& visit) {
+bool walk_descendants(const Node* node, Visit&& visit) {
   std::vector<std::pair<const Node*, size_t>> stack{{node, 0}};
   while (!stack.empty()) {
     auto& [parent, index] = stack.back();
@@ -54,10 +56,20 @@ void for_each_descendant_element(const Node* node, Visit&& visit) {
       continue;
     }
     const Node* child = parent->children[index++];
-    if (child->kind != NodeKind::element) continue;
-    visit(child);
-    stack.emplace_back(child, 0);
+    if (!visit(child)) return false;
+    if (!child->children.empty()) stack.emplace_back(child, 0);
   }
+  return true;
+}
+
+// Calls `visit` on every descendant element in document order (each before
+// its descendants), never on the node itself.
+template <typename Visit>
+void for_each_descendant_element(const Node* node, Visit&& visit) {
+  walk_descendants(node, [&](const Node* child) {
+    if (child->kind == NodeKind::element) visit(child);
+    return true;
+  });
 }
 
 }  // namespace norvane::article::dom
