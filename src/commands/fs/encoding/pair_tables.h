@@ -1,0 +1,43 @@
+#pragma once
+// The characters the legacy decoders write most, in the packed UTF-8 form:
+// every two-byte character of a multi-byte encoding in one table indexed by
+// its lead and trail byte, and the upper half of windows-1252.
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "commands/fs/encoding/packed_utf8.h"
+#include "commands/fs/encoding/steps.h"
+
+namespace norvane::fs::encoding {
+
+using StepFunction = Step (*)(std::string_view, size_t);
+
+// Every pair of a lead byte from 0x80 up and any trail byte. A pair holds
+// its character only where the decoder's step takes exactly those two bytes
+// to one character; everything else (errors, single-byte characters, four-
+// byte gb18030 sequences, the Big5 pairs that become two characters) holds
+// 0 and is left to the step.
+class PairTable {
+ public:
+  explicit PairTable(StepFunction step);
+  PackedUtf8 at(uint8_t lead, uint8_t trail) const { return forms_[(lead & 0x7F) << 8 | trail]; }
+
+ private:
+  std::vector<PackedUtf8> forms_;
+};
+
+// Built on first use from the step itself, so the table and the step cannot
+// disagree; 128 KB for each encoding actually decoded.
+template <StepFunction step>
+const PairTable& pair_table() {
+  static const PairTable table(step);
+  return table;
+}
+
+// The characters of the windows-1252 bytes 0x80 to 0xFF.
+const std::array<PackedUtf8, 128>& windows_1252_forms();
+
+}  // namespace norvane::fs::encoding
