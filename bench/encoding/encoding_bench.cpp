@@ -1,20 +1,31 @@
 // Decoding throughput of the document decoders against glibc iconv on the
-// same files: a 100 MB UTF-8 file and 20 MB files in GBK, windows-1252,
-// Shift_JIS and EUC-KR, written to a temporary folder and read back once. Each side decodes
-// the bytes in memory to UTF-8; the best of several runs counts. Last, the
-// whole command reads the UTF-8 file, against a plain read of it.
+// same bytes: a 100 MB UTF-8 file and 20 MB files in GBK, windows-1252,
+// Shift_JIS and EUC-KR, written to a temporary folder and read back once,
+// then the pages of the shared corpus that GBK and Shift_JIS can encode
+// (mostly ASCII markup around the text), when the corpus is there. Each
+// side decodes the bytes in memory to UTF-8 into output allocated the same
+// way; both must give the same text. After a warm-up run, the median of
+// several runs counts. Last, the whole command reads the UTF-8 file,
+// against a plain read of it.
+//
+//   encoding_bench [corpus pages folder]   (default ../shared/corpus/web-pages)
 
 #include <iconv.h>
+#include <sys/mman.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "commands/fs/encoding/detect.h"
 #include "commands/fs/encoding/read_with_encoding.h"
@@ -22,7 +33,8 @@
 
 namespace {
 
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
+constexpr double kTarget = 2.0;
 
 // The calling thread's processor time: both sides run on one thread, and
 // this clock keeps the comparison fair on a machine busy with other work.
@@ -73,40 +85,100 @@ std::string write_and_read(const std::filesystem::path& path, const std::string&
 
 // Each run gets its own copy of the bytes, made before the clock starts:
 // the command decodes the buffer it has just read and may keep it as the
-// text.
-double best_seconds(const std::string& bytes, const std::function<size_t(std::string)>& decode) {
-  double best = 1e9;
-  for (int run = 0; run < kRuns; ++run) {
+// text. One run warms up first; the median of the rest counts.
+double median_seconds(const std::string& bytes, const std::function<size_t(std::string)>& decode) {
+  std::vector<double> times;
+  for (int run = 0; run <= kRuns; ++run) {
     std::string input = bytes;
     const double start = thread_seconds();
     volatile size_t sink = decode(std::move(input));
     (void)sink;
-    best = std::min(best, thread_seconds() - start);
+    if (run > 0) times.push_back(thread_seconds() - start);
   }
-  return best;
+  std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+  return times[times.size() / 2];
 }
 
-size_t iconv_decode(const char* from, const std::string& bytes) {
+// iconv's output gets what the decoders give theirs: room for three bytes
+// per input byte, not written before the conversion (so only the pages it
+// fills are faulted in), backed by huge pages where the size is worth it.
+struct IconvOutput {
+  std::unique_ptr<char[]> data;
+  size_t size = 0;
+  bool complete = false;
+};
+
+IconvOutput iconv_decode(const char* from, std::string_view bytes) {
+  const size_t capacity = bytes.size() * 3 + 16;
+  IconvOutput out{std::unique_ptr<char[]>(new char[capacity])};
+  constexpr uintptr_t kHuge = 2 << 20;
+  const uintptr_t first = (reinterpret_cast<uintptr_t>(out.data.get()) + kHuge - 1) & ~(kHuge - 1);
+  const uintptr_t last = (reinterpret_cast<uintptr_t>(out.data.get()) + capacity) & ~(kHuge - 1);
+  if (capacity >= (4u << 20) && first < last) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
   iconv_t converter = iconv_open("UTF-8", from);
-  std::string out(bytes.size() * 3 + 16, '\0');
   char* in = const_cast<char*>(bytes.data());
   size_t in_left = bytes.size();
-  char* target = out.data();
-  size_t out_left = out.size();
-  const size_t result = iconv(converter, &in, &in_left, &target, &out_left);
+  char* target = out.data.get();
+  size_t out_left = capacity;
+  out.complete = iconv(converter, &in, &in_left, &target, &out_left) != static_cast<size_t>(-1);
   iconv_close(converter);
-  if (result == static_cast<size_t>(-1)) std::fprintf(stderr, "iconv from %s failed\n", from);
-  return out.size() - out_left;
+  out.size = capacity - out_left;
+  return out;
+}
+
+bool all_agree = true;
+
+// Both sides must decode the same bytes to the same text, and the label must
+// have been taken (a label that fails falls back to UTF-8).
+void check_same_text(const char* title, const std::string& bytes, const char* label, const char* iconv_name) {
+  const auto ours = norvane::fs::encoding::decode_document(bytes, label);
+  const auto theirs = iconv_decode(iconv_name, bytes);
+  std::string upper = label;
+  std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+  if (ours.encoding == upper && theirs.complete && ours.content == std::string_view(theirs.data.get(), theirs.size)) return;
+  std::fprintf(stderr, "%s: the two sides do not give the same text (ours as %s)\n", title, ours.encoding.c_str());
+  all_agree = false;
 }
 
 void compare(const char* title, const std::string& bytes, const char* label, const char* iconv_name) {
+  check_same_text(title, bytes, label, iconv_name);
   const double megabytes = bytes.size() / 1e6;
   using norvane::fs::encoding::decode_document;
-  const double ours = best_seconds(bytes, [&](std::string input) { return decode_document(std::move(input), label).content.size(); });
-  const double detected = best_seconds(bytes, [&](std::string input) { return decode_document(std::move(input), std::nullopt).content.size(); });
-  const double theirs = best_seconds(bytes, [&](std::string input) { return iconv_decode(iconv_name, input); });
-  std::printf("%-14s %7.1f MB  labelled %8.1f MB/s  detected %8.1f MB/s  iconv %8.1f MB/s  ratio %5.2fx (detected %5.2fx)\n",
-              title, megabytes, megabytes / ours, megabytes / detected, megabytes / theirs, theirs / ours, theirs / detected);
+  const double ours = median_seconds(bytes, [&](std::string input) { return decode_document(std::move(input), label).content.size(); });
+  const double detected = median_seconds(bytes, [&](std::string input) { return decode_document(std::move(input), std::nullopt).content.size(); });
+  const double theirs = median_seconds(bytes, [&](std::string input) { return iconv_decode(iconv_name, input).size; });
+  std::printf("%-14s %7.1f MB  labelled %8.1f MB/s  detected %8.1f MB/s  iconv %8.1f MB/s  ratio %5.2fx (detected %5.2fx)  target %.1fx\n",
+              title, megabytes, megabytes / ours, megabytes / detected, megabytes / theirs, theirs / ours, theirs / detected, kTarget);
+}
+
+// The corpus pages that iconv encodes completely in `encoding` and that hold
+// more than ASCII, encoded and repeated to about `size` bytes.
+std::optional<std::string> corpus_text(const std::filesystem::path& folder, const char* encoding, size_t size) {
+  if (!std::filesystem::is_directory(folder)) return std::nullopt;
+  std::vector<std::filesystem::path> paths;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) paths.push_back(entry.path());
+  std::sort(paths.begin(), paths.end());
+  std::string pages;
+  for (const auto& path : paths) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream page;
+    page << in.rdbuf();
+    const std::string utf8 = page.str();
+    std::string encoded(utf8.size() * 2 + 16, '\0');
+    iconv_t converter = iconv_open(encoding, "UTF-8");
+    char* from = const_cast<char*>(utf8.data());
+    size_t from_left = utf8.size();
+    char* to = encoded.data();
+    size_t to_left = encoded.size();
+    const bool complete = iconv(converter, &from, &from_left, &to, &to_left) != static_cast<size_t>(-1);
+    iconv_close(converter);
+    encoded.resize(encoded.size() - to_left);
+    if (complete && std::count_if(encoded.begin(), encoded.end(), [](char c) { return c & 0x80; }) * 100 > static_cast<long>(encoded.size())) pages += encoded;
+  }
+  if (pages.empty()) return std::nullopt;
+  std::string out;
+  while (out.size() < size) out += pages;
+  return out;
 }
 
 // The whole command on a file in the page cache against reading the file
@@ -114,17 +186,18 @@ void compare(const char* title, const std::string& bytes, const char* label, con
 // copy before these runs.
 void compare_read(const char* title, const std::filesystem::path& path) {
   const double megabytes = std::filesystem::file_size(path) / 1e6;
-  const double command = best_seconds({}, [&](std::string) {
+  const double command = median_seconds({}, [&](std::string) {
     return norvane::fs::read_file_with_encoding(path.string(), std::nullopt).value().content.size();
   });
-  const double plain = best_seconds({}, [&](std::string) { return norvane::fs::read_whole_file(path.string()).value().size(); });
+  const double plain = median_seconds({}, [&](std::string) { return norvane::fs::read_whole_file(path.string()).value().size(); });
   std::printf("%-14s %7.1f MB  read_file_with_encoding %8.1f MB/s  plain read %8.1f MB/s  ratio %5.2fx\n", title, megabytes,
               megabytes / command, megabytes / plain, plain / command);
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const std::filesystem::path corpus = argc > 1 ? argv[1] : "../shared/corpus/web-pages";
   const auto folder = std::filesystem::temp_directory_path() / "norvane-encoding-bench";
   std::filesystem::create_directories(folder);
   const std::string utf8 = write_and_read(folder / "utf8.md", text_of(100'000'000, {"中", "文", "é", "—", "x"}));
@@ -138,6 +211,10 @@ int main() {
   compare("windows-1252", latin, "windows-1252", "CP1252");
   compare("Shift_JIS", shift_jis, "Shift_JIS", "CP932");
   compare("EUC-KR", euc_kr, "EUC-KR", "CP949");
+  if (const auto pages = corpus_text(corpus, "GBK", 20'000'000)) compare("GBK pages", *pages, "GBK", "GB18030");
+  if (const auto pages = corpus_text(corpus, "CP932", 20'000'000)) compare("Shift_JIS pages", *pages, "Shift_JIS", "CP932");
+  else std::printf("(no corpus pages at %s)\n", corpus.c_str());
   compare_read("UTF-8 file", folder / "utf8.md");
   std::filesystem::remove_all(folder);
+  return all_agree ? 0 : 1;
 }

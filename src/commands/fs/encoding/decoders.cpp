@@ -25,10 +25,11 @@ enum class Mode { Strict, Lossy };
 // instead of being checked once per character.
 constexpr size_t kBlock = 1 << 16;
 
-// Output written past what a block accounts for: a 16-byte ASCII store, an
-// ASCII run or a sequence that starts inside the block and ends after it,
-// and the four-byte store of a packed character.
-constexpr size_t kSlack = 64;
+// Output written past what a block accounts for: decoding stops at the
+// first character boundary after the block's end, up to 19 bytes later (a
+// 16-byte window, then a four-byte gb18030 sequence), and each character is
+// written with a store of up to 16 bytes.
+constexpr size_t kSlack = 128;
 
 // Below this size the output is not worth a huge page.
 constexpr size_t kHugePageWorth = 4 << 20;
@@ -72,72 +73,90 @@ class Writer {
   size_t used_;
 };
 
-// Copies the run of ASCII bytes at `in`, which every legacy encoding maps to
-// itself, and answers where it ends: 16 bytes at a time while they last, the
-// chunk stored whole and the pointers moved to its first non-ASCII byte.
-// Stops at `limit` or at most 15 bytes after it.
-inline const char* copy_ascii(const char* in, const char* limit, const char* end, char*& target) {
+// Every legacy encoding maps ASCII to itself. Text is taken 16 bytes at a
+// time: a window of ASCII only is copied whole; in any other each character
+// is decoded without a branch on the kind of its byte, which mixed text
+// would mispredict, and the next character's position comes from the
+// window's bit mask rather than from a load of the byte.
+constexpr int kWindow = 16;
+
+// Bit i set where the byte at in[i] is not ASCII.
+inline unsigned high_bits(const char* in) {
 #if defined(__SSE2__)
-  while (in < limit && end - in >= 16) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(target), chunk);
-    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(chunk));
-    const int ascii = high ? std::countr_zero(high) : 16;
-    in += ascii;
-    target += ascii;
-    if (high) return in;
-  }
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in))));
 #else
-  constexpr uint64_t kHighBits = 0x8080808080808080ull;
-  while (in < limit && end - in >= 8) {
-    uint64_t word;
-    std::memcpy(&word, in, 8);
-    std::memcpy(target, &word, 8);
-    const uint64_t high = word & kHighBits;
-    const int ascii = high ? std::countr_zero(high) / 8 : 8;
-    in += ascii;
-    target += ascii;
-    if (high) return in;
-  }
+  unsigned high = 0;
+  for (int i = 0; i < kWindow; ++i) high |= static_cast<unsigned>(static_cast<uint8_t>(in[i]) >> 7) << i;
+  return high;
 #endif
-  while (in < limit && static_cast<uint8_t>(*in) < 0x80) *target++ = *in++;
-  return in;
 }
 
+// Any code point, for what the steps decode.
 inline char* put_utf8(char* target, char32_t cp) {
-  return cp < 0x80 ? (*target = static_cast<char>(cp), target + 1) : put_packed(target, pack_utf8(cp));
+  if (cp < 0x10000) return put_packed(target, pack_utf8(cp));
+  *target++ = static_cast<char>(0xF0 | cp >> 18);
+  *target++ = static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+  *target++ = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+  *target++ = static_cast<char>(0x80 | (cp & 0x3F));
+  return target;
 }
 
-// Decodes with one of the multi-byte steps. ASCII runs are copied whole and
-// two-byte characters come from the pair table; the step decides only what
-// the table leaves out: single-byte characters, four-byte sequences, errors
-// and a lead byte cut off by the end. Answers false at the first error unless
-// errors are replaced.
+// Decodes with one of the multi-byte steps. Two-byte characters and ASCII
+// come from the pair table; the step decides only what the table leaves out:
+// single-byte characters from 0x80 up, four-byte sequences, errors and a lead
+// byte cut off by the end. Answers false at the first error unless errors are
+// replaced.
 template <StepFunction step, Mode mode>
 bool run_legacy(std::string_view bytes, std::string& out) {
-  const PairTable& pairs = pair_table<step>();
+  const PackedUtf8* const pairs = pair_table<step>().data();
   Writer writer(out, bytes.size());
   const char* const begin = bytes.data();
   const char* const end = begin + bytes.size();
   const char* in = begin;
+  char* target = nullptr;
+  const auto by_step = [&] {
+    const Step next = step(bytes, static_cast<size_t>(in - begin));
+    in += next.length;
+    if (next.error() && mode == Mode::Strict) return false;
+    target = put_utf8(target, next.error() ? U'\uFFFD' : next.code_point);
+    if (next.second) target = put_utf8(target, next.second);
+    return true;
+  };
+  // The character at in[i], which has a byte after it: an ASCII byte stands
+  // for itself, a lead byte for its pair's character, 0 where the table has
+  // none. Selected with masks: compilers tend to make a conditional a branch.
+  const auto form_at = [&](int i, uint32_t is_lead) -> PackedUtf8 {
+    const uint8_t lead = static_cast<uint8_t>(in[i]);
+    const PackedUtf8 pair = pairs[(lead & 0x7F) << 8 | static_cast<uint8_t>(in[i + 1])];
+    return (pair & (0u - is_lead)) | ((lead | 1u << 24) & (is_lead - 1u));
+  };
   while (in < end) {
     const char* const block_end = std::min(end, in + kBlock);
-    char* target = writer.room(static_cast<size_t>(block_end - in));
+    target = writer.room(static_cast<size_t>(block_end - in));
     while (in < block_end) {
-      in = copy_ascii(in, block_end, end, target);
-      while (in < block_end && static_cast<uint8_t>(*in) >= 0x80) {
-        if (end - in >= 2) {
-          if (const PackedUtf8 form = pairs.at(static_cast<uint8_t>(in[0]), static_cast<uint8_t>(in[1]))) {
-            target = put_packed(target, form);
-            in += 2;
-            continue;
-          }
+      if (end - in > kWindow) {
+        // Each character of the window has a byte after it, the last one's
+        // outside the window.
+        const unsigned high = high_bits(in);
+        std::memcpy(target, in, kWindow);
+        int i = high ? std::countr_zero(high) : kWindow;
+        target += i;
+        while (i < kWindow) {
+          const uint32_t is_lead = high >> i & 1;
+          const PackedUtf8 form = form_at(i, is_lead);
+          if (form == 0) break;
+          target = put_packed(target, form);
+          i += 1 + static_cast<int>(is_lead);
         }
-        const Step next = step(bytes, static_cast<size_t>(in - begin));
-        in += next.length;
-        if (next.error() && mode == Mode::Strict) return false;
-        target = put_utf8(target, next.error() ? U'\uFFFD' : next.code_point);
-        if (next.second) target = put_utf8(target, next.second);
+        in += i;
+        if (i < kWindow && !by_step()) return false;
+      } else if (static_cast<uint8_t>(*in) < 0x80) {
+        *target++ = *in++;
+      } else if (const PackedUtf8 form = end - in >= 2 ? form_at(0, 1) : 0) {
+        target = put_packed(target, form);
+        in += 2;
+      } else if (!by_step()) {
+        return false;
       }
     }
     writer.commit(target);
@@ -176,10 +195,9 @@ bool run(Decoder decoder, std::string_view bytes, std::string& out) {
   }
 }
 
-// Every byte has a character: ASCII runs copied whole, the rest through one
-// table.
+// Every byte has a character, from one table.
 std::string windows_1252(std::string_view bytes) {
-  const auto& forms = windows_1252_forms();
+  const PackedUtf8* const forms = windows_1252_forms().data();
   std::string out;
   Writer writer(out, bytes.size());
   const char* const end = bytes.data() + bytes.size();
@@ -188,10 +206,14 @@ std::string windows_1252(std::string_view bytes) {
     const char* const block_end = std::min(end, in + kBlock);
     char* target = writer.room(static_cast<size_t>(block_end - in));
     while (in < block_end) {
-      in = copy_ascii(in, block_end, end, target);
-      for (; in < block_end && static_cast<uint8_t>(*in) >= 0x80; ++in) {
-        target = put_packed(target, forms[static_cast<uint8_t>(*in) - 0x80]);
+      if (end - in >= kWindow && high_bits(in) == 0) {
+        std::memcpy(target, in, kWindow);
+        in += kWindow;
+        target += kWindow;
+        continue;
       }
+      const char* const window_end = end - in >= kWindow ? in + kWindow : end;
+      for (; in < window_end; ++in) target = put_packed(target, forms[static_cast<uint8_t>(*in)]);
     }
     writer.commit(target);
   }

@@ -16,10 +16,10 @@ PairTable::PairTable(StepFunction step) : forms_(128 * 256, 0) {
   }
 }
 
-const std::array<PackedUtf8, 128>& windows_1252_forms() {
+const std::array<PackedUtf8, 256>& windows_1252_forms() {
   static const auto forms = [] {
-    std::array<PackedUtf8, 128> table{};
-    for (size_t i = 0; i < table.size(); ++i) table[i] = pack_utf8(index::kWindows1252[i]);
+    std::array<PackedUtf8, 256> table{};
+    for (size_t byte = 0; byte < table.size(); ++byte) table[byte] = pack_utf8(static_cast<char32_t>(byte < 0x80 ? byte : index::kWindows1252[byte - 0x80]));
     return table;
   }();
   return forms;

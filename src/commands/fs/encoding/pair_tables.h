@@ -1,7 +1,7 @@
 #pragma once
 // The characters the legacy decoders write most, in the packed UTF-8 form:
 // every two-byte character of a multi-byte encoding in one table indexed by
-// its lead and trail byte, and the upper half of windows-1252.
+// its lead and trail byte, and every byte of windows-1252.
 
 #include <array>
 #include <cstdint>
@@ -18,12 +18,13 @@ using StepFunction = Step (*)(std::string_view, size_t);
 // Every pair of a lead byte from 0x80 up and any trail byte. A pair holds
 // its character only where the decoder's step takes exactly those two bytes
 // to one character; everything else (errors, single-byte characters, four-
-// byte gb18030 sequences, the Big5 pairs that become two characters) holds
-// 0 and is left to the step.
+// byte gb18030 sequences, the Big5 pairs that become two characters or one
+// beyond the Basic Multilingual Plane) holds 0 and is left to the step.
 class PairTable {
  public:
   explicit PairTable(StepFunction step);
-  PackedUtf8 at(uint8_t lead, uint8_t trail) const { return forms_[(lead & 0x7F) << 8 | trail]; }
+  // Row `lead - 0x80`, column `trail`.
+  const PackedUtf8* data() const { return forms_.data(); }
 
  private:
   std::vector<PackedUtf8> forms_;
@@ -37,7 +38,7 @@ const PairTable& pair_table() {
   return table;
 }
 
-// The characters of the windows-1252 bytes 0x80 to 0xFF.
-const std::array<PackedUtf8, 128>& windows_1252_forms();
+// The character of every windows-1252 byte, ASCII included.
+const std::array<PackedUtf8, 256>& windows_1252_forms();
 
 }  // namespace norvane::fs::encoding
