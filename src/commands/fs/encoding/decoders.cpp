@@ -26,10 +26,10 @@ enum class Mode { Strict, Lossy };
 constexpr size_t kBlock = 1 << 16;
 
 // Output written past what a block accounts for: decoding stops at the
-// first character boundary after the block's end, up to 19 bytes later (a
-// 16-byte window, then a four-byte gb18030 sequence), and each character is
-// written with a store of up to 16 bytes.
-constexpr size_t kSlack = 128;
+// first character boundary after the block's end, up to 35 bytes later (a
+// window, then a four-byte gb18030 sequence), and a window of ASCII is
+// stored whole.
+constexpr size_t kSlack = 256;
 
 // Below this size the output is not worth a huge page.
 constexpr size_t kHugePageWorth = 4 << 20;
@@ -73,20 +73,23 @@ class Writer {
   size_t used_;
 };
 
-// Every legacy encoding maps ASCII to itself. Text is taken 16 bytes at a
+// Every legacy encoding maps ASCII to itself. Text is taken 32 bytes at a
 // time: a window of ASCII only is copied whole; in any other each character
 // is decoded without a branch on the kind of its byte, which mixed text
 // would mispredict, and the next character's position comes from the
 // window's bit mask rather than from a load of the byte.
-constexpr int kWindow = 16;
+constexpr int kWindow = 32;
 
 // Bit i set where the byte at in[i] is not ASCII.
-inline unsigned high_bits(const char* in) {
+inline uint32_t high_bits(const char* in) {
 #if defined(__SSE2__)
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in))));
+  const auto half = [in](int at) {
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at))));
+  };
+  return half(0) | half(16) << 16;
 #else
-  unsigned high = 0;
-  for (int i = 0; i < kWindow; ++i) high |= static_cast<unsigned>(static_cast<uint8_t>(in[i]) >> 7) << i;
+  uint32_t high = 0;
+  for (int i = 0; i < kWindow; ++i) high |= static_cast<uint32_t>(static_cast<uint8_t>(in[i]) >> 7) << i;
   return high;
 #endif
 }
@@ -137,9 +140,9 @@ bool run_legacy(std::string_view bytes, std::string& out) {
       if (end - in > kWindow) {
         // Each character of the window has a byte after it, the last one's
         // outside the window.
-        const unsigned high = high_bits(in);
+        const uint32_t high = high_bits(in);
         std::memcpy(target, in, kWindow);
-        int i = high ? std::countr_zero(high) : kWindow;
+        int i = std::countr_zero(high);  // 32 when all are ASCII
         target += i;
         while (i < kWindow) {
           const uint32_t is_lead = high >> i & 1;

@@ -5,6 +5,7 @@
 // unaligned four-byte store and a step of the length; the length byte lands
 // past the character and the next write covers it.
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -25,8 +26,8 @@ constexpr PackedUtf8 pack_utf8(char32_t cp) {
 // Writes the character and answers the position after it. Four bytes are
 // stored whatever the length: the caller leaves room for them.
 inline char* put_packed(char* target, PackedUtf8 form) {
-  const uint8_t bytes[4] = {static_cast<uint8_t>(form), static_cast<uint8_t>(form >> 8), static_cast<uint8_t>(form >> 16), 0};
-  std::memcpy(target, bytes, 4);
+  const uint32_t bytes = std::endian::native == std::endian::little ? form : __builtin_bswap32(form);
+  std::memcpy(target, &bytes, 4);
   return target + (form >> 24);
 }
 
