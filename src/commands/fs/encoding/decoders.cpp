@@ -48,21 +48,27 @@ void advise_huge_pages([[maybe_unused]] char* data, [[maybe_unused]] size_t size
 #endif
 }
 
-// Writes UTF-8 through a pointer into the output string. The string's
-// capacity is reserved once for the worst case (three bytes of UTF-8 for
-// each input byte) and left untouched; only its size grows, a block ahead of
-// the writes, so the pages the text does not reach are never faulted in.
+// Writes UTF-8 through a pointer into the output string, a block of input
+// at a time. The first block gets room for itself alone: a detection
+// candidate that does not fit the bytes usually fails within it. After that
+// the capacity is reserved once for the worst case of all the rest (three
+// bytes of UTF-8 for each input byte) and left untouched; only the size
+// grows, a block ahead of the writes, so the pages the text does not reach
+// are never faulted in.
 class Writer {
  public:
-  Writer(std::string& out, size_t input) : out_(out), used_(out.size()) {
-    out_.reserve(used_ + input * 3 + kSlack);
-    advise_huge_pages(out_.data() + used_, out_.capacity() - used_);
-  }
+  explicit Writer(std::string& out) : out_(out), used_(out.size()) {}
   ~Writer() { out_.resize(used_); }
 
-  // Room for what `input` more bytes can become.
-  char* room(size_t input) {
-    const size_t needed = used_ + input * 3 + kSlack;
+  // Room for what the next block of the `left` bytes still to decode can
+  // become.
+  char* room(size_t left) {
+    const size_t needed = used_ + std::min(left, kBlock) * 3 + kSlack;
+    if (out_.capacity() < needed) {
+      out_.reserve(first_block_ ? needed : used_ + left * 3 + kSlack);
+      if (!first_block_) advise_huge_pages(out_.data() + used_, out_.capacity() - used_);
+    }
+    first_block_ = false;
     if (out_.size() < needed) out_.resize(needed);
     return out_.data() + used_;
   }
@@ -71,6 +77,7 @@ class Writer {
  private:
   std::string& out_;
   size_t used_;
+  bool first_block_ = true;
 };
 
 // Every legacy encoding maps ASCII to itself. Text is taken 32 bytes at a
@@ -112,7 +119,7 @@ inline char* put_utf8(char* target, char32_t cp) {
 template <StepFunction step, Mode mode>
 bool run_legacy(std::string_view bytes, std::string& out) {
   const PackedUtf8* const pairs = pair_table<step>().data();
-  Writer writer(out, bytes.size());
+  Writer writer(out);
   const char* const begin = bytes.data();
   const char* const end = begin + bytes.size();
   const char* in = begin;
@@ -134,8 +141,8 @@ bool run_legacy(std::string_view bytes, std::string& out) {
     return (pair & (0u - is_lead)) | ((lead | 1u << 24) & (is_lead - 1u));
   };
   while (in < end) {
-    const char* const block_end = std::min(end, in + kBlock);
-    target = writer.room(static_cast<size_t>(block_end - in));
+    const char* const block_end = in + std::min(static_cast<size_t>(end - in), kBlock);
+    target = writer.room(static_cast<size_t>(end - in));
     while (in < block_end) {
       if (end - in > kWindow) {
         // Each character of the window has a byte after it, the last one's
@@ -170,11 +177,11 @@ bool run_legacy(std::string_view bytes, std::string& out) {
 // UTF-16 has no ASCII runs to copy: every character goes through the step.
 template <bool big_endian, Mode mode>
 bool run_utf16(std::string_view bytes, std::string& out) {
-  Writer writer(out, bytes.size());
+  Writer writer(out);
   size_t pos = 0;
   while (pos < bytes.size()) {
     const size_t block_end = std::min(bytes.size(), pos + kBlock);
-    char* target = writer.room(block_end - pos);
+    char* target = writer.room(bytes.size() - pos);
     while (pos < block_end) {
       const Step next = utf16_step(bytes, pos, big_endian);
       pos += next.length;
@@ -202,12 +209,12 @@ bool run(Decoder decoder, std::string_view bytes, std::string& out) {
 std::string windows_1252(std::string_view bytes) {
   const PackedUtf8* const forms = windows_1252_forms().data();
   std::string out;
-  Writer writer(out, bytes.size());
+  Writer writer(out);
   const char* const end = bytes.data() + bytes.size();
   const char* in = bytes.data();
   while (in < end) {
-    const char* const block_end = std::min(end, in + kBlock);
-    char* target = writer.room(static_cast<size_t>(block_end - in));
+    const char* const block_end = in + std::min(static_cast<size_t>(end - in), kBlock);
+    char* target = writer.room(static_cast<size_t>(end - in));
     while (in < block_end) {
       if (end - in >= kWindow && high_bits(in) == 0) {
         std::memcpy(target, in, kWindow);
