@@ -26,10 +26,9 @@ enum class Mode { Strict, Lossy };
 constexpr size_t kBlock = 1 << 16;
 
 // Output written past what a block accounts for: decoding stops at the
-// first character boundary after the block's end, up to 35 bytes later (a
-// window, then a four-byte gb18030 sequence), and a window of ASCII is
-// stored whole.
-constexpr size_t kSlack = 256;
+// first character boundary after the block's end, up to 67 bytes later (a
+// window, then a four-byte gb18030 sequence), and a window is stored whole.
+constexpr size_t kSlack = 512;
 
 // Below this size the output is not worth a huge page.
 constexpr size_t kHugePageWorth = 4 << 20;
@@ -80,23 +79,24 @@ class Writer {
   bool first_block_ = true;
 };
 
-// Every legacy encoding maps ASCII to itself. Text is taken 32 bytes at a
-// time: a window of ASCII only is copied whole; in any other each character
-// is decoded without a branch on the kind of its byte, which mixed text
-// would mispredict, and the next character's position comes from the
-// window's bit mask rather than from a load of the byte.
-constexpr int kWindow = 32;
+// Every legacy encoding maps ASCII to itself. Text is taken a window at a
+// time: a run of ASCII is copied whole; after it, a fixed number of
+// characters is decoded without a branch on the kind of each byte, which
+// mixed text would mispredict, the position of the next character coming
+// from the window's bit mask rather than from a load of the byte.
+constexpr int kWindow = 64;
+constexpr int kUnits = 16;  // at most 32 bytes: they end inside the window
 
 // Bit i set where the byte at in[i] is not ASCII.
-inline uint32_t high_bits(const char* in) {
+inline uint64_t high_bits(const char* in) {
 #if defined(__SSE2__)
-  const auto half = [in](int at) {
-    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at))));
+  const auto quarter = [in](int at) {
+    return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at)))));
   };
-  return half(0) | half(16) << 16;
+  return quarter(0) | quarter(16) << 16 | quarter(32) << 32 | quarter(48) << 48;
 #else
-  uint32_t high = 0;
-  for (int i = 0; i < kWindow; ++i) high |= static_cast<uint32_t>(static_cast<uint8_t>(in[i]) >> 7) << i;
+  uint64_t high = 0;
+  for (int i = 0; i < kWindow; ++i) high |= static_cast<uint64_t>(static_cast<uint8_t>(in[i]) >> 7) << i;
   return high;
 #endif
 }
@@ -111,7 +111,7 @@ inline char* put_utf8(char* target, char32_t cp) {
   return target;
 }
 
-// Decodes with one of the multi-byte steps. Two-byte characters and ASCII
+// Decodes with one of the multi-byte steps. ASCII and two-byte characters
 // come from the pair table; the step decides only what the table leaves out:
 // single-byte characters from 0x80 up, four-byte sequences, errors and a lead
 // byte cut off by the end. Answers false at the first error unless errors are
@@ -132,37 +132,36 @@ bool run_legacy(std::string_view bytes, std::string& out) {
     if (next.second) target = put_utf8(target, next.second);
     return true;
   };
-  // The character at in[i], which has a byte after it: an ASCII byte stands
-  // for itself, a lead byte for its pair's character, 0 where the table has
-  // none. Selected with masks: compilers tend to make a conditional a branch.
-  const auto form_at = [&](int i, uint32_t is_lead) -> PackedUtf8 {
-    const uint8_t lead = static_cast<uint8_t>(in[i]);
-    const PackedUtf8 pair = pairs[(lead & 0x7F) << 8 | static_cast<uint8_t>(in[i + 1])];
-    return (pair & (0u - is_lead)) | ((lead | 1u << 24) & (is_lead - 1u));
+  // The character at in[i], which has a byte after it, or 0 where the table
+  // has none.
+  const auto form_at = [&](int i) {
+    return pairs[static_cast<uint8_t>(in[i]) | static_cast<uint8_t>(in[i + 1]) << 8];
   };
   while (in < end) {
     const char* const block_end = in + std::min(static_cast<size_t>(end - in), kBlock);
     target = writer.room(static_cast<size_t>(end - in));
     while (in < block_end) {
       if (end - in > kWindow) {
-        // Each character of the window has a byte after it, the last one's
-        // outside the window.
-        const uint32_t high = high_bits(in);
+        const uint64_t high = high_bits(in);
         std::memcpy(target, in, kWindow);
-        int i = std::countr_zero(high);  // 32 when all are ASCII
+        int i = std::countr_zero(high);  // 64 when all are ASCII
         target += i;
-        while (i < kWindow) {
-          const uint32_t is_lead = high >> i & 1;
-          const PackedUtf8 form = form_at(i, is_lead);
+        if (i >= kWindow / 2) {
+          in += i;
+          continue;
+        }
+        int unit = 0;
+        for (; unit < kUnits; ++unit) {
+          const PackedUtf8 form = form_at(i);
           if (form == 0) break;
           target = put_packed(target, form);
-          i += 1 + static_cast<int>(is_lead);
+          i += 1 + static_cast<int>(high >> i & 1);
         }
         in += i;
-        if (i < kWindow && !by_step()) return false;
+        if (unit < kUnits && !by_step()) return false;
       } else if (static_cast<uint8_t>(*in) < 0x80) {
         *target++ = *in++;
-      } else if (const PackedUtf8 form = end - in >= 2 ? form_at(0, 1) : 0) {
+      } else if (const PackedUtf8 form = end - in >= 2 ? form_at(0) : 0) {
         target = put_packed(target, form);
         in += 2;
       } else if (!by_step()) {

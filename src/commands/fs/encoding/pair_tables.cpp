@@ -4,14 +4,13 @@
 
 namespace norvane::fs::encoding {
 
-PairTable::PairTable(StepFunction step) : forms_(128 * 256, 0) {
-  for (int lead = 0x80; lead <= 0xFF; ++lead) {
-    for (int trail = 0; trail <= 0xFF; ++trail) {
-      const char pair[] = {static_cast<char>(lead), static_cast<char>(trail)};
+PairTable::PairTable(StepFunction step) : forms_(256 * 256, 0) {
+  for (int first = 0; first <= 0xFF; ++first) {
+    const size_t length = first < 0x80 ? 1 : 2;
+    for (int second = 0; second <= 0xFF; ++second) {
+      const char pair[] = {static_cast<char>(first), static_cast<char>(second)};
       const Step decoded = step(std::string_view(pair, 2), 0);
-      if (decoded.length == 2 && !decoded.error() && decoded.second == 0) {
-        forms_[(lead & 0x7F) << 8 | trail] = pack_utf8(decoded.code_point);
-      }
+      if (decoded.length == length && !decoded.error() && decoded.second == 0) forms_[first | second << 8] = pack_utf8(decoded.code_point);
     }
   }
 }

@@ -15,15 +15,17 @@ namespace norvane::fs::encoding {
 
 using StepFunction = Step (*)(std::string_view, size_t);
 
-// Every pair of a lead byte from 0x80 up and any trail byte. A pair holds
-// its character only where the decoder's step takes exactly those two bytes
-// to one character; everything else (errors, single-byte characters, four-
-// byte gb18030 sequences, the Big5 pairs that become two characters or one
-// beyond the Basic Multilingual Plane) holds 0 and is left to the step.
+// The character that starts at every pair of bytes, indexed by
+// `first | second << 8` (on a little-endian machine, the two bytes read as
+// one 16-bit word). An ASCII first byte holds its own character, whatever
+// the second; a lead byte holds the character only where the decoder's step
+// takes exactly the two bytes to one character. Everything else (errors,
+// single-byte characters from 0x80 up, four-byte gb18030 sequences, the
+// Big5 pairs that become two characters or one beyond the Basic Multilingual
+// Plane) holds 0 and is left to the step.
 class PairTable {
  public:
   explicit PairTable(StepFunction step);
-  // Row `lead - 0x80`, column `trail`.
   const PackedUtf8* data() const { return forms_.data(); }
 
  private:
@@ -31,7 +33,7 @@ class PairTable {
 };
 
 // Built on first use from the step itself, so the table and the step cannot
-// disagree; 128 KB for each encoding actually decoded.
+// disagree; 256 KB for each encoding actually decoded.
 template <StepFunction step>
 const PairTable& pair_table() {
   static const PairTable table(step);
