@@ -336,6 +336,98 @@ TEST(LegacyDecoders, AgreeWithTheReferenceOnFourByteGb18030Sequences) {
   }
 }
 
+// Longer input takes other paths than the short cases above: text is
+// decoded a window of up to 64 bytes at a time once that many are left, a
+// fixed number of characters per window, and the output grows a block of
+// 64 KB at a time. The cases below place every sequence inside text, at
+// every position among a window's characters, and around block boundaries.
+
+// A character each decoder decodes cleanly, and sequences that it does not.
+struct Sample {
+  Decoder decoder;
+  std::string valid;
+  std::vector<std::string> faults;
+};
+
+const std::vector<Sample>& samples() {
+  using namespace std::string_literals;
+  static const std::vector<Sample> all = {
+      // Bad trail (ASCII, pushed back; or not), a lead at 0xFF, a cut four-byte sequence.
+      {Decoder::Gbk, "\xD6\xD0", {"\xD6\x7F", "\xD6\xFF", "\xFF", "\x81\x30\x81"}},
+      {Decoder::Big5, "\xA4\x40", {"\xA4\x7F", "\xA4\x80", "\x80", "\xFF"}},
+      {Decoder::ShiftJis, "\x82\xA0", {"\x82\x7F", "\x82\xFD", "\xA0", "\xFD"}},
+      {Decoder::EucKr, "\xB0\xA1", {"\xB0\x40", "\xB0\xFF", "\x80", "\xFF"}},
+      {Decoder::Windows1252, "\xE9", {"\x81", "\x80"}},
+      {Decoder::Utf16Le, "a\x00"s, {"\x00\xD8"s, "\x00\xDC"s}},
+      {Decoder::Utf16Be, "\x00" "a"s, {"\xD8\x00"s, "\xDC\x00"s}},
+  };
+  return all;
+}
+
+const Subject& subject_of(Decoder decoder) {
+  return *std::find_if(subjects().begin(), subjects().end(), [&](const Subject& s) { return s.decoder == decoder; });
+}
+
+std::string ascii(size_t length) {
+  std::string out;
+  for (size_t i = 0; i < length; ++i) out.push_back(static_cast<char>('a' + i % 26));
+  return out;
+}
+
+// `count` characters, two of every three of them the sample's.
+std::string mixed(const Sample& sample, size_t count) {
+  std::string out;
+  for (size_t i = 0; i < count; ++i) out += i % 3 == 0 ? (sample.decoder == Decoder::Utf16Be ? std::string("\0x", 2) : sample.decoder == Decoder::Utf16Le ? std::string("x\0", 2) : "x") : sample.valid;
+  return out;
+}
+
+TEST(LegacyDecoders, AgreeWithTheReferenceOnEveryPairInsideText) {
+  for (const auto& subject : subjects()) {
+    int failures = 0;
+    for (int first = 0x80; first < 256 && failures < 5; ++first) {
+      std::string text;
+      for (int second = 0; second < 256; ++second) text += ascii(second % 41) + bytes_of({first, second});
+      failures += compare(subject, text + ascii(70));
+    }
+  }
+}
+
+// A fault after every number of characters from 0 to 40, after ASCII runs
+// shorter and longer than half a window; and at the very end.
+TEST(LegacyDecoders, AgreeWithTheReferenceOnFaultsAtEveryPositionOfAWindow) {
+  for (const auto& sample : samples()) {
+    const Subject& subject = subject_of(sample.decoder);
+    int failures = 0;
+    for (const size_t run : {0, 5, 31, 32, 33, 63, 64, 65}) {
+      for (size_t count = 0; count <= 40 && failures < 5; ++count) {
+        const std::string before = ascii(run) + mixed(sample, count);
+        for (const auto& fault : sample.faults) {
+          failures += compare(subject, before + fault + mixed(sample, 40) + ascii(70));
+          failures += compare(subject, before + fault);
+        }
+        failures += compare(subject, before + mixed(sample, 60) + sample.valid.substr(0, 1));
+      }
+    }
+  }
+}
+
+// An ASCII run across the first block boundary, and characters of every
+// alignment across the second.
+TEST(LegacyDecoders, AgreeWithTheReferenceAcrossBlockBoundaries) {
+  constexpr size_t kBlock = 1 << 16;
+  for (const auto& sample : samples()) {
+    const Subject& subject = subject_of(sample.decoder);
+    for (size_t shift = 0; shift < 4; ++shift) {
+      std::string text = ascii(shift);
+      while (text.size() < kBlock - 100) text += mixed(sample, 7) + ascii(sample.decoder == Decoder::Utf16Le || sample.decoder == Decoder::Utf16Be ? 2 : 3);
+      text += ascii(text.size() % 2 + 200);
+      while (text.size() < 2 * kBlock + 100) text += mixed(sample, 5);
+      compare(subject, text + sample.faults.front() + mixed(sample, 30));
+      compare(subject, text);
+    }
+  }
+}
+
 // Characters with known encodings anchor the generated index tables.
 TEST(LegacyDecoders, DecodeKnownCharacters) {
   struct Case {

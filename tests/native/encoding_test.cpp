@@ -134,6 +134,19 @@ TEST(DecodeDocument, ChecksLongUtf8ToTheLastByte) {
   EXPECT_EQ(decode_document(text + "\xFF", std::nullopt).encoding, "ISO-8859-1");
 }
 
+// A candidate that fails past its first block of output gives way to the
+// next one, whose text is whole.
+TEST(DecodeDocument, DetectsPastALongPrefixThatEveryCandidateDecodes) {
+  const std::string prefix(100'000, 'a');
+  expect_decodes({
+      // A lone GBK lead byte before 0x7F; half-width katakana in Shift_JIS.
+      {prefix + "\xA1\x7F", std::nullopt, prefix + "\uFF61\x7F", "SHIFT_JIS", 0.7f},
+      {prefix + "\xD6\xD0" + prefix + "\x80", std::nullopt, prefix + "中" + prefix + "€", "GBK", 0.7f},
+      {prefix + "\xD6\xD0" + prefix + "\xFF", std::nullopt, prefix + "ÖÐ" + prefix + "ÿ", "ISO-8859-1", 0.7f},
+      {prefix + "\xD6\xD0" + prefix + "\x81", "GBK", prefix + "\uFFFD\uFFFD" + prefix + "\uFFFD", "UTF-8", 0.5f},
+  });
+}
+
 TEST(DecodeWithEncoding, AnswersNothingForUnknownLabelsAndMalformedBytes) {
   EXPECT_FALSE(decode_with_encoding("abc", "UTF-7"));
   EXPECT_FALSE(decode_with_encoding("\x81", "GBK"));
