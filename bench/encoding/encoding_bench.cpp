@@ -147,7 +147,7 @@ void compare(const char* title, const std::string& bytes, const char* label, con
   const double ours = median_seconds(bytes, [&](std::string input) { return decode_document(std::move(input), label).content.size(); });
   const double detected = median_seconds(bytes, [&](std::string input) { return decode_document(std::move(input), std::nullopt).content.size(); });
   const double theirs = median_seconds(bytes, [&](std::string input) { return iconv_decode(iconv_name, input).size; });
-  std::printf("%-14s %7.1f MB  labelled %8.1f MB/s  detected %8.1f MB/s  iconv %8.1f MB/s  ratio %5.2fx (detected %5.2fx)  target %.1fx\n",
+  std::printf("%-16s %7.1f MB  labelled %8.1f MB/s  detected %8.1f MB/s  iconv %8.1f MB/s  ratio %5.2fx (detected %5.2fx)  target %.1fx\n",
               title, megabytes, megabytes / ours, megabytes / detected, megabytes / theirs, theirs / ours, theirs / detected, kTarget);
 }
 
@@ -190,7 +190,7 @@ void compare_read(const char* title, const std::filesystem::path& path) {
     return norvane::fs::read_file_with_encoding(path.string(), std::nullopt).value().content.size();
   });
   const double plain = median_seconds({}, [&](std::string) { return norvane::fs::read_whole_file(path.string()).value().size(); });
-  std::printf("%-14s %7.1f MB  read_file_with_encoding %8.1f MB/s  plain read %8.1f MB/s  ratio %5.2fx\n", title, megabytes,
+  std::printf("%-16s %7.1f MB  read_file_with_encoding %8.1f MB/s  plain read %8.1f MB/s  ratio %5.2fx\n", title, megabytes,
               megabytes / command, megabytes / plain, plain / command);
 }
 
