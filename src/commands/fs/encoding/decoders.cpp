@@ -135,7 +135,10 @@ bool run_legacy(std::string_view bytes, std::string& out) {
   // The character at in[i], which has a byte after it, or 0 where the table
   // has none.
   const auto form_at = [&](int i) {
-    return pairs[static_cast<uint8_t>(in[i]) | static_cast<uint8_t>(in[i + 1]) << 8];
+    uint16_t index;
+    std::memcpy(&index, in + i, 2);
+    if constexpr (std::endian::native == std::endian::big) index = static_cast<uint16_t>(index << 8 | index >> 8);
+    return pairs[index];
   };
   while (in < end) {
     const char* const block_end = in + std::min(static_cast<size_t>(end - in), kBlock);
