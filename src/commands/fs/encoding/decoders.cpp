@@ -154,6 +154,9 @@ bool run_legacy(std::string_view bytes, std::string& out) {
           continue;
         }
         int unit = 0;
+        // Unrolled whole: the count is fixed, and a loop counter would cost
+        // a fifth of each character's work.
+#pragma GCC unroll 16
         for (; unit < kUnits; ++unit) {
           const PackedUtf8 form = form_at(i);
           if (form == 0) break;
