@@ -221,14 +221,17 @@ std::string windows_1252(std::string_view bytes) {
     const char* const block_end = in + std::min(static_cast<size_t>(end - in), kBlock);
     char* target = writer.room(static_cast<size_t>(end - in));
     while (in < block_end) {
-      if (end - in >= kWindow && high_bits(in) == 0) {
+      if (end - in < kWindow) {
+        target = put_packed(target, forms[static_cast<uint8_t>(*in++)]);
+      } else if (high_bits(in) == 0) {
         std::memcpy(target, in, kWindow);
         in += kWindow;
         target += kWindow;
-        continue;
+      } else {
+#pragma GCC unroll 16
+        for (int i = 0; i < kWindow; ++i) target = put_packed(target, forms[static_cast<uint8_t>(in[i])]);
+        in += kWindow;
       }
-      const char* const window_end = end - in >= kWindow ? in + kWindow : end;
-      for (; in < window_end; ++in) target = put_packed(target, forms[static_cast<uint8_t>(*in)]);
     }
     writer.commit(target);
   }
