@@ -86,6 +86,12 @@ const setAttrs =
     return kept ? tr : tr.setMeta('addToHistory', false);
   };
 
+// Changes one attribute in place, a step that moves nothing.
+const setAttribute =
+  (type: string, nth: number, name: string, value: unknown): Edit =>
+  (state) =>
+    state.tr.setNodeAttribute(nodePos(state.doc, type, nth), name, value);
+
 const wrapInOrderedList =
   (text: string): Edit =>
   (state) => {
@@ -105,6 +111,7 @@ const cases: [string, string, Edit[]][] = [
   ['an item deleted', '3. one\n4. two\n5. three\n\nAfter.\n', [deleteNode('list_item', 0), typeAt('After', '!')]],
   ['two lists joined once the paragraph between goes', '1. a\n2. b\n\nBetween.\n\n1. c\n2. d\n', [deleteNode('paragraph', 2), joinWithPrevious('ordered_list', 1)]],
   ['the first number changed', '1. a\n2. b\n3. c\n', [setAttrs('ordered_list', 0, { order: 7 })]],
+  ['the first number changed in place', `${long}\n\n1. a\n2. b\n`, [typeAt('Paragraph 1', 'y'), setAttribute('ordered_list', 0, 'order', 3), typeAt('Paragraph 2', 'x')]],
   [
     'a label broken outside the history, then an edit far away',
     `1. a\n2. b\n\n${long}\n\nThe end.\n`,

@@ -6,12 +6,12 @@ import { Plugin } from '@milkdown/kit/prose/state';
 import { gfm } from '@milkdown/kit/preset/gfm';
 import type { Root } from '@milkdown/kit/transformer';
 import { $prose, $remark } from '@milkdown/kit/utils';
-import { prism } from '@milkdown/plugin-prism';
 import { Milkdown, MilkdownProvider, useEditor } from '@milkdown/react';
 import '@milkdown/kit/prose/view/style/prosemirror.css';
 import '@milkdown/kit/prose/tables/style/tables.css';
 import { memo, useCallback, useEffect, useLayoutEffect, useRef } from 'react';
 import { milkdownHistory } from './milkdownHistory';
+import { codeHighlightPlugin } from './codeHighlight';
 import { listOrderPlugin } from './listOrderPlugin';
 import { localImageView } from './milkdownLocalImages';
 import { MilkdownSession } from './milkdownSession';
@@ -28,6 +28,7 @@ export interface MilkdownEditorProps {
 }
 
 const wikiLink = $prose(() => wikiLinkPlugin);
+const codeHighlight = $prose(() => codeHighlightPlugin);
 
 // Headings get no id. Made from the heading's text, an id could be that of
 // one of the program's own elements; nothing in the program uses them; and
@@ -115,7 +116,7 @@ function EditorRoot({ content, onChange, scrollPosRef }: MilkdownEditorProps) {
       .use(untitledImages)
       .use(localImageView)
       .use(sessionPlugins(session, loaded, root, scrollPosRef))
-      .use(prism)
+      .use(codeHighlight)
       .use(wikiLink)
       .use(milkdownHistory);
   }, []);

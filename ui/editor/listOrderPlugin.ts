@@ -1,5 +1,6 @@
 import type { Node as ProseNode, NodeType } from '@milkdown/kit/prose/model';
 import { type EditorState, Plugin, PluginKey, type Transaction } from '@milkdown/kit/prose/state';
+import { changedRanges } from './changedRanges';
 
 // Keeps the items of ordered lists numbered after each edit: an item of an
 // ordered list is an ordered item labelled with its number ("3."), and a
@@ -37,17 +38,6 @@ export const listOrderKey = new PluginKey<Pending>('list-order');
 function listTypes(state: EditorState): ListTypes | null {
   const { bullet_list: bullet, ordered_list: ordered, list_item: item } = state.schema.nodes;
   return bullet && ordered && item ? { bullet, ordered, item } : null;
-}
-
-// The ranges of the new document that a transaction wrote, each mapped
-// through the steps after it.
-function changedRanges(tr: Transaction): Range[] {
-  const ranges: Range[] = [];
-  tr.mapping.maps.forEach((map, index) => {
-    const after = tr.mapping.slice(index + 1);
-    map.forEach((_oldFrom, _oldTo, from, to) => ranges.push([after.map(from, -1), after.map(to, 1)]));
-  });
-  return ranges;
 }
 
 function nextPending(tr: Transaction, pending: Pending): Pending {
