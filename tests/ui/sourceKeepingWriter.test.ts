@@ -85,17 +85,29 @@ describe('sourceKeepingWriter, a step at a time', () => {
     expect(stepped(counted, edited, calls).text).toBe(written);
   });
 
-  it('stops while cutting the loaded text of a document of many blocks', () => {
+  it('stops on its way through the blocks of a long document', () => {
     const long = Array.from({ length: 4500 }, (_, k) => `p${k}`).join('\n\n');
     const loaded = parse(long) as ProseNode;
-    const write = sourceKeepingWriter(long, loaded, parseBlocks(long), parseBlocks, serialize);
+    const calls = { count: 0 };
+    const counting = <T,>(work: (value: T) => unknown) => (value: T) => {
+      calls.count += 1;
+      return work(value);
+    };
+    const write = sourceKeepingWriter(long, loaded, parseBlocks(long), counting(parseBlocks) as typeof parseBlocks, counting(serialize) as typeof serialize);
     const steps = write.steps(loaded.copy(loaded.content.replaceChild(4499, paragraph('last'))));
-    let stops = 0;
-    let next = steps.next();
-    for (; !next.done; next = steps.next()) stops += 1;
-    // Two stops while cutting 4,500 blocks, one before serializing the
-    // changed one and three before reading it and its neighbour.
-    expect(stops).toBeGreaterThanOrEqual(4);
-    expect(next.value.endsWith('p4498\n\nlast')).toBe(true);
+    // Steps that neither parse nor serialize: those that only go through
+    // blocks. Cutting the loaded text, lining the document up with it and
+    // joining the pieces each stop twice on the way through 4,500 blocks.
+    let walking = 0;
+    for (;;) {
+      calls.count = 0;
+      const next = steps.next();
+      if (next.done) {
+        expect(next.value.endsWith('p4498\n\nlast')).toBe(true);
+        break;
+      }
+      if (calls.count === 0) walking += 1;
+    }
+    expect(walking).toBeGreaterThanOrEqual(6);
   });
 });

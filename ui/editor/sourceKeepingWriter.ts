@@ -24,8 +24,10 @@ export interface WriteMarkdown {
   steps(doc: ProseNode): Steps<string>;
 }
 
-// Loaded blocks cut in one step, between two stops.
-const layoutStep = 2000;
+// Blocks gone through in one step, between two stops, where a step walks
+// all of them (cutting the loaded text, lining the document up with it,
+// joining the pieces).
+const blocksPerStep = 2000;
 
 // A loaded text cut at its top-level blocks: each block's source with its
 // node, and, as items without a node, the text between blocks that makes no
@@ -96,7 +98,7 @@ function* readLayout(text: string, doc: ProseNode, blocks: SyntaxBlock[]): Steps
   if (blocks.length !== doc.childCount && !onlyFiller) return null;
   let at = 0;
   for (const [index, block] of blocks.entries()) {
-    if (index > 0 && index % layoutStep === 0) yield;
+    if (index > 0 && index % blocksPerStep === 0) yield;
     const start = block.position?.start.offset;
     const end = block.position?.end.offset;
     const node = doc.child(index);
@@ -162,6 +164,7 @@ function* cutIntoPieces(doc: ProseNode, layout: Layout, serialize: Serialize): S
   };
 
   for (let index = 0; index < doc.childCount; index += 1) {
+    if (index > 0 && index % blocksPerStep === 0) yield;
     const node = doc.child(index);
     const at = keptAt(node);
     if (at < 0) {
@@ -185,6 +188,7 @@ function* joinPieces(pieces: Piece[], layout: Layout, parseBlocks: ParseBlocks, 
   // copied into one string later, by whatever reads it first.
   const parts = [first.loaded === 0 ? spaces[0] : upToLastLineBreak(spaces[0])];
   for (const [index, piece] of pieces.entries()) {
+    if (index > 0 && index % blocksPerStep === 0) yield;
     parts.push(piece.text);
     const following = pieces[index + 1];
     if (!following) break;
