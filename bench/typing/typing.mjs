@@ -130,17 +130,19 @@ async function typeAt(app, surface, place) {
       `press ${press} at the ${place} painted`,
       20_000,
     );
-    if (press > 0) {
-      presses.push({
-        painted: probe.painted - probe.start,
-        longest: probe.longest,
-        later: probe.later,
-        laterAt: probe.laterAt,
-        inDom: probe.inDom - probe.keydown,
-        frame: probe.frame - probe.inDom,
-        drawn: probe.painted - probe.frame,
-      });
-    }
+    const figures = {
+      painted: probe.painted - probe.start,
+      longest: probe.longest,
+      later: probe.later,
+      laterAt: probe.laterAt,
+      inDom: probe.inDom - probe.keydown,
+      frame: probe.frame - probe.inDom,
+      drawn: probe.painted - probe.frame,
+    };
+    // The first press only warms up, except that the first one after opening
+    // is what a user meets first: it is shown on its own.
+    if (press > 0) presses.push(figures);
+    else presses.first = figures;
   }
   const typed = await app.script(`const { surface, index } = window.__typingBlock; return surface.children[index].textContent`);
   if (typed !== shown + 'x'.repeat(PRESSES + 1)) throw new Error(`the ${place} block does not hold what was typed: …${typed.slice(-40)}`);
@@ -210,6 +212,8 @@ async function main() {
     await app.script(showReference);
     const reference = {};
     for (const place of ['end', 'middle']) reference[place] = await typeAt(app, referenceSurface, place);
+    const { first } = editor.end;
+    console.log(`  the first press after opening: keydown → painted ${ms(first.painted)}, longest frame in the next second ${ms(first.longest)}`);
     for (const place of ['end', 'middle']) report(place, editor[place], reference[place]);
     const saves = [editor['end save'], editor['middle save']];
     console.log(`  longest frame from the last press until the auto save wrote: ${saves.map(ms).join(', ')}   target ≤ ${FRAME_TARGET_MS} ms: ${Math.max(...saves) <= FRAME_TARGET_MS ? 'within' : 'OVER'}`);
