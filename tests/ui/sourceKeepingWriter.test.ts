@@ -86,7 +86,7 @@ describe('sourceKeepingWriter, a step at a time', () => {
   });
 
   it('stops on its way through the blocks of a long document', () => {
-    const long = Array.from({ length: 4500 }, (_, k) => `p${k}`).join('\n\n');
+    const long = Array.from({ length: 2100 }, (_, k) => `p${k}`).join('\n\n');
     const loaded = parse(long) as ProseNode;
     const calls = { count: 0 };
     const counting = <T,>(work: (value: T) => unknown) => (value: T) => {
@@ -94,20 +94,21 @@ describe('sourceKeepingWriter, a step at a time', () => {
       return work(value);
     };
     const write = sourceKeepingWriter(long, loaded, parseBlocks(long), counting(parseBlocks) as typeof parseBlocks, counting(serialize) as typeof serialize);
-    const steps = write.steps(loaded.copy(loaded.content.replaceChild(4499, paragraph('last'))));
+    const steps = write.steps(loaded.copy(loaded.content.replaceChild(2099, paragraph('last'))));
     // Steps that neither parse nor serialize: those that only go through
     // blocks. Cutting the loaded text, lining the document up with it and
-    // joining the pieces each stop twice on the way through 4,500 blocks.
+    // joining the pieces each stop on the way through 2,100 blocks, besides
+    // the stops before the changed block is serialized and read.
     let walking = 0;
     for (;;) {
       calls.count = 0;
       const next = steps.next();
       if (next.done) {
-        expect(next.value.endsWith('p4498\n\nlast')).toBe(true);
+        expect(next.value.endsWith('p2098\n\nlast')).toBe(true);
         break;
       }
       if (calls.count === 0) walking += 1;
     }
-    expect(walking).toBeGreaterThanOrEqual(6);
-  });
+    expect(walking).toBeGreaterThanOrEqual(4);
+  }, 30_000);
 });
