@@ -82,12 +82,10 @@ function fixNode(tr: Transaction, types: ListTypes, node: ProseNode, pos: number
     return true;
   }
   if (node.type !== types.item || parent?.type !== types.ordered) return false;
-  const attrs = { ...node.attrs };
+  const attrs: Record<string, unknown> = { ...node.attrs, listType: 'ordered' };
   // As the editor's own numbering does, an item whose label is right keeps
   // its list type.
-  let changed = attrs.listType !== 'ordered';
-  attrs.listType = 'ordered';
-  if (parent.maybeChild(0)) changed = relabel(attrs, index, (parent.attrs.order as number | undefined) ?? 1);
+  const changed = relabel(attrs, index, (parent.attrs.order as number | undefined) ?? 1);
   if (changed) tr.setNodeMarkup(pos, undefined, attrs);
   return changed;
 }
