@@ -18,9 +18,10 @@
 // second, so its cost shows there. After the last press the loop runs again
 // until the auto save has written the document.
 //
-// Reference, in the same run: the editor is hidden and a deep copy of its
-// DOM, a plain contenteditable with the editor's classes (so the same style
-// sheet and layout), takes its place and is typed into the same way.
+// Reference, in the same run: a deep copy of the editor's DOM, a plain
+// contenteditable with the editor's classes (so the same style sheet and
+// layout), shown in the editor's place while the editor is hidden, and typed
+// into the same way, in rounds that alternate with the editor's.
 //
 // Load from other programs slows both alike; the load average is printed.
 import { launch, startDriver, stopDriver } from '../../tests/e2e/harness.mjs';
@@ -29,22 +30,37 @@ import { median } from '../keyTiming.mjs';
 import { benchmarkDocument, lastLine } from '../largeDocument.mjs';
 import os from 'node:os';
 
-const PRESSES = 20;
+// Presses at each place: rounds of the reference then the editor, so that a
+// change in the machine's load meanwhile weighs on both alike.
+const ROUNDS = 4;
+const PRESSES_PER_ROUND = 5;
 const FRAME_WINDOW_MS = 1_000;
 const OPEN_LIMIT_MS = 60_000;
 const RATIO_TARGET = 1.3;
 const FRAME_TARGET_MS = 50;
-const referenceSurface = '[data-typing-reference] .editor';
+const surfaces = {
+  editor: '.milkdown:not([data-typing-reference]) .editor',
+  reference: '[data-typing-reference] .editor',
+};
 
-// Hides the editor and puts a plain contenteditable copy of its DOM in its
-// place.
-const showReference = `
+// A plain contenteditable copy of the editor's DOM, hidden beside it.
+const makeReference = `
   const editor = document.querySelector('.milkdown');
   const copy = editor.cloneNode(true);
   copy.dataset.typingReference = '';
   copy.querySelectorAll('[data-milkdown-root]').forEach((element) => element.removeAttribute('data-milkdown-root'));
-  editor.style.display = 'none';
+  copy.style.display = 'none';
   editor.after(copy);`;
+
+// Shows the editor or its copy in the same place, the other one hidden, and
+// lays it out before the first press.
+const showSurface = `
+  const [reference] = arguments;
+  const editor = document.querySelector('.milkdown:not([data-typing-reference])');
+  const copy = document.querySelector('[data-typing-reference]');
+  editor.style.display = reference ? 'none' : '';
+  copy.style.display = reference ? '' : 'none';
+  return (reference ? copy : editor).offsetHeight;`;
 
 // Puts the caret at the end of the last text of the block `place` names,
 // scrolled to the middle of the pane, and keeps the block for the probe.
@@ -118,10 +134,11 @@ const saveProbe = `
   };
   requestAnimationFrame(frame);`;
 
-async function typeAt(app, surface, place) {
+// `presses` presses at `place` after one that warms up (kept as `first`).
+async function typeAt(app, surface, place, presses) {
   const shown = await app.script(placeCaret, surface, place);
-  const presses = [];
-  for (let press = 0; press < PRESSES + 1; press++) {
+  const times = [];
+  for (let press = 0; press < presses + 1; press++) {
     await app.script(pressProbe, FRAME_WINDOW_MS);
     await app.session.actions().sendKeys('x').perform();
     const probe = await pollFor(
@@ -141,12 +158,12 @@ async function typeAt(app, surface, place) {
     };
     // The first press only warms up, except that the first one after opening
     // is what a user meets first: it is shown on its own.
-    if (press > 0) presses.push(figures);
-    else presses.first = figures;
+    if (press > 0) times.push(figures);
+    else times.first = figures;
   }
   const typed = await app.script(`const { surface, index } = window.__typingBlock; return surface.children[index].textContent`);
-  if (typed !== shown + 'x'.repeat(PRESSES + 1)) throw new Error(`the ${place} block does not hold what was typed: …${typed.slice(-40)}`);
-  return presses;
+  if (typed !== shown + 'x'.repeat(presses + 1)) throw new Error(`the ${place} block does not hold what was typed: …${typed.slice(-40)}`);
+  return times;
 }
 
 async function autoSaveFrame(app) {
@@ -203,19 +220,25 @@ async function main() {
       'the whole document in the editor',
       OPEN_LIMIT_MS,
     );
-    console.log(`Typing in the WYSIWYG editor, ${PRESSES} presses at each place after one warm-up, medians:`);
-    const editor = {};
-    for (const place of ['end', 'middle']) {
-      editor[place] = await typeAt(app, wysiwygEditor, place);
-      editor[`${place} save`] = await autoSaveFrame(app);
-    }
-    await app.script(showReference);
-    const reference = {};
-    for (const place of ['end', 'middle']) reference[place] = await typeAt(app, referenceSurface, place);
-    const { first } = editor.end;
+    const presses = ROUNDS * PRESSES_PER_ROUND;
+    console.log(`Typing in the WYSIWYG editor, ${presses} presses at each place in ${ROUNDS} rounds, each after one warm-up; medians:`);
+    const { first } = await typeAt(app, surfaces.editor, 'end', 0);
     console.log(`  the first press after opening: keydown → painted ${ms(first.painted)}, longest frame in the next second ${ms(first.longest)}`);
-    for (const place of ['end', 'middle']) report(place, editor[place], reference[place]);
-    const saves = [editor['end save'], editor['middle save']];
+    await app.script(makeReference);
+    const times = { editor: {}, reference: {} };
+    const saves = [];
+    for (const place of ['end', 'middle']) {
+      for (const surface of ['editor', 'reference']) times[surface][place] = [];
+      for (let round = 0; round < ROUNDS; round++) {
+        for (const surface of ['reference', 'editor']) {
+          await app.script(showSurface, surface === 'reference');
+          times[surface][place].push(...(await typeAt(app, surfaces[surface], place, PRESSES_PER_ROUND)));
+        }
+      }
+      // The editor is shown, its last edit not saved yet.
+      saves.push(await autoSaveFrame(app));
+    }
+    for (const place of ['end', 'middle']) report(place, times.editor[place], times.reference[place]);
     console.log(`  longest frame from the last press until the auto save wrote: ${saves.map(ms).join(', ')}   target ≤ ${FRAME_TARGET_MS} ms: ${Math.max(...saves) <= FRAME_TARGET_MS ? 'within' : 'OVER'}`);
     console.log(`Load average at the end: ${load()}`);
     if (!(await statusText(app, 'save-status'))?.startsWith('已自动保存')) throw new Error('the typed text was not auto-saved');
