@@ -15,6 +15,8 @@ describe('countText', () => {
     ['a\r\nb\r\n', 2, 5],
     ['\r\n', 1, 1],
     ['a\r', 1, 2],
+    ['a\n\nb\n', 3, 4],
+    ['\n\na', 3, 3],
   ])('counts %j as %i lines and %i characters', (text, lines, chars) => {
     expect(countText(text)).toEqual({ lines, chars });
   });

@@ -111,6 +111,29 @@ describe('MilkdownEditor', () => {
     expect(onChange).toHaveBeenCalledTimes(1);
   });
 
+  // The Markdown is written a step at a time after a pause; these stop after
+  // its first step.
+  it('flushes the whole text at once while the Markdown is being written', async () => {
+    const { editable, onChange, binding } = await showEditor('Hello\n\n- one\n- two\n\nBye\n');
+    await typeAtStart(editable, 'Oh ');
+    await wait(199);
+    await act(() => vi.advanceTimersToNextTimerAsync());
+    binding.flushChanges();
+    expect(onChange.mock.calls).toStrictEqual([['Oh Hello\n\n- one\n- two\n\nBye\n']]);
+    await wait(2000);
+    expect(onChange).toHaveBeenCalledTimes(1);
+  });
+
+  it('drops a write under way when an edit comes, and reports the latest text once', async () => {
+    const { editable, onChange } = await showEditor('Hello\n\n- one\n- two\n\nBye\n');
+    await typeAtStart(editable, 'a');
+    await wait(199);
+    await act(() => vi.advanceTimersToNextTimerAsync());
+    await typeAtStart(editable, 'b');
+    await wait(2000);
+    expect(onChange.mock.calls).toStrictEqual([['baHello\n\n- one\n- two\n\nBye\n']]);
+  });
+
   it('reports a heading edit once', async () => {
     const { editable, onChange, binding } = await showEditor('# Title\n\nText\n');
     await typeAtStart(editable, 'New ', 'h1');

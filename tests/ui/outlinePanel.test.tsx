@@ -4,6 +4,7 @@ import { act, cleanup, fireEvent, render, screen } from '@testing-library/react'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setDocumentText, setSourceView } from '../../ui/editor/documentState';
 import { OutlinePanel } from '../../ui/editor/OutlinePanel';
+import { touchesHeadings, wysiwygHeadings } from '../../ui/editor/outlineDom';
 import { useAppStore } from '../../ui/store/useAppStore';
 
 const path = '/notes/outline.md';
@@ -121,6 +122,48 @@ describe('OutlinePanel', () => {
     root.querySelector('h2')!.textContent = 'B';
     await act(() => Promise.resolve());
     expect(rows().map(([text]) => text)).toEqual(['A', 'B', 'C']);
+  });
+
+  // Changes of an editor page, whether they may change its headings, made
+  // one after another on the page below.
+  const page = '<h1>A</h1><p>text</p><h2>B</h2><blockquote><p>q</p></blockquote><ul><li><p>item</p></li></ul><p>end</p>';
+  const element = (tag: string, text: string) => Object.assign(document.createElement(tag), { textContent: text });
+  const changes: [string, (root: HTMLElement) => void, boolean][] = [
+    ['typing into a paragraph', (root) => void ((root.querySelector('p')!.firstChild as Text).data += 'x'), false],
+    ['a paragraph added', (root) => root.append(element('p', 'more')), false],
+    ['typing into a list item', (root) => void ((root.querySelector('li p')!.firstChild as Text).data += 'x'), false],
+    ['typing into a heading', (root) => void ((root.querySelector('h2')!.firstChild as Text).data += 'x'), true],
+    ['a paragraph replaced by a heading', (root) => root.querySelector('p')!.replaceWith(element('h3', 'New')), true],
+    ['a heading put into a quote', (root) => root.querySelector('blockquote')!.append(element('h4', 'Quoted')), true],
+    ['a block holding a heading removed', (root) => root.querySelector('blockquote')!.remove(), true],
+    ['a heading given another level', (root) => root.querySelector('h2')!.replaceWith(element('h5', 'B')), true],
+    ['a heading emptied', (root) => void (root.querySelector('h1')!.textContent = ''), true],
+    ['a heading\'s text node replaced', (root) => root.querySelector('h5')!.replaceChildren(document.createTextNode('B2')), true],
+  ];
+
+  it.each(changes)('tells whether %s may change the headings', (_name, change, touches) => {
+    const root = wysiwygPage(page);
+    // The changes before this one, so that each finds its page.
+    const index = changes.findIndex(([, other]) => other === change);
+    for (const [, earlier] of changes.slice(0, index)) earlier(root);
+    const observer = new MutationObserver(() => {});
+    observer.observe(root, { childList: true, subtree: true, characterData: true });
+    change(root);
+    expect(touchesHeadings(observer.takeRecords())).toBe(touches);
+    observer.disconnect();
+  });
+
+  it('keeps the WYSIWYG list equal to the page\'s headings read afresh after each change', async () => {
+    const root = wysiwygPage(page);
+    show(path, false);
+    render(<OutlinePanel />);
+    wait(300);
+    for (const [, change] of changes) {
+      change(root);
+      await act(() => Promise.resolve());
+      expect(entries()).toEqual(wysiwygHeadings(root).map((heading) => heading.text));
+    }
+    expect(entries()).toEqual(['New', 'B2']);
   });
 
   it('reads a WYSIWYG editor shown only after the start delay, as a long document is', () => {

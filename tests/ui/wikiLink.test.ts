@@ -191,9 +191,19 @@ describe('wikiLinkPlugin after edits', () => {
     ['deleting across paragraphs', (state) => state.tr.delete(3, 24)],
     ['replacing the whole document', (state) => state.tr.replaceWith(0, state.doc.content.size, paragraphs('[[New]] and [[Old]]').content)],
     ['two steps in one transaction', (state) => state.tr.insertText('[[Z]] ', 1).insertText('[[Y]]', state.doc.content.size - 1)],
+    // A mark moves no text: the step's map is empty, yet the link is cut.
+    ['a mark put over half a link', (state) => state.tr.addMark(2, 4, schema.marks.strong.create())],
   ])('%s', (_name, edit) => {
     const start = stateOf(paragraphs('[[A]] then [[B', ']] more [[C]]', 'last [[D|d]]'));
     const end = start.apply(edit(start));
+    expect(kept(end)).toStrictEqual(asFound(end.doc));
+  });
+
+  it('finds a link again once the mark that cut it is taken off', () => {
+    const start = stateOf(paragraphs([schema.text('[['), schema.text('No', [schema.marks.strong.create()]), schema.text('te]]')]));
+    expect(kept(start)).toStrictEqual([]);
+    const end = start.apply(start.tr.removeMark(1, start.doc.content.size - 1, schema.marks.strong));
+    expect(kept(end)).toHaveLength(1);
     expect(kept(end)).toStrictEqual(asFound(end.doc));
   });
 });

@@ -1,16 +1,17 @@
 import { defaultValueCtx, Editor, parserCtx, remarkCtx, rootCtx, serializerCtx } from '@milkdown/kit/core';
 import type { MilkdownPlugin } from '@milkdown/kit/ctx';
-import { commonmark, headingIdGenerator, syncHeadingIdPlugin } from '@milkdown/kit/preset/commonmark';
+import { commonmark, headingIdGenerator, syncHeadingIdPlugin, syncListOrderPlugin } from '@milkdown/kit/preset/commonmark';
 import { Slice } from '@milkdown/kit/prose/model';
 import { Plugin } from '@milkdown/kit/prose/state';
 import { gfm } from '@milkdown/kit/preset/gfm';
 import type { Root } from '@milkdown/kit/transformer';
 import { $prose, $remark } from '@milkdown/kit/utils';
-import { prism } from '@milkdown/plugin-prism';
 import { Milkdown, MilkdownProvider, useEditor } from '@milkdown/react';
 import '@milkdown/kit/prose/view/style/prosemirror.css';
 import '@milkdown/kit/prose/tables/style/tables.css';
 import { memo, useCallback, useEffect, useLayoutEffect, useRef } from 'react';
+import { codeHighlightPlugin } from './codeHighlight';
+import { listOrderPlugin } from './listOrderPlugin';
 import { milkdownHistory } from './milkdownHistory';
 import { localImageView } from './milkdownLocalImages';
 import { MilkdownSession } from './milkdownSession';
@@ -27,11 +28,18 @@ export interface MilkdownEditorProps {
 }
 
 const wikiLink = $prose(() => wikiLinkPlugin);
+const codeHighlight = $prose(() => codeHighlightPlugin);
 
 // Headings get no id. Made from the heading's text, an id could be that of
 // one of the program's own elements; nothing in the program uses them; and
 // giving them out rewrites every heading of a just-opened document.
-const commonmarkPlugins = commonmark.filter((plugin) => plugin !== syncHeadingIdPlugin);
+// Lists are numbered by a plugin that looks only at the blocks an edit
+// changed, in the place of the preset's, which walks the whole document on
+// every keystroke.
+const listOrder = $prose(() => listOrderPlugin);
+const commonmarkPlugins = commonmark
+  .filter((plugin) => plugin !== syncHeadingIdPlugin)
+  .map((plugin) => (plugin === syncListOrderPlugin ? listOrder : plugin));
 const noHeadingId = () => '';
 
 // An image written without a title is read with a null one, which the
@@ -108,7 +116,7 @@ function EditorRoot({ content, onChange, scrollPosRef }: MilkdownEditorProps) {
       .use(untitledImages)
       .use(localImageView)
       .use(sessionPlugins(session, loaded, root, scrollPosRef))
-      .use(prism)
+      .use(codeHighlight)
       .use(wikiLink)
       .use(milkdownHistory);
   }, []);

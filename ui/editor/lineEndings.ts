@@ -17,12 +17,13 @@ export function lineEndingOf(text: string): LineEnding {
   return first === null ? '\n' : (first[0] as LineEnding);
 }
 
-// The text with every line ending as "\n".
+// The text with every line ending as "\n". A text without "\r" is that
+// already: a long document is not copied on every save for nothing.
 export function editorText(text: string): string {
-  return text.replace(anyLineEnding, '\n');
+  return text.includes('\r') ? text.replace(anyLineEnding, '\n') : text;
 }
 
 // The text with every line ending in the form `ending`.
 export function textWithLineEnding(text: string, ending: LineEnding): string {
-  return text.replace(anyLineEnding, ending);
+  return ending === '\n' ? editorText(text) : text.replace(anyLineEnding, ending);
 }

@@ -69,6 +69,9 @@ export class MilkdownSession {
 
   // Every transaction that changed the document: its Markdown is made once
   // the edits pause for `serializeDelay`, and reported `reportDelay` later.
+  // The Markdown is made a step at a time, each step in a task of its own,
+  // so that the page keeps drawing while a long document is written; an edit
+  // meanwhile drops the unfinished write along with the timer.
   docChanged(doc: ProseNode): void {
     if (!this.mounted || this.#closed) return;
     clearTimeout(this.#serializeTimer);
@@ -77,9 +80,18 @@ export class MilkdownSession {
 
   #serializeChanged(doc: ProseNode): void {
     if (!this.#write || doc === this.#reportedDoc) return;
-    this.#pending = { doc, markdown: this.#write(doc) };
-    clearTimeout(this.#reportTimer);
-    this.#reportTimer = setTimeout(() => this.#reportPending(), reportDelay);
+    const steps = this.#write.steps(doc);
+    const step = () => {
+      const next = steps.next();
+      if (!next.done) {
+        this.#serializeTimer = setTimeout(step, 0);
+        return;
+      }
+      this.#pending = { doc, markdown: next.value };
+      clearTimeout(this.#reportTimer);
+      this.#reportTimer = setTimeout(() => this.#reportPending(), reportDelay);
+    };
+    step();
   }
 
   // Reports at once an edit that has not been reported yet.

@@ -21,6 +21,22 @@ export function wysiwygHeadings(root: Element): OutlineHeading[] {
   return headings;
 }
 
+function holdsHeading(node: Node): boolean {
+  return node instanceof Element && (node.matches(headingElements) || node.querySelector(headingElements) !== null);
+}
+
+// Whether a change of the editor's page may change its headings: a heading
+// added or removed, alone or inside another block, or a change inside a
+// heading. Typing into any other block changes none, and a long document's
+// headings are not read again for it.
+export function touchesHeadings(records: MutationRecord[]): boolean {
+  return records.some((record) => {
+    const target = record.target instanceof Element ? record.target : record.target.parentElement;
+    if (target?.closest(headingElements)) return true;
+    return [...record.addedNodes, ...record.removedNodes].some(holdsHeading);
+  });
+}
+
 // The `index` of the last heading at or above `line` (from 0); -1 when the
 // line lies above the first heading, null without headings.
 export function headingAtLine(headings: OutlineHeading[], line: number): number | null {

@@ -9,7 +9,25 @@ export interface SyntaxBlock {
 // The top-level nodes of a text as the editor reads it, after its own
 // transforms (which drop link definitions, for instance).
 export type ParseBlocks = (text: string) => SyntaxBlock[];
-export type WriteMarkdown = (doc: ProseNode) => string;
+
+// Work done a step at a time: the generator stops before each step that
+// costs (one parse or one serialization of a few blocks), so a caller can
+// spread a long document's write over several tasks and let the page draw
+// between them.
+export type Steps<T> = Generator<void, T, void>;
+
+export type Serialize = (doc: ProseNode) => string;
+
+export interface WriteMarkdown {
+  (doc: ProseNode): string;
+  // The same write, a step at a time.
+  steps(doc: ProseNode): Steps<string>;
+}
+
+// Blocks gone through in one step, between two stops, where a step walks
+// all of them (cutting the loaded text, lining the document up with it,
+// joining the pieces).
+const blocksPerStep = 2000;
 
 // A loaded text cut at its top-level blocks: each block's source with its
 // node, and, as items without a node, the text between blocks that makes no
@@ -52,26 +70,35 @@ export function sourceKeepingWriter(
   loaded: ProseNode,
   loadedBlocks: SyntaxBlock[] | null,
   parseBlocks: ParseBlocks,
-  serialize: WriteMarkdown,
+  serialize: Serialize,
 ): WriteMarkdown {
   // Made on the first write: an editor only looked at costs nothing.
   let layout: Layout | null | undefined;
   const shapes = new Map<number, string[]>();
-  return (doc) => {
-    if (layout === undefined) layout = loadedBlocks && readLayout(text, loaded, loadedBlocks);
+  function* steps(doc: ProseNode): Steps<string> {
+    if (layout === undefined) layout = loadedBlocks ? yield* readLayout(text, loaded, loadedBlocks) : null;
     if (!layout) return serialize(doc);
-    const pieces = cutIntoPieces(doc, layout, serialize);
-    return (pieces.length > 0 && joinPieces(pieces, layout, parseBlocks, shapes)) || serialize(doc);
-  };
+    const pieces = yield* cutIntoPieces(doc, layout, serialize);
+    return (pieces.length > 0 && (yield* joinPieces(pieces, layout, parseBlocks, shapes))) || serialize(doc);
+  }
+  return Object.assign((doc: ProseNode) => finish(steps(doc)), { steps });
 }
 
-function readLayout(text: string, doc: ProseNode, blocks: SyntaxBlock[]): Layout | null {
+function finish<T>(steps: Steps<T>): T {
+  for (;;) {
+    const next = steps.next();
+    if (next.done) return next.value;
+  }
+}
+
+function* readLayout(text: string, doc: ProseNode, blocks: SyntaxBlock[]): Steps<Layout | null> {
   const layout: Layout = { items: [], spaces: [], itemOfNode: new Map() };
   // A text without blocks shows as one empty paragraph of the editor's own.
   const onlyFiller = blocks.length === 0 && doc.childCount === 1 && doc.child(0).content.size === 0;
   if (blocks.length !== doc.childCount && !onlyFiller) return null;
   let at = 0;
   for (const [index, block] of blocks.entries()) {
+    if (index > 0 && index % blocksPerStep === 0) yield;
     const start = block.position?.start.offset;
     const end = block.position?.end.offset;
     const node = doc.child(index);
@@ -104,29 +131,30 @@ function addGap(layout: Layout, gap: string): void {
 // Walks the document's blocks against the loaded items. Loaded blocks passed
 // over are gone; the changed blocks met meanwhile take the place of the last
 // of them, and the loaded items without a node all stay.
-function cutIntoPieces(doc: ProseNode, layout: Layout, serialize: WriteMarkdown): Piece[] {
+function* cutIntoPieces(doc: ProseNode, layout: Layout, serialize: Serialize): Steps<Piece[]> {
   const { items } = layout;
   const pieces: Piece[] = [];
   let next = 0;
   let run: ProseNode[] = [];
 
-  const addRun = (replaced: number) => {
+  function* addRun(replaced: number): Steps<void> {
     if (run.length === 0) return;
+    yield;
     // An empty last paragraph writes nothing.
     const written = serialize(doc.copy(Fragment.fromArray(run))).replace(/\n+$/, '');
     if (written.trim() !== '') pieces.push({ text: written, loaded: -1, replaced });
     run = [];
-  };
-  const passTo = (stop: number) => {
+  }
+  function* passTo(stop: number): Steps<void> {
     let replaced = -1;
     for (let index = next; index < stop; index += 1) if (items[index].node) replaced = index;
-    if (replaced < 0) addRun(-1);
+    if (replaced < 0) yield* addRun(-1);
     for (let index = next; index < stop; index += 1) {
       if (!items[index].node) pieces.push({ text: items[index].text, loaded: index, replaced: -1 });
-      if (index === replaced) addRun(replaced);
+      if (index === replaced) yield* addRun(replaced);
     }
     next = stop;
-  };
+  }
   const keptAt = (node: ProseNode): number => {
     const same = layout.itemOfNode.get(node);
     if (same !== undefined && same >= next) return same;
@@ -135,33 +163,43 @@ function cutIntoPieces(doc: ProseNode, layout: Layout, serialize: WriteMarkdown)
     return expected < items.length && items[expected].node!.eq(node) ? expected : -1;
   };
 
-  doc.forEach((node) => {
+  for (let index = 0; index < doc.childCount; index += 1) {
+    if (index > 0 && index % blocksPerStep === 0) yield;
+    const node = doc.child(index);
     const at = keptAt(node);
     if (at < 0) {
       run.push(node);
-      return;
+      continue;
     }
-    passTo(at);
+    yield* passTo(at);
     pieces.push({ text: items[at].text, loaded: at, replaced: -1 });
     next = at + 1;
-  });
-  passTo(items.length);
+  }
+  yield* passTo(items.length);
   return pieces;
 }
 
-function joinPieces(pieces: Piece[], layout: Layout, parseBlocks: ParseBlocks, shapes: Map<number, string[]>): string | null {
+function* joinPieces(pieces: Piece[], layout: Layout, parseBlocks: ParseBlocks, shapes: Map<number, string[]>): Steps<string | null> {
   const { spaces } = layout;
+  const written = new Map<Piece, string[]>();
+  const shape = (piece: Piece) => shapeOf(piece, parseBlocks, shapes, written);
   const first = pieces[0];
-  let text = first.loaded === 0 ? spaces[0] : upToLastLineBreak(spaces[0]);
+  // Joined once at the end: a text grown by one piece at a time would be
+  // copied into one string later, by whatever reads it first.
+  const parts = [first.loaded === 0 ? spaces[0] : upToLastLineBreak(spaces[0])];
   for (const [index, piece] of pieces.entries()) {
-    text += piece.text;
+    if (index > 0 && index % blocksPerStep === 0) yield;
+    parts.push(piece.text);
     const following = pieces[index + 1];
     if (!following) break;
-    const space = spaceBetween(piece, following, layout, (part) => shapeOf(part, parseBlocks, shapes));
+    // Loaded neighbours keep the space between them.
+    const kept = piece.loaded >= 0 && following.loaded === piece.loaded + 1;
+    const space = kept ? spaces[following.loaded] : yield* spaceBetween(piece, following, layout, shape);
     if (space === null) return null;
-    text += space;
+    parts.push(space);
   }
-  return text + ending(pieces[pieces.length - 1], layout);
+  parts.push(ending(pieces[pieces.length - 1], layout));
+  return parts.join('');
 }
 
 // A loaded last item keeps the text's end. Without loaded items, the one
@@ -172,30 +210,35 @@ function ending(last: Piece, { items, spaces }: Layout): string {
   return items.length === 0 ? '\n' : fromFirstLineBreak(end);
 }
 
-// Loaded neighbours keep the space between them. A changed piece keeps the
-// space it had on that side when it took the place of a loaded block,
-// otherwise it gets the serializer's blank line; either only when the two
-// pieces read as the same blocks joined as apart.
-function spaceBetween(before: Piece, after: Piece, layout: Layout, shape: (piece: Piece) => string[]): string | null {
+// A changed piece keeps the space it had on that side when it took the place
+// of a loaded block, otherwise it gets the serializer's blank line; either
+// only when the two pieces read as the same blocks joined as apart.
+function* spaceBetween(before: Piece, after: Piece, layout: Layout, shape: (piece: Piece) => Steps<string[]>): Steps<string | null> {
   const { spaces } = layout;
-  if (before.loaded >= 0 && after.loaded === before.loaded + 1) return spaces[after.loaded];
   const candidates: string[] = [];
   if (after.replaced >= 0 && before.loaded >= 0 && before.loaded === after.replaced - 1) {
     candidates.push(upToLastLineBreak(spaces[after.replaced]));
   }
   if (before.replaced >= 0 && after.loaded === before.replaced + 1) candidates.push(fromFirstLineBreak(spaces[after.loaded]));
   candidates.push(blockSeparator);
-  const apart = [...shape(before), ...shape(after)].join();
-  const readsApart = (space: string) => shape({ text: before.text + space + after.text, loaded: -1, replaced: -1 }).join() === apart;
-  return candidates.find((space) => space.includes('\n') && readsApart(space)) ?? null;
+  const apart = [...(yield* shape(before)), ...(yield* shape(after))].join();
+  for (const space of candidates) {
+    if (!space.includes('\n')) continue;
+    const joined = yield* shape({ text: before.text + space + after.text, loaded: -1, replaced: -1 });
+    if (joined.join() === apart) return space;
+  }
+  return null;
 }
 
-// The types of the top-level blocks a piece reads as; kept for loaded items.
-function shapeOf(piece: Piece, parseBlocks: ParseBlocks, shapes: Map<number, string[]>): string[] {
-  const kept = piece.loaded >= 0 ? shapes.get(piece.loaded) : undefined;
+// The types of the top-level blocks a piece reads as: kept in `shapes` by
+// loaded item, and in `written` by piece for the rest of one write.
+function* shapeOf(piece: Piece, parseBlocks: ParseBlocks, shapes: Map<number, string[]>, written: Map<Piece, string[]>): Steps<string[]> {
+  const kept = piece.loaded >= 0 ? shapes.get(piece.loaded) : written.get(piece);
   if (kept) return kept;
+  yield;
   const shape = parseBlocks(piece.text).map((block) => block.type);
   if (piece.loaded >= 0) shapes.set(piece.loaded, shape);
+  else written.set(piece, shape);
   return shape;
 }
 

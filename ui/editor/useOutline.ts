@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
 import { getDocumentText, getSourceView } from './documentState';
 import { extractHeadings, type OutlineHeading } from './headings';
-import { headingAtLine, wysiwygHeadings, wysiwygRoot } from './outlineDom';
+import { headingAtLine, touchesHeadings, wysiwygHeadings, wysiwygRoot } from './outlineDom';
 
 // The editor needs a moment after a change of document or mode to show it.
 const startDelay = 300;
@@ -10,8 +10,8 @@ const caretEvents = ['keyup', 'click', 'mouseup'] as const;
 
 // The active document's headings, kept current while the panel is open: in
 // source mode the text is scanned every second, in WYSIWYG mode the editor's
-// heading elements on every change of its page content, and whenever the
-// editor shown is another. The list stays as
+// heading elements on every change of its page content that may touch them,
+// and whenever the editor shown is another. The list stays as
 // it was until the next scan, and is emptied only when no document is active.
 export function useOutlineHeadings(activeFile: string | null, sourceMode: boolean): OutlineHeading[] {
   const [headings, setHeadings] = useState<OutlineHeading[]>([]);
@@ -41,7 +41,9 @@ export function useOutlineHeadings(activeFile: string | null, sourceMode: boolea
         if (!current) return;
         const collect = () => setHeadings(wysiwygHeadings(current));
         collect();
-        observer = new MutationObserver(collect);
+        observer = new MutationObserver((records) => {
+          if (touchesHeadings(records)) collect();
+        });
         observer.observe(current, { childList: true, subtree: true, characterData: true });
       };
       follow();

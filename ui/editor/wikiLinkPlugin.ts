@@ -2,6 +2,7 @@ import type { Node as ProseNode } from '@milkdown/kit/prose/model';
 import { Plugin, PluginKey, type Transaction } from '@milkdown/kit/prose/state';
 import { Decoration, DecorationSet, type EditorView } from '@milkdown/kit/prose/view';
 import { useAppStore } from '../store/useAppStore';
+import { changedRanges } from './changedRanges';
 
 // Wiki links ("[[target]]" and "[[target|alias]]") are drawn over the text as
 // typed: the brackets and the alias stay in the document, so the Markdown
@@ -54,17 +55,6 @@ export function wikiLinkDecorations(doc: ProseNode): DecorationSet {
   const decorations: Decoration[] = [];
   linksIn(doc, 0, decorations);
   return DecorationSet.create(doc, decorations);
-}
-
-// The ranges of the new document that a transaction wrote, each mapped
-// through the steps after it.
-function changedRanges(tr: Transaction): [number, number][] {
-  const ranges: [number, number][] = [];
-  tr.mapping.maps.forEach((map, index) => {
-    const after = tr.mapping.slice(index + 1);
-    map.forEach((_oldFrom, _oldTo, from, to) => ranges.push([after.map(from, -1), after.map(to, 1)]));
-  });
-  return ranges;
 }
 
 // The set after a change: the old decorations mapped through it, and only

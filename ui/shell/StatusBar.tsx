@@ -58,12 +58,16 @@ function DocumentCounts() {
 // encoding button are written by the document code through their ids, so the
 // bar never renders their text as children (see useSharedText). Every text
 // keeps to one line: the controls on the right never shrink, and a save
-// message too long for what is left is cut.
+// message too long for what is left is cut. The bar's size never follows its
+// texts (a fixed height, the column's width), and it says so with size and
+// layout containment: a new count or save message then lays out the bar
+// alone, not the editor beside it, which for a long document took longer than
+// a frame.
 export function StatusBar() {
   return (
     <footer
       data-testid="status-bar"
-      className="h-7 flex items-center px-4 bg-sidebar-bg border-t border-border text-xs font-ui shrink-0 overflow-visible"
+      className="h-7 flex items-center px-4 bg-sidebar-bg border-t border-border text-xs font-ui shrink-0 overflow-visible [contain:size_layout]"
     >
       <div className="flex-1 min-w-0 overflow-hidden whitespace-nowrap">
         <span id="save-status" />
