@@ -12,10 +12,15 @@ import { pieceParser } from './pieceWorkers';
 
 // Loads a long text into the WYSIWYG editor a piece at a time: the editor
 // opens with the first screen of text, and the other pieces follow as they
-// are read, outside the history. Until the last one is in, the editor is not
-// editable and shows that it is loading, reports nothing, and a save or a
-// flush finds no binding of it and takes the loaded text; Markdown inserted
+// are read, outside the history. Until the last one is in, the editor shows
+// that it is loading and refuses edits, reports nothing, and a save or a
+// flush finds nothing to report and takes the loaded text; Markdown inserted
 // meanwhile (a pasted image's link) waits for the end.
+//
+// The editable element stays editable meanwhile: turning it on at the end
+// would have the web view lay the whole document out again, which takes
+// about as long as the loading itself. Edits are refused at their events
+// instead, and any other change of the document is dropped.
 
 const loadingKey = new PluginKey('pieced-load');
 
@@ -74,14 +79,33 @@ export class MilkdownPiecedLoad {
     return this.#loading;
   }
 
-  // The view is not editable while the pieces come in.
   readonly plugin = $prose(
     () =>
       new Plugin({
         key: loadingKey,
-        props: { editable: () => !this.#loading },
+        filterTransaction: (tr) => !this.#loading || !tr.docChanged || tr.getMeta(loadingKey) === true,
+        props: {
+          handleKeyDown: (_view, event) => this.#loading && editsText(event),
+          handleDOMEvents: {
+            beforeinput: (_view, event) => this.#refuse(event),
+            paste: (_view, event) => this.#refuse(event),
+            drop: (_view, event) => this.#refuse(event),
+            cut: (_view, event) => this.#refuse(event),
+            // A composition cannot be refused; leaving the editor ends it.
+            compositionstart: (view) => {
+              if (this.#loading) (view.dom as HTMLElement).blur();
+              return this.#loading;
+            },
+          },
+        },
       }),
   );
+
+  #refuse(event: Event): boolean {
+    if (!this.#loading) return false;
+    event.preventDefault();
+    return true;
+  }
 
   // Appends the other pieces to `view`, then calls `loaded` with the whole
   // text's top-level syntax nodes. Pieces that do not fit are replaced by
@@ -105,7 +129,7 @@ export class MilkdownPiecedLoad {
       this.#replace(view, this.#readInOnePass(ctx));
       blocks = this.#onePassBlocks ?? [];
     }
-    this.#end(view);
+    this.#end();
     loaded(blocks);
   }
 
@@ -116,7 +140,7 @@ export class MilkdownPiecedLoad {
       if (replacesShown || this.#shown === 0) tr.replaceWith(0, tr.doc.content.size, piece.nodes);
       else tr.insert(tr.doc.content.size, piece.nodes);
       this.#shown = (replacesShown ? 0 : this.#shown) + piece.nodes.length;
-      view.dispatch(tr.setMeta('addToHistory', false));
+      view.dispatch(tr.setMeta('addToHistory', false).setMeta(loadingKey, true));
     }
     // The page lays out and paints what came before the next piece.
     return new Promise((resolve) => setTimeout(resolve, 0));
@@ -124,14 +148,13 @@ export class MilkdownPiecedLoad {
 
   #replace(view: EditorView, doc: ProseNode): void {
     const tr = view.state.tr.replaceWith(0, view.state.doc.content.size, doc.content);
-    view.dispatch(tr.setMeta('addToHistory', false));
+    view.dispatch(tr.setMeta('addToHistory', false).setMeta(loadingKey, true));
   }
 
-  #end(view: EditorView): void {
+  #end(): void {
     this.#loading = false;
     if (this.#binding) clearEditorBinding(this.#binding);
     this.#binding = null;
-    view.setProps({});
     this.#onLoading(false);
   }
 
@@ -152,6 +175,13 @@ export class MilkdownPiecedLoad {
       this.#onLoading(false);
     }
   }
+}
+
+// Keys that change the text; moving, selecting and the shell's shortcuts
+// go on working.
+function editsText(event: KeyboardEvent): boolean {
+  if (['Enter', 'Backspace', 'Delete', 'Tab'].includes(event.key)) return true;
+  return event.key.length === 1 && !event.ctrlKey && !event.metaKey && !event.altKey;
 }
 
 function editorReading(ctx: Ctx): EditorReading {

@@ -118,14 +118,20 @@ export class PiecedReading {
     this.#parser.close();
   }
 
+  // Pieces that came in together are shown together: each showing costs the
+  // editor a pass over the whole document.
   async #round(
     sent: Promise<PieceResult>[],
     reading: EditorReading,
     show: ShowPiece,
     replacesShown: boolean,
   ): Promise<{ results: PieceResult[]; blocks: TreeNode[] } | null> {
+    const arrived = sent.map(() => false);
+    sent.forEach((pending, index) => pending.then(() => (arrived[index] = true), () => {}));
     const results: PieceResult[] = [];
     const blocks: TreeNode[] = [];
+    let batch: ReadPiece = { nodes: [], blocks: [] };
+    let replacing = replacesShown;
     for (const [index, pending] of sent.entries()) {
       let result: PieceResult;
       try {
@@ -139,7 +145,11 @@ export class PiecedReading {
       if (!piece) return null;
       results.push(result);
       blocks.push(...piece.blocks);
-      await show(piece, replacesShown && index === 0);
+      batch = { nodes: [...batch.nodes, ...piece.nodes], blocks: [...batch.blocks, ...piece.blocks] };
+      if (!last && arrived[index + 1]) continue;
+      await show(batch, replacing);
+      batch = { nodes: [], blocks: [] };
+      replacing = false;
       if (this.#cancelled) return null;
     }
     return { results, blocks };
