@@ -6,45 +6,94 @@ export function pieceParserCount(): number {
   return Math.max(1, Math.min(4, (navigator.hardwareConcurrency || 2) - 1));
 }
 
-type Waiting = { resolve: (result: PieceResult) => void; reject: (reason: Error) => void };
+type Waiting = { resolve: (result: PieceResult) => void; reject: (reason: Error) => void; worker: Worker };
 
-// Reads pieces in `count` module workers, each request in the next worker
-// in turn. A worker that fails fails every piece it holds; the reading then
-// goes on in one pass.
-export function workerPieceParser(count: number): PieceParser {
-  const waiting = new Map<number, Waiting & { worker: Worker }>();
-  const failAll = (worker: Worker | null, reason: string) => {
-    for (const [id, entry] of waiting) {
-      if (worker && entry.worker !== worker) continue;
-      waiting.delete(id);
-      entry.reject(new Error(reason));
-    }
-  };
-  const workers = Array.from({ length: count }, () => {
+// The workers outlive a load for a while: a worker reads its first pieces
+// several times slower than the later ones, while the engine compiles the
+// parser, and documents are often opened again soon.
+const keepAliveMs = 30_000;
+
+interface WorkerPool {
+  workers: Worker[];
+  waiting: Map<number, Waiting>;
+  next: number;
+  users: number;
+  idleTimer?: ReturnType<typeof setTimeout>;
+}
+
+let pool: WorkerPool | null = null;
+
+function createPool(count: number): WorkerPool {
+  const created: WorkerPool = { workers: [], waiting: new Map(), next: 0, users: 0 };
+  created.workers = Array.from({ length: count }, () => {
     const worker = new Worker(new URL('./pieceParse.worker.ts', import.meta.url), { type: 'module' });
     worker.onmessage = (event: MessageEvent<string>) => {
       const answer = JSON.parse(event.data) as { id: number; result?: PieceResult; error?: string };
-      const entry = waiting.get(answer.id);
-      waiting.delete(answer.id);
+      const entry = created.waiting.get(answer.id);
+      created.waiting.delete(answer.id);
       if (answer.result) entry?.resolve(answer.result);
       else entry?.reject(new Error(answer.error ?? 'no answer'));
     };
-    worker.onerror = (event) => failAll(worker, event.message || 'the worker failed');
+    // A worker that fails takes the pool with it; the loads it served read
+    // their text in one pass.
+    worker.onerror = (event) => endPool(created, event.message || 'the worker failed');
     return worker;
   });
-  let next = 0;
+  return created;
+}
+
+function endPool(ended: WorkerPool, reason: string): void {
+  clearTimeout(ended.idleTimer);
+  for (const worker of ended.workers) worker.terminate();
+  for (const entry of ended.waiting.values()) entry.reject(new Error(reason));
+  ended.waiting.clear();
+  if (pool === ended) pool = null;
+}
+
+// Reads pieces in `count` module workers, each request in the next worker
+// in turn.
+export function workerPieceParser(count: number): PieceParser {
+  if (!pool || pool.workers.length !== count) {
+    if (pool) endPool(pool, 'replaced');
+    pool = createPool(count);
+  }
+  const used = pool;
+  clearTimeout(used.idleTimer);
+  used.users += 1;
+  const mine = new Set<number>();
+  let closed = false;
   return {
     parse(request) {
-      const worker = workers[next++ % workers.length];
-      const id = next;
+      if (closed) return Promise.reject(new Error('closed'));
+      const worker = used.workers[used.next % used.workers.length];
+      used.next += 1;
+      const id = used.next;
+      mine.add(id);
       return new Promise<PieceResult>((resolve, reject) => {
-        waiting.set(id, { resolve, reject, worker });
+        const settle = () => mine.delete(id);
+        used.waiting.set(id, {
+          resolve: (result) => (settle(), resolve(result)),
+          reject: (reason) => (settle(), reject(reason)),
+          worker,
+        });
         worker.postMessage({ id, request });
       });
     },
+    // Pieces still being read for a load given up on would hold up the next
+    // one: their workers go.
     close() {
-      for (const worker of workers) worker.terminate();
-      failAll(null, 'closed');
+      if (closed) return;
+      closed = true;
+      used.users -= 1;
+      if (mine.size > 0 && used.users === 0) {
+        endPool(used, 'closed');
+        return;
+      }
+      for (const id of mine) {
+        used.waiting.get(id)?.reject(new Error('closed'));
+        used.waiting.delete(id);
+      }
+      if (used.users === 0 && pool === used) used.idleTimer = setTimeout(() => endPool(used, 'idle'), keepAliveMs);
     },
   };
 }

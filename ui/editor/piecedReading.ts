@@ -100,6 +100,14 @@ export class PiecedReading {
   // Answers the top-level syntax nodes of the whole text, or null when the
   // text is to be read in one pass.
   async rest(reading: EditorReading, show: ShowPiece): Promise<TreeNode[] | null> {
+    try {
+      return await this.#readRest(reading, show);
+    } finally {
+      this.#parser.close();
+    }
+  }
+
+  async #readRest(reading: EditorReading, show: ShowPiece): Promise<TreeNode[] | null> {
     const first = this.#first;
     if (!first) return null;
     const round = await this.#round(this.#sent, reading, show, false);
