@@ -15,7 +15,7 @@ import { milkdownHistory } from './milkdownHistory';
 import { localImageView } from './milkdownLocalImages';
 import { markdownPlugins, noHeadingId } from './milkdownMarkdown';
 import { MilkdownPiecedLoad } from './milkdownPiecedLoad';
-import { MilkdownSession } from './milkdownSession';
+import { MilkdownSession, restoreScroll } from './milkdownSession';
 import { useTypewriterCentring } from './milkdownTypewriter';
 import { readsInPieces } from './piecedReading';
 import { type SyntaxBlock, sourceKeepingWriter } from './sourceKeepingWriter';
@@ -60,17 +60,22 @@ function sessionPlugins(
             const parsed = ctx.get(parserCtx)(markdown);
             view.dispatch(view.state.tr.replaceSelection(Slice.maxOpen(parsed.content)).scrollIntoView());
           };
-          const mount = (loadedBlocks: SyntaxBlock[] | null) => {
+          const mount = (loadedBlocks: SyntaxBlock[] | null, scrollTo: { current: number }) => {
             const write = sourceKeepingWriter(content, view.state.doc, loadedBlocks, parseBlocks, ctx.get(serializerCtx));
-            session.mount(view, write, root, scrollPosRef, insertMarkdown);
+            session.mount(view, write, root, scrollTo, insertMarkdown);
           };
           if (pieced) {
+            // The place of a mode switch is restored once the whole document
+            // is there, at once, unless the view was scrolled meanwhile.
+            const wrapper = root.closest<HTMLElement>('[data-scroll-wrapper]');
+            const scrollTop = wrapper?.scrollTop;
             void pieced.finish(view, ctx, (blocks) => {
-              mount(blocks);
+              if (wrapper && wrapper.scrollTop === scrollTop && scrollPosRef.current >= 0) restoreScroll(wrapper, scrollPosRef.current);
+              mount(blocks, { current: -1 });
               for (const markdown of pieced.takeWaitingInserts()) insertMarkdown(markdown);
             });
           } else {
-            mount(loadedTree?.children ?? null);
+            mount(loadedTree?.children ?? null, scrollPosRef);
           }
           return {
             update: (updated, previous) => {
