@@ -154,7 +154,11 @@ export class PiecedReading {
       results.push(result);
       blocks.push(...piece.blocks);
       batch = { nodes: [...batch.nodes, ...piece.nodes], blocks: [...batch.blocks, ...piece.blocks] };
-      if (!last && arrived[index + 1]) continue;
+      if (!last && arrived[index + 1]) {
+        // The page answers input between two pieces' conversions.
+        await nextTask();
+        continue;
+      }
       await show(batch, replacing);
       batch = { nodes: [], blocks: [] };
       replacing = false;
@@ -162,6 +166,10 @@ export class PiecedReading {
     }
     return { results, blocks };
   }
+}
+
+function nextTask(): Promise<void> {
+  return new Promise((resolve) => setTimeout(resolve, 0));
 }
 
 // The piece through the editor's transforms (the preamble's link definitions
