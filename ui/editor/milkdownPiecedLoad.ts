@@ -75,10 +75,6 @@ export class MilkdownPiecedLoad {
     return doc;
   }
 
-  get loading(): boolean {
-    return this.#loading;
-  }
-
   readonly plugin = $prose(
     () =>
       new Plugin({

@@ -2,7 +2,7 @@ import { parseMarkdownPiece, type PieceResult } from './pieceParsing';
 import type { PieceParser } from './piecedReading';
 
 // How many pieces are read at once: the page keeps one core.
-export function pieceParserCount(): number {
+function pieceParserCount(): number {
   return Math.max(1, Math.min(4, (navigator.hardwareConcurrency || 2) - 1));
 }
 
@@ -52,7 +52,7 @@ function endPool(ended: WorkerPool, reason: string): void {
 
 // Reads pieces in `count` module workers, each request in the next worker
 // in turn.
-export function workerPieceParser(count: number): PieceParser {
+function workerPieceParser(count: number): PieceParser {
   if (!pool || pool.workers.length !== count) {
     if (pool) endPool(pool, 'replaced');
     pool = createPool(count);

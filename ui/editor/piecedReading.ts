@@ -175,7 +175,7 @@ function nextTask(): Promise<void> {
 // The piece through the editor's transforms (the preamble's link definitions
 // in front, so references resolve as in the whole text) and into its nodes;
 // null when the nodes do not match the top-level syntax nodes one to one.
-export function toNodes(result: PieceResult, text: string, { remark, schema }: EditorReading): ReadPiece | null {
+function toNodes(result: PieceResult, text: string, { remark, schema }: EditorReading): ReadPiece | null {
   const root: TreeNode = { type: 'root', children: [...result.preambleLinks, ...result.blocks] };
   const done = remark.runSync(root as never, text) as unknown as TreeNode;
   const blocks = done.children ?? [];
@@ -191,7 +191,7 @@ export function toNodes(result: PieceResult, text: string, { remark, schema }: E
 // Whether the definitions read from a preamble decide references as those of
 // the text do: the same labels defined, and for each link label the first
 // definition's address and title.
-export function sameDefinitions(preamble: DefinitionKey[], text: DefinitionKey[]): boolean {
+function sameDefinitions(preamble: DefinitionKey[], text: DefinitionKey[]): boolean {
   const deciding = (definitions: DefinitionKey[]) => {
     const first = new Map<string, string>();
     for (const { footnote, id, url, title } of definitions) {
