@@ -8,10 +8,11 @@ function pieceParserCount(): number {
 
 type Waiting = { resolve: (result: PieceResult) => void; reject: (reason: Error) => void; worker: Worker };
 
-// The workers outlive a load for a while: a worker reads its first pieces
+// The workers outlive a load for ten seconds: a worker reads its first pieces
 // several times slower than the later ones, while the engine compiles the
-// parser, and documents are often opened again soon.
-const keepAliveMs = 30_000;
+// parser, and a document is often opened again soon; not longer, as idle
+// workers hold memory.
+const keepAliveMs = 10_000;
 
 interface WorkerPool {
   workers: Worker[];
