@@ -26,6 +26,18 @@ function pdfjsData(): Plugin {
   };
 }
 
+// Workers have no document: the Markdown parser's workers decode character
+// references from the entity table rather than through an element.
+function workerEntities(): Plugin {
+  return {
+    name: 'norvane-worker-entities',
+    enforce: 'pre',
+    resolveId(id) {
+      return id === 'decode-named-character-reference' ? `${projectDir}node_modules/decode-named-character-reference/index.js` : null;
+    },
+  };
+}
+
 export default defineConfig({
   root: `${projectDir}ui`,
   // The page is served from the root of the app's own URI scheme.
@@ -33,6 +45,7 @@ export default defineConfig({
   // Vite's and Vitest's caches would otherwise land in ui/node_modules.
   cacheDir: `${projectDir}node_modules/.vite`,
   plugins: [react(), tailwindcss(), pdfjsData()],
+  worker: { format: 'es', plugins: () => [workerEntities()] },
   build: {
     outDir: `${projectDir}dist`,
     emptyOutDir: true,

@@ -8,7 +8,8 @@
 // browser, after another document was shown. A listener on the window takes
 // performance.now() when the click arrives; a check on every animation frame
 // takes it again once the editor shows the document: the WYSIWYG editor
-// holds the last line; in source mode, the source editor is there and the
+// shows the first heading (first screen), then holds the last line and
+// takes keys (whole document editable); in source mode, the source editor is there and the
 // preview shows the document's start (its first heading), and later the
 // preview holds the last heading (the preview fills in slices, one per
 // frame, while the window keeps answering).
@@ -31,6 +32,7 @@ const OPEN_RUNS = 5;
 const KEY_PRESSES = 20;
 const OPEN_LIMIT_MS = 60_000;
 const OPEN_TARGET_MS = 1_500;
+const FIRST_SCREEN_TARGET_MS = 500;
 const KEY_TARGET_MS = 50;
 
 // Takes the time of the next click on the page, and of the first animation
@@ -38,14 +40,15 @@ const KEY_TARGET_MS = 50;
 const openProbe = `
   const [mode, lastLine, firstHeading, lastHeading, limit] = arguments;
   const headings = () => document.querySelectorAll('.markdown-preview h1, .markdown-preview h2');
+  const editor = () => document.querySelector('.milkdown .editor');
   const started = {
-    wysiwyg: () => false,
+    wysiwyg: () => editor()?.querySelector('h1, h2')?.textContent === firstHeading,
     source: () => document.querySelector('.cm-content') !== null && headings()[0]?.textContent === firstHeading,
   }[mode];
   const shown = {
     wysiwyg: () => {
-      const editor = document.querySelector('.milkdown .editor');
-      return editor !== null && (editor.lastElementChild?.textContent ?? '').includes(lastLine);
+      const shown = editor();
+      return shown !== null && shown.isContentEditable && (shown.lastElementChild?.textContent ?? '').includes(lastLine);
     },
     source: () => {
       if (document.querySelector('.cm-content') === null) return false;
@@ -145,7 +148,8 @@ async function main() {
     const reference = await referenceTimes(app, path.join(app.home, 'large.md'));
     report('reference: bridge read into a textarea', reference);
     const wysiwyg = await openedTimes(app, 'wysiwyg');
-    report('open, WYSIWYG editor', wysiwyg.map((time) => time.whole), OPEN_TARGET_MS);
+    report('open, WYSIWYG, first screen shown', wysiwyg.map((time) => time.start), FIRST_SCREEN_TARGET_MS);
+    report('  whole document editable', wysiwyg.map((time) => time.whole), OPEN_TARGET_MS);
     await forgetShownEditor(app);
     await (await toolbarButton(app, '切换到源码模式')).click();
     await newEditorShown(app);

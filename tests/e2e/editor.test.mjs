@@ -28,6 +28,7 @@ import {
   wysiwygEditor,
 } from './editing.mjs';
 import { byTestId, expectSoon } from './page.mjs';
+import { benchmarkDocument, firstHeading, lastLine } from '../../bench/largeDocument.mjs';
 
 before(startDriver);
 after(stopDriver);
@@ -103,6 +104,7 @@ const home = {
   ].join('\n'),
   'close-wysiwyg.md': '# Closing\n\nLast words',
   'long.md': longText(),
+  'pieces.md': benchmarkDocument(),
   'close-source.md': '# Closing\n\nLast words',
 };
 
@@ -373,6 +375,30 @@ describe('editing documents', () => {
     // Back to a short document before the mode.
     await openFromBrowser(app, 'source.md');
     await useMode(app, 'wysiwyg');
+  });
+
+  pictured('a 1 MB document loading in WYSIWYG refuses edits visibly, and saves an edit at its end as the loaded text plus the edit', async () => {
+    const { app } = shared;
+    const loaded = home['pieces.md'];
+    const loadingShown = () => app.script(`return document.querySelector('[data-testid="editor-loading-rest"]') !== null`);
+    const lastBlock = () => app.script(`return document.querySelector(arguments[0])?.lastElementChild?.textContent ?? null`, wysiwygEditor);
+    await useMode(app, 'wysiwyg');
+    await openFromBrowser(app, 'pieces.md', LONG_DOCUMENT_MS);
+    // The first screen is there while the rest loads; a key typed and a save
+    // meanwhile change nothing.
+    assert.equal(await loadingShown(), true, 'the loading shown');
+    assert.equal(await app.script(`return document.querySelector(arguments[0] + ' h2')?.textContent`, wysiwygEditor), firstHeading);
+    await typeAtEnd(app, wysiwygEditor, 'Typed while loading');
+    await pressCtrl(app, 's');
+    await pollFor(loadingShown, (shown) => !shown, 'the whole document loaded', LONG_DOCUMENT_MS);
+    assert.equal(await lastBlock(), lastLine);
+    assert.equal(await readFile(file('pieces.md'), 'utf8'), loaded, 'the file as it was');
+    assert.equal((await shownText(app, wysiwygEditor)).includes('Typed while loading'), false, 'nothing typed while loading');
+    await typeAtEnd(app, wysiwygEditor, ' Edited at the end.');
+    await expectSoon(lastBlock, `${lastLine} Edited at the end.`, 'the edit shown');
+    await pressCtrl(app, 's');
+    const saved = await fileOnceWritten(file('pieces.md'), (text) => text.includes('Edited at the end.'), 'the edit saved', LONG_DOCUMENT_MS);
+    assert.equal(utf8(saved), `${loaded} Edited at the end.`);
   });
 
   pictured('the last edit is saved when the window closes', async (t) => {

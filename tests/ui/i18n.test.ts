@@ -37,7 +37,7 @@ const allKeys = [
   'imagepathRelative', 'imagepathRelativeDesc', 'import', 'importComplete', 'importFailed', 'importTemplate',
   'importTemplates', 'importedCount', 'importing', 'includeBackground', 'invalidPattern',
   'invalidTemplateFile', 'language', 'languageChinese', 'languageEnglish', 'lineHeight', 'linesCount',
-  'loading', 'marginLarge', 'marginNone', 'marginNormal', 'marginSmall', 'margins', 'music', 'navigate',
+  'loading', 'loadingDocumentRest', 'marginLarge', 'marginNone', 'marginNormal', 'marginSmall', 'margins', 'music', 'navigate',
   'newDocument', 'newFile', 'newFileName', 'newFileTooltip', 'newFolder', 'newFolderName', 'newTemplate',
   'noFilesSelected', 'noHeadings', 'noHeadingsFound', 'noMatchingCommands', 'noMdFiles', 'noRecentFiles',
   'noResultsFound', 'noTemplates', 'openFile', 'openFileButton', 'openFileDialogFailed', 'openFileFolder',
@@ -100,13 +100,13 @@ describe('text tables', () => {
     expect(textTables.en).toBe(en);
   });
 
-  it('list 279 distinct key names', () => {
-    expect(allKeys).toHaveLength(279);
-    expect(new Set(allKeys).size).toBe(279);
+  it('list 280 distinct key names', () => {
+    expect(allKeys).toHaveLength(280);
+    expect(new Set(allKeys).size).toBe(280);
   });
 
-  it.each(tables)('%s holds exactly the 279 keys', (_locale, table) => {
-    expect(Object.keys(table)).toHaveLength(279);
+  it.each(tables)('%s holds exactly the 280 keys', (_locale, table) => {
+    expect(Object.keys(table)).toHaveLength(280);
     expect(Object.keys(table).sort()).toEqual(allKeys);
   });
 
@@ -137,6 +137,7 @@ describe('translate', () => {
     ['languageEnglish', 'English', 'English'],
     ['aboutDescription2', '支持实时预览、多种编辑模式和丰富的导出功能', 'With live preview, multiple editing modes, and rich export options'],
     ['loading', '加载中...', 'Loading...'],
+    ['loadingDocumentRest', '正在载入文档的其余部分，载入完成后即可编辑...', 'Loading the rest of the document; editing starts once it is in...'],
     ['thisPC', '此电脑', 'This PC'],
     [
       'deleteFileConfirm',

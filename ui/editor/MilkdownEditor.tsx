@@ -1,22 +1,24 @@
-import { defaultValueCtx, Editor, parserCtx, remarkCtx, rootCtx, serializerCtx } from '@milkdown/kit/core';
+import { defaultValueCtx, Editor, editorStateOptionsCtx, parserCtx, remarkCtx, rootCtx, serializerCtx } from '@milkdown/kit/core';
 import type { MilkdownPlugin } from '@milkdown/kit/ctx';
-import { commonmark, headingIdGenerator, syncHeadingIdPlugin, syncListOrderPlugin } from '@milkdown/kit/preset/commonmark';
+import { headingIdGenerator } from '@milkdown/kit/preset/commonmark';
 import { Slice } from '@milkdown/kit/prose/model';
 import { Plugin } from '@milkdown/kit/prose/state';
-import { gfm } from '@milkdown/kit/preset/gfm';
 import type { Root } from '@milkdown/kit/transformer';
 import { $prose, $remark } from '@milkdown/kit/utils';
 import { Milkdown, MilkdownProvider, useEditor } from '@milkdown/react';
 import '@milkdown/kit/prose/view/style/prosemirror.css';
 import '@milkdown/kit/prose/tables/style/tables.css';
-import { memo, useCallback, useEffect, useLayoutEffect, useRef } from 'react';
+import { memo, useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { useTranslation } from '../i18n';
 import { codeHighlightPlugin } from './codeHighlight';
-import { listOrderPlugin } from './listOrderPlugin';
 import { milkdownHistory } from './milkdownHistory';
 import { localImageView } from './milkdownLocalImages';
-import { MilkdownSession } from './milkdownSession';
+import { markdownPlugins, noHeadingId } from './milkdownMarkdown';
+import { MilkdownPiecedLoad } from './milkdownPiecedLoad';
+import { MilkdownSession, restoreScroll } from './milkdownSession';
 import { useTypewriterCentring } from './milkdownTypewriter';
-import { sourceKeepingWriter } from './sourceKeepingWriter';
+import { readsInPieces } from './piecedReading';
+import { type SyntaxBlock, sourceKeepingWriter } from './sourceKeepingWriter';
 import { wikiLinkPlugin } from './wikiLinkPlugin';
 
 export interface MilkdownEditorProps {
@@ -30,40 +32,22 @@ export interface MilkdownEditorProps {
 const wikiLink = $prose(() => wikiLinkPlugin);
 const codeHighlight = $prose(() => codeHighlightPlugin);
 
-// Headings get no id. Made from the heading's text, an id could be that of
-// one of the program's own elements; nothing in the program uses them; and
-// giving them out rewrites every heading of a just-opened document.
-// Lists are numbered by a plugin that looks only at the blocks an edit
-// changed, in the place of the preset's, which walks the whole document on
-// every keystroke.
-const listOrder = $prose(() => listOrderPlugin);
-const commonmarkPlugins = commonmark
-  .filter((plugin) => plugin !== syncHeadingIdPlugin)
-  .map((plugin) => (plugin === syncListOrderPlugin ? listOrder : plugin));
-const noHeadingId = () => '';
-
-// An image written without a title is read with a null one, which the
-// editor's image node refuses: the image would vanish from the editor, and
-// from the file with the paragraph's first edit. It gets the empty title,
-// which is written back as no title at all.
-type TreeNode = { type: string; title?: string | null; children?: TreeNode[] };
-const untitledImages = $remark('untitledImages', () => () => (tree: Root) => {
-  const pending: TreeNode[] = [tree];
-  for (let node = pending.pop(); node; node = pending.pop()) {
-    if (node.type === 'image' && node.title == null) node.title = '';
-    if (node.children) pending.push(...node.children);
-  }
-});
-
 // Tells the session of the mounted view and of every changed document. The
 // session makes the Markdown only after a pause in the edits, never when the
 // editor opens; it writes the blocks left alone as they were in `content`,
 // whose syntax tree is kept from the editor's own reading of it (a second
-// reading of a long document would take seconds).
-function sessionPlugins(session: MilkdownSession, content: string, root: HTMLElement, scrollPosRef: { current: number }): MilkdownPlugin[] {
+// reading of a long document would take seconds). A long text loaded in
+// pieces mounts the session once its last piece is in.
+function sessionPlugins(
+  session: MilkdownSession,
+  content: string,
+  root: HTMLElement,
+  scrollPosRef: { current: number },
+  pieced: MilkdownPiecedLoad | null,
+): MilkdownPlugin[] {
   let loadedTree: Root | undefined;
   const keepLoadedTree = $remark('loadedTree', () => () => (tree: Root, file) => {
-    if (!loadedTree && file.value === content) loadedTree = tree;
+    if (!pieced && !loadedTree && file.value === content) loadedTree = tree;
   });
   const follow = $prose(
     (ctx) =>
@@ -71,15 +55,29 @@ function sessionPlugins(session: MilkdownSession, content: string, root: HTMLEle
         view: (view) => {
           const remark = ctx.get(remarkCtx);
           const parseBlocks = (text: string) => (remark.runSync(remark.parse(text), text) as Root).children;
-          const loadedBlocks = loadedTree?.children ?? null;
-          const write = sourceKeepingWriter(content, view.state.doc, loadedBlocks, parseBlocks, ctx.get(serializerCtx));
           // Inline content joins the paragraph at the caret rather than
           // starting a block of its own.
           const insertMarkdown = (markdown: string) => {
             const parsed = ctx.get(parserCtx)(markdown);
             view.dispatch(view.state.tr.replaceSelection(Slice.maxOpen(parsed.content)).scrollIntoView());
           };
-          session.mount(view, write, root, scrollPosRef, insertMarkdown);
+          const mount = (loadedBlocks: SyntaxBlock[] | null, scrollTo: { current: number }) => {
+            const write = sourceKeepingWriter(content, view.state.doc, loadedBlocks, parseBlocks, ctx.get(serializerCtx));
+            session.mount(view, write, root, scrollTo, insertMarkdown);
+          };
+          if (pieced) {
+            // The place of a mode switch is restored once the whole document
+            // is there, at once, unless the view was scrolled meanwhile.
+            const wrapper = root.closest<HTMLElement>('[data-scroll-wrapper]');
+            const scrollTop = wrapper?.scrollTop;
+            void pieced.finish(view, ctx, (blocks) => {
+              if (wrapper && wrapper.scrollTop === scrollTop && scrollPosRef.current >= 0) restoreScroll(wrapper, scrollPosRef.current);
+              mount(blocks, { current: -1 });
+              for (const markdown of pieced.takeWaitingInserts()) insertMarkdown(markdown);
+            });
+          } else {
+            mount(loadedTree?.children ?? null, scrollPosRef);
+          }
           return {
             update: (updated, previous) => {
               if (updated.state.doc !== previous.doc) session.docChanged(updated.state.doc);
@@ -92,8 +90,11 @@ function sessionPlugins(session: MilkdownSession, content: string, root: HTMLEle
 }
 
 function EditorRoot({ content, onChange, scrollPosRef }: MilkdownEditorProps) {
+  const { t } = useTranslation();
   const onChangeRef = useRef(onChange);
   const sessionRef = useRef<MilkdownSession | null>(null);
+  const piecedRef = useRef<MilkdownPiecedLoad | null>(null);
+  const [loadingRest, setLoadingRest] = useState(false);
 
   useLayoutEffect(() => {
     onChangeRef.current = onChange;
@@ -102,31 +103,50 @@ function EditorRoot({ content, onChange, scrollPosRef }: MilkdownEditorProps) {
   // Created once per mount: later values of `content` never reach the editor.
   useEditor((root) => {
     sessionRef.current?.close();
+    piecedRef.current?.cancel();
     const loaded = content || '';
     const session = new MilkdownSession((markdown) => onChangeRef.current(markdown), loaded);
     sessionRef.current = session;
+    // A long text opens with its first screen; the rest follows in pieces.
+    const pieced = readsInPieces(loaded) ? MilkdownPiecedLoad.start(loaded, setLoadingRest) : null;
+    piecedRef.current = pieced;
     return Editor.make()
       .config((ctx) => {
         ctx.set(rootCtx, root);
-        ctx.set(defaultValueCtx, loaded);
+        ctx.set(defaultValueCtx, pieced ? '' : loaded);
         ctx.set(headingIdGenerator.key, noHeadingId);
+        if (pieced) ctx.set(editorStateOptionsCtx, (options) => ({ ...options, doc: pieced.firstDocument(ctx) }));
       })
-      .use(commonmarkPlugins)
-      .use(gfm)
-      .use(untitledImages)
+      .use(markdownPlugins)
       .use(localImageView)
-      .use(sessionPlugins(session, loaded, root, scrollPosRef))
+      .use(sessionPlugins(session, loaded, root, scrollPosRef, pieced))
+      .use(pieced ? pieced.plugin : [])
       .use(codeHighlight)
       .use(wikiLink)
       .use(milkdownHistory);
   }, []);
 
-  useEffect(() => () => sessionRef.current?.close(), []);
+  useEffect(
+    () => () => {
+      piecedRef.current?.cancel();
+      sessionRef.current?.close();
+    },
+    [],
+  );
 
   const getWrapper = useCallback(() => sessionRef.current?.wrapper ?? null, []);
   useTypewriterCentring(getWrapper);
 
-  return <Milkdown />;
+  return (
+    <>
+      {loadingRest && (
+        <div role="status" data-testid="editor-loading-rest" className="sticky top-0 z-10 px-4 py-1 text-sm text-muted-foreground bg-editor-surface">
+          {t('loadingDocumentRest')}
+        </div>
+      )}
+      <Milkdown />
+    </>
+  );
 }
 
 export const MilkdownEditor = memo(function MilkdownEditor(props: MilkdownEditorProps) {

@@ -139,7 +139,7 @@ export class MilkdownSession {
   }
 }
 
-function restoreScroll(wrapper: HTMLElement, ratio: number): void {
+export function restoreScroll(wrapper: HTMLElement, ratio: number): void {
   const range = wrapper.scrollHeight - wrapper.clientHeight;
   if (range > 0) wrapper.scrollTop = ratio * range;
 }

@@ -67,6 +67,7 @@ export const en: Record<TextKey, string> = {
   fileRemovedOnDisk: '"{name}" was deleted or moved by another program. Save your version again?',
   saveFailedWithReason: 'Could not save "{name}": {error}',
   documentUnreadable: 'This document cannot be opened',
+  loadingDocumentRest: 'Loading the rest of the document; editing starts once it is in...',
 
   // Settings dialog
   font: 'Editor Font',

@@ -66,6 +66,7 @@ export const zh = {
   fileRemovedOnDisk: '“{name}”已被其他程序删除或移走。要按你的版本重新保存吗？',
   saveFailedWithReason: '无法保存“{name}”：{error}',
   documentUnreadable: '无法打开此文档',
+  loadingDocumentRest: '正在载入文档的其余部分，载入完成后即可编辑...',
 
   // Settings dialog
   font: '编辑器字体',
