@@ -9,7 +9,7 @@
 // does (what the program's page itself adds). Then, in one window driven
 // through WebDriver: what opening the 1 MB benchmark document in the WYSIWYG
 // editor adds, and how much of it closing the tab gives back 10 s later,
-// counted in the processes' private memory.
+// counted in the processes' private memory, in as many runs.
 import { spawn } from 'node:child_process';
 import { mkdtemp, readdir, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
@@ -57,7 +57,7 @@ function medianRun(runs) {
 }
 
 // Starts `binary` in its own process group with a fresh HOME on the
-// driver's display, waits for it to settle and answers its PSS.
+// driver's display, waits for it to settle and answers its processes.
 async function idlePss(binary, args = []) {
   const home = await mkdtemp(path.join(tmpdir(), 'norvane-memory-'));
   const env = { ...process.env, HOME: home, DISPLAY: driverDisplay(), NORVANE_LOG: 'off' };
@@ -122,8 +122,13 @@ async function main() {
     console.log(`  norvane                          ${mb(total(ours))}  (${breakdown(ours)})`);
     console.log(`  ratio ${(total(ours) / total(bare)).toFixed(2)}x the bare window (target <= ${IDLE_TARGET}x);`);
     console.log(`  ${(total(ours) / total(flat)).toFixed(2)}x the bare window painting as norvane does`);
-    const { before, open, closed } = await documentCost();
-    console.log('The 1 MB document in the WYSIWYG editor, in a window driven through WebDriver (PSS):');
+    // When the collector frees the closed editor varies from run to run.
+    const costs = [];
+    for (let round = 0; round < ROUNDS; round++) costs.push(await documentCost());
+    const share = ({ open, closed, before }) => (privateTotal(open) - privateTotal(closed)) / (privateTotal(open) - privateTotal(before));
+    const shares = costs.map(share);
+    const { before, open, closed } = costs[shares.indexOf(median(shares))];
+    console.log(`The 1 MB document in the WYSIWYG editor, in a window driven through WebDriver (the median of ${ROUNDS} runs, PSS):`);
     console.log(`  before ${mb(total(before))}  (${breakdown(before)})`);
     console.log(`  open   ${mb(total(open))}  (${breakdown(open)})`);
     console.log(`  ${AFTER_CLOSE_MS / 1000} s after closing ${mb(total(closed))}  (${breakdown(closed)})`);
@@ -132,7 +137,8 @@ async function main() {
     const added = privateTotal(open) - privateTotal(before);
     const givenBack = privateTotal(open) - privateTotal(closed);
     console.log(`  private memory: opening added ${mb(added)}, closing gave back ${mb(givenBack)}`);
-    console.log(`  given back ${((givenBack / added) * 100).toFixed(0)}% of what opening took (target >= ${GIVEN_BACK_TARGET * 100}%)`);
+    const percent = (value) => `${(value * 100).toFixed(0)}%`;
+    console.log(`  given back ${percent(median(shares))} of what opening took (runs: ${shares.map(percent).join(', ')}; target >= ${percent(GIVEN_BACK_TARGET)})`);
   } finally {
     await stopDriver();
   }
