@@ -1,10 +1,15 @@
 // The memory the program holds, against a bare WebKitGTK window showing a
-// one-line page, measured side by side on one X display: the proportional
-// set size (PSS) summed over each one's processes (the UI process and its
-// web and network processes), 8 s after start with a fresh HOME. Then, in
-// one window driven through WebDriver: what opening the 1 MB benchmark
-// document in the WYSIWYG editor adds, and how much of it closing the tab
-// gives back 10 s later.
+// one-line page: the proportional set size (PSS) summed over each one's
+// processes (the UI process and its web and network processes), 8 s after
+// start with a fresh HOME. PSS splits the pages of shared libraries among
+// every process mapping them, other programs' included, so the windows start
+// one after another in rounds and each figure is the median of its rounds.
+// The bare window is measured twice: with WebKitGTK's default settings (the
+// target's reference) and painting without composited layers as the program
+// does (what the program's page itself adds). Then, in one window driven
+// through WebDriver: what opening the 1 MB benchmark document in the WYSIWYG
+// editor adds, and how much of it closing the tab gives back 10 s later,
+// counted in the processes' private memory, in as many runs.
 import { spawn } from 'node:child_process';
 import { mkdtemp, readdir, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
@@ -15,6 +20,7 @@ import { driverDisplay, launch, norvaneBin, startDriver, stopDriver } from '../.
 import { benchmarkDocument, lastLine } from '../largeDocument.mjs';
 
 const SETTLE_MS = 8_000;
+const ROUNDS = 3;
 const AFTER_CLOSE_MS = 10_000;
 const IDLE_TARGET = 1.1;
 const GIVEN_BACK_TARGET = 0.8;
@@ -22,7 +28,8 @@ const GIVEN_BACK_TARGET = 0.8;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const mb = (kilobytes) => `${(kilobytes / 1024).toFixed(1)} MB`;
 
-// PSS in kB of each live process whose process group is `group`, by name.
+// PSS and private memory (pages no other process maps) in kB of each live
+// process whose process group is `group`, by name.
 async function groupProcesses(group) {
   const processes = [];
   for (const entry of await readdir('/proc')) {
@@ -32,22 +39,30 @@ async function groupProcesses(group) {
     const [state, , pgrp] = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
     if (Number(pgrp) !== group || state === 'Z') continue;
     const rollup = await readFile(`/proc/${entry}/smaps_rollup`, 'utf8').catch(() => '');
-    processes.push({ name, pss: Number(/^Pss:\s+(\d+)/m.exec(rollup)?.[1] ?? 0) });
+    const field = (key) => Number(new RegExp(`^${key}:\\s+(\\d+)`, 'm').exec(rollup)?.[1] ?? 0);
+    processes.push({ name, pss: field('Pss'), private: field('Private_Clean') + field('Private_Dirty') });
   }
   return processes;
 }
 
 const total = (processes) => processes.reduce((sum, { pss }) => sum + pss, 0);
-const groupPss = async (group) => total(await groupProcesses(group));
+const privateTotal = (processes) => processes.reduce((sum, process) => sum + process.private, 0);
 const breakdown = (processes) => processes.map(({ name, pss }) => `${name} ${mb(pss)}`).join(', ');
+const median = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
+
+// The run whose total is the median of `runs` (each a list of processes).
+function medianRun(runs) {
+  const middle = median(runs.map(total));
+  return runs.find((run) => total(run) === middle);
+}
 
 // Starts `binary` in its own process group with a fresh HOME on the
-// driver's display, waits for it to settle and answers its PSS.
-async function idlePss(binary) {
+// driver's display, waits for it to settle and answers its processes.
+async function idlePss(binary, args = []) {
   const home = await mkdtemp(path.join(tmpdir(), 'norvane-memory-'));
   const env = { ...process.env, HOME: home, DISPLAY: driverDisplay(), NORVANE_LOG: 'off' };
   for (const name of ['WAYLAND_DISPLAY', 'XDG_DATA_HOME', 'XDG_CONFIG_HOME', 'XDG_CACHE_HOME', 'NORVANE_WEBDRIVER']) delete env[name];
-  const child = spawn(binary, [], { cwd: home, env, detached: true, stdio: 'ignore' });
+  const child = spawn(binary, args, { cwd: home, env, detached: true, stdio: 'ignore' });
   try {
     await sleep(SETTLE_MS);
     return await groupProcesses(child.pid);
@@ -64,7 +79,7 @@ async function documentCost() {
     await app.waitForAppRoot();
     await sleep(SETTLE_MS);
     const group = app.pid();
-    const before = await groupPss(group);
+    const before = await groupProcesses(group);
     await (await browserRow(app, 'large.md')).click();
     await pollFor(
       () => app.script(`return document.querySelector('.milkdown .editor')?.lastElementChild?.textContent ?? ''`),
@@ -73,30 +88,57 @@ async function documentCost() {
       60_000,
     );
     await sleep(2_000);
-    const open = await groupPss(group);
+    const open = await groupProcesses(group);
     await (await app.session.findElement(By.css('button[aria-label="Close large.md"]'))).click();
     await sleep(AFTER_CLOSE_MS);
-    const closed = await groupPss(group);
+    const closed = await groupProcesses(group);
     return { before, open, closed };
   } finally {
     await app.close();
   }
 }
 
+async function idleFigures() {
+  const bareBin = path.resolve('build/bare_webview');
+  const subjects = {
+    bare: () => idlePss(bareBin),
+    flat: () => idlePss(bareBin, ['--no-compositing']),
+    ours: () => idlePss(norvaneBin),
+  };
+  const runs = { bare: [], flat: [], ours: [] };
+  for (let round = 0; round < ROUNDS; round++) {
+    for (const [name, measure] of Object.entries(subjects)) runs[name].push(await measure());
+  }
+  return Object.fromEntries(Object.entries(runs).map(([name, list]) => [name, medianRun(list)]));
+}
+
 async function main() {
   await startDriver();
   try {
-    const bare = await idlePss(path.resolve('build/bare_webview'));
-    const ours = await idlePss(norvaneBin);
-    console.log(`Idle, ${SETTLE_MS / 1000} s after start, PSS of all processes:`);
-    console.log(`  bare WebKitGTK window  ${mb(total(bare))}  (${breakdown(bare)})`);
-    console.log(`  norvane                ${mb(total(ours))}  (${breakdown(ours)})`);
-    console.log(`  ratio ${(total(ours) / total(bare)).toFixed(2)}x (target <= ${IDLE_TARGET}x)`);
-    const { before, open, closed } = await documentCost();
-    const added = open - before;
-    console.log('The 1 MB document in the WYSIWYG editor, in a window driven through WebDriver:');
-    console.log(`  before ${mb(before)}, open ${mb(open)} (+${mb(added)}), ${AFTER_CLOSE_MS / 1000} s after closing ${mb(closed)}`);
-    console.log(`  given back ${(((open - closed) / added) * 100).toFixed(0)}% of what opening took (target >= ${GIVEN_BACK_TARGET * 100}%)`);
+    const { bare, flat, ours } = await idleFigures();
+    console.log(`Idle, ${SETTLE_MS / 1000} s after start, PSS of all processes (median of ${ROUNDS} rounds):`);
+    console.log(`  bare WebKitGTK window            ${mb(total(bare))}  (${breakdown(bare)})`);
+    console.log(`  bare window, no composited layers ${mb(total(flat))}  (${breakdown(flat)})`);
+    console.log(`  norvane                          ${mb(total(ours))}  (${breakdown(ours)})`);
+    console.log(`  ratio ${(total(ours) / total(bare)).toFixed(2)}x the bare window (target <= ${IDLE_TARGET}x);`);
+    console.log(`  ${(total(ours) / total(flat)).toFixed(2)}x the bare window painting as norvane does`);
+    // When the collector frees the closed editor varies from run to run.
+    const costs = [];
+    for (let round = 0; round < ROUNDS; round++) costs.push(await documentCost());
+    const share = ({ open, closed, before }) => (privateTotal(open) - privateTotal(closed)) / (privateTotal(open) - privateTotal(before));
+    const shares = costs.map(share);
+    const { before, open, closed } = costs[shares.indexOf(median(shares))];
+    console.log(`The 1 MB document in the WYSIWYG editor, in a window driven through WebDriver (the median of ${ROUNDS} runs, PSS):`);
+    console.log(`  before ${mb(total(before))}  (${breakdown(before)})`);
+    console.log(`  open   ${mb(total(open))}  (${breakdown(open)})`);
+    console.log(`  ${AFTER_CLOSE_MS / 1000} s after closing ${mb(total(closed))}  (${breakdown(closed)})`);
+    // Opening and closing change the processes' own pages; their PSS also
+    // moves whenever other programs start or end with the same libraries.
+    const added = privateTotal(open) - privateTotal(before);
+    const givenBack = privateTotal(open) - privateTotal(closed);
+    console.log(`  private memory: opening added ${mb(added)}, closing gave back ${mb(givenBack)}`);
+    const percent = (value) => `${(value * 100).toFixed(0)}%`;
+    console.log(`  given back ${percent(median(shares))} of what opening took (runs: ${shares.map(percent).join(', ')}; target >= ${percent(GIVEN_BACK_TARGET)})`);
   } finally {
     await stopDriver();
   }

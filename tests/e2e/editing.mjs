@@ -7,6 +7,7 @@ import { fileURLToPath } from 'node:url';
 import { By, Key, until } from 'selenium-webdriver';
 import { after, before, test } from 'node:test';
 import { launch, poll } from './harness.mjs';
+import { windowPicture } from './page.mjs';
 
 // Written by every run, kept out of the repository with the rest of build/.
 const screenshotFolder = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../build/e2e-screenshots');
@@ -146,8 +147,7 @@ export async function picturedOnFailure(app, name, body) {
   } catch (error) {
     await mkdir(screenshotFolder, { recursive: true });
     const file = path.join(screenshotFolder, `${name.replace(/[^\w.-]+/g, '-')}.png`);
-    await app.session
-      .takeScreenshot()
+    await windowPicture(app)
       .then((png) => writeFile(file, Buffer.from(png, 'base64')))
       .then(() => console.log(`screenshot of the failure: ${file}`))
       .catch(() => {});

@@ -9,7 +9,7 @@ import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { By, Key, Origin } from 'selenium-webdriver';
 import { launch, poll, startDriver, stopDriver } from './harness.mjs';
-import { activityItem, activityLabels, byTestId, expectSoon, framesDrawn, rootTheme, storedState } from './page.mjs';
+import { activityItem, activityLabels, byTestId, expectSoon, framesDrawn, rootTheme, storedState, windowPicture } from './page.mjs';
 
 // Written by every run, kept out of the repository with the rest of build/.
 const screenshotFolder = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../build/e2e-screenshots');
@@ -170,7 +170,7 @@ describe('the window started with a document named on the command line', () => {
         // The pointer leaves the item, so its tooltip goes.
         await app.session.actions().move({ origin: await app.session.findElement(byTestId('main-content')), duration: 0 }).perform();
         await stillPage(app);
-        const png = Buffer.from(await app.session.takeScreenshot(), 'base64');
+        const png = Buffer.from(await windowPicture(app), 'base64');
         assert.equal(png.subarray(1, 4).toString('latin1'), 'PNG');
         assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [1200, 800], 'the picture is the whole window');
         await writeFile(path.join(screenshotFolder, file), png);

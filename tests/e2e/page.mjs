@@ -34,6 +34,22 @@ export function framesDrawn(app) {
   );
 }
 
+// A PNG of the window, base64-encoded as WebDriver gives it. The web view
+// paints without composited layers, and then answers a screenshot with its
+// next paint: a page that shows no change would never answer, so a repaint
+// that changes no pixel is asked for until the picture comes.
+export async function windowPicture(app) {
+  let taken = false;
+  const picture = app.session.takeScreenshot().finally(() => (taken = true));
+  const repaint = `document.documentElement.style.outline = document.documentElement.style.outline ? '' : '1px solid transparent'`;
+  while (!taken) {
+    await app.script(repaint).catch(() => {});
+    await Promise.race([picture.catch(() => {}), new Promise((resolve) => setTimeout(resolve, 100))]);
+  }
+  await app.script(`document.documentElement.style.outline = ''`).catch(() => {});
+  return picture;
+}
+
 // An item of the activity bar by its label (its title and accessible name).
 export function activityItem(app, label) {
   return app.session.findElement(By.css(`.activity-bar button[aria-label="${label}"]`));

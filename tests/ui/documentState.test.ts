@@ -637,6 +637,82 @@ describe('records of paths renamed or deleted on disk', () => {
   });
 });
 
+describe('records of closed documents', () => {
+  const form = (path: string) => doc.textForDisk(path, 'x\n');
+  const recorded = (path: string) => [doc.savedTexts.has(path), form(path)];
+  // Every save queued before has ended, and the records of closed tabs with it.
+  const settled = () => vi.advanceTimersByTimeAsync(0);
+
+  // The host moving from the document of `from` to that of `to`.
+  function switchTo(from: string, to: string, read: string): void {
+    useAppStore.getState().openFile(to);
+    void doc.flushPendingSave();
+    expect(doc.loadedDocumentPath()).toBe(from);
+    openRead(to, read);
+  }
+
+  it('go with the tab, while those of open tabs and untitled texts stay', async () => {
+    openRead('/n/a.md', 'a\r\n');
+    switchTo('/n/a.md', '/n/b.md', 'b\r\n');
+    const name = newUntitled('kept');
+    useAppStore.getState().openFile('/n/b.md');
+    openRead('/n/b.md', 'b\r\n');
+    useAppStore.getState().closeFile('/n/a.md');
+    await settled();
+    expect(recorded('/n/a.md')).toEqual([false, 'x\n']);
+    expect(recorded('/n/b.md')).toEqual([true, 'x\r\n']);
+    expect(doc.savedTexts.get(name)).toBe('kept');
+  });
+
+  it('of the loaded document stay until another load takes its place, so closing asks nothing', async () => {
+    openRead('/n/a.md', 'a\r\n');
+    useAppStore.getState().closeFile('/n/a.md');
+    await settled();
+    expect(recorded('/n/a.md')).toEqual([true, 'x\r\n']);
+    expect(doc.unsavedDocuments()).toEqual([]);
+    doc.setDocumentPath(null);
+    await settled();
+    expect(recorded('/n/a.md')).toEqual([false, 'x\n']);
+  });
+
+  it('stay while the closed document holds an edit not on disk, which is written in its own form', async () => {
+    useAppStore.getState().setAutoSave(false);
+    openRead('/n/a.md', 'a\r\n');
+    edit('a\nb\n');
+    switchTo('/n/a.md', '/n/b.md', 'b\n');
+    useAppStore.getState().closeFile('/n/a.md');
+    await settled();
+    expect(doc.heldEdits.get('/n/a.md')).toBe('a\nb\n');
+    expect(await doc.saveForClose({ path: '/n/a.md', untitled: false })).toBe('/n/a.md');
+    expect(writes()).toEqual([{ path: '/n/a.md', content: 'a\r\nb\r\n' }]);
+  });
+
+  it('stay for a save still running as the tab closes, and go after it', async () => {
+    openRead('/n/a.md', 'a\r\n');
+    let finishWrite = () => {};
+    invoke.mockImplementation((cmd, args) =>
+      cmd === 'write_file' ? new Promise((resolve) => (finishWrite = () => resolve(answer(cmd, args)))) : answer(cmd, args),
+    );
+    edit('a\nb\n');
+    switchTo('/n/a.md', '/n/b.md', 'b\n');
+    useAppStore.getState().closeFile('/n/a.md');
+    await settled();
+    finishWrite();
+    await settled();
+    expect(native.disk.get('/n/a.md')).toBe('a\r\nb\r\n');
+    expect(recorded('/n/a.md')).toEqual([false, 'x\n']);
+  });
+
+  it('stay when the document is open again before they would go', async () => {
+    openRead('/n/a.md', 'a\r\n');
+    switchTo('/n/a.md', '/n/b.md', 'b\n');
+    useAppStore.getState().closeFile('/n/a.md');
+    useAppStore.getState().openFile('/n/a.md');
+    await settled();
+    expect(recorded('/n/a.md')).toEqual([true, 'x\r\n']);
+  });
+});
+
 describe('a failed save', () => {
   it('tells the reason at every manual save and keeps the text for the next one', async () => {
     openDocument('/notes/a.md', 'v0');

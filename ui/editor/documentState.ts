@@ -100,11 +100,28 @@ useAppStore.subscribe((state, previous) => {
   if (state.autoSave !== previous.autoSave || state.autoSaveInterval !== previous.autoSaveInterval) {
     followAutoSaveSettings();
   }
+  if (state.openFiles !== previous.openFiles) forgetClosedDocuments();
   if (state.unsavedFiles === previous.unsavedFiles) return;
   for (const name of Object.keys(previous.unsavedFiles)) {
     if (!Object.hasOwn(state.unsavedFiles, name)) savedTexts.delete(name);
   }
 });
+
+// A named document's records serve its tab: once the tab is closed they would
+// only keep its whole text alive for the rest of the session. They go once
+// the saves started before have ended (a queued write still needs its line
+// ending), unless the path is open again by then, still the loaded document
+// (its outgoing save compares against them) or holds an edit not on disk.
+function forgetClosedDocuments(): void {
+  void inTurn(async () => {
+    const open = new Set(useAppStore.getState().openFiles);
+    const closed = (path: string) =>
+      !open.has(path) && path !== loadedDocument?.path && !heldEdits.has(path) && !isUntitled(path);
+    for (const records of pathRecords) {
+      for (const path of [...records.keys()]) if (closed(path)) records.delete(path);
+    }
+  });
+}
 
 export function getDocumentText(): string {
   return documentText;
@@ -157,7 +174,9 @@ export function isUntitled(path: string): boolean {
 // only this document, so it never puts one file's text into another.
 // `encoding` is the one its text was read in.
 export function setDocumentPath(path: string | null, encoding = writtenEncoding): void {
+  const outgoing = loadedDocument?.path;
   loadedDocument = path === null ? null : { path, untitled: isUntitled(path), encoding };
+  if (outgoing !== undefined && outgoing !== path) forgetClosedDocuments();
 }
 
 // The path of the document the current text belongs to, or null.

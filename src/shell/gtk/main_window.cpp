@@ -14,8 +14,14 @@ WebKitWebView* create_web_view(WebKitWebContext* context, WebKitUserContentManag
                                const config::AccessControlList& acl, bool automated) {
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
                                             "is-controlled-by-automation", automated, nullptr));
+  WebKitSettings* settings = webkit_web_view_get_settings(view);
   // One page that never navigates away: nothing to keep for going back.
-  webkit_settings_set_enable_page_cache(webkit_web_view_get_settings(view), FALSE);
+  webkit_settings_set_enable_page_cache(settings, FALSE);
+  // The interface is flat pages of text: composited layers and the GL stack
+  // behind them cost more memory than all of its own (about 80 MB on a
+  // software GL), while painting it without them shows the same pixels; only
+  // a dialog backdrop's blur needs a layer, and the dimming stays.
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   guard_navigation(view, acl);
   trim_context_menu(view);
   return view;
