@@ -3,6 +3,7 @@ import { act, cleanup, fireEvent, render, screen } from '@testing-library/react'
 import { useEffect, useRef, useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { EditorHost } from '../../ui/editor/EditorHost';
+import { type KeptEditor, keptEditors } from '../../ui/editor/keptEditors';
 import type { FrontMatterData } from '../../ui/editor/frontMatter';
 import { useAppStore } from '../../ui/store/useAppStore';
 
@@ -59,6 +60,11 @@ vi.mock('../../ui/editor/documentState', async () => {
       doc.text = text;
     },
     savedTexts: doc.savedTexts,
+    heldEdits: doc.heldEdits,
+    recheckShownDocument: (path: string) => {
+      doc.log.push(`recheck ${path}`);
+      return Promise.resolve();
+    },
     takeHeldEdit: (path: string) => {
       const held = doc.heldEdits.get(path);
       doc.heldEdits.delete(path);
@@ -180,7 +186,13 @@ const fileA = '/docs/a.md';
 const fileB = '/docs/b.md';
 const readCalls = () => commands.pending.filter((call) => call.cmd === 'read_file_with_encoding');
 const loadingShown = () => screen.queryByText('加载中...') !== null;
-const editorText = () => screen.getByTestId('wysiwyg').textContent;
+// Hidden kept editors stay in the page; only the shown one counts.
+const shownEditorPart = (testId: string) => document.querySelector(`[data-shown-editor] [data-testid="${testId}"]`);
+const editorText = () => {
+  const editor = shownEditorPart('wysiwyg');
+  if (editor === null) throw new Error('no WYSIWYG editor shown');
+  return editor.textContent;
+};
 const scrollWrapper = () => document.querySelector('[data-scroll-wrapper]') as HTMLElement;
 const send = (type: string, detail?: unknown) => act(() => window.dispatchEvent(new CustomEvent(type, { detail })));
 const activate = (path: string | null) => act(() => useAppStore.setState({ activeFile: path }));
@@ -215,6 +227,7 @@ beforeEach(() => {
   doc.savedTexts.clear();
   doc.heldEdits.clear();
   commands.pending = [];
+  keptEditors.clear();
   shown.wysiwyg = null;
   shown.source = null;
 });
@@ -311,8 +324,8 @@ describe('EditorHost loading', () => {
 
     expect(loadingShown()).toBe(false);
     expect(screen.getByRole('alert').textContent).toBe('无法打开此文档Is a directory: /docs/b.md');
-    expect(screen.queryByTestId('wysiwyg')).toBeNull();
-    expect(screen.queryByTestId('editable')).toBeNull();
+    expect(shownEditorPart('wysiwyg')).toBeNull();
+    expect(shownEditorPart('editable')).toBeNull();
     expect(doc.text).toBe('');
     expect(doc.stats.at(-1)).toEqual([0, 0]);
     expect(doc.path).toBeNull();
@@ -378,8 +391,11 @@ describe('EditorHost saving around a change of document', () => {
     await showLoaded(fileA, 'A');
     const editor = screen.getByTestId('wysiwyg');
     fireEvent.change(screen.getByTestId('typing'), { target: { value: 'A edited' } });
+    // The document state moves the loaded path and the kept editor with it.
     act(() => {
       doc.path = fileB;
+      keptEditors.set(fileB, keptEditors.get(fileA) as KeptEditor);
+      keptEditors.delete(fileA);
       useAppStore.getState().movePath(fileA, fileB);
     });
     await act(() => vi.dynamicImportSettled());
@@ -655,8 +671,8 @@ describe('EditorHost zoom and scrolling', () => {
     Element.prototype.scrollIntoView = scrollIntoView;
     useAppStore.setState({ isSourceMode: true, typewriterMode: true });
     await showLoaded(fileA, 'one\ntwo');
-    const area = scrollWrapper().parentElement as HTMLElement;
-    expect(area.className).toContain('typewriter-mode');
+    const area = scrollWrapper().closest('.typewriter-mode') as HTMLElement;
+    expect(area).not.toBeNull();
     const line = document.createElement('div');
     line.className = 'cm-activeLine';
     screen.getByTestId('source-pane').append(line);

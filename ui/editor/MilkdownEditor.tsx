@@ -24,6 +24,8 @@ export interface MilkdownEditorProps {
   onChange: (markdown: string) => void;
   // A scroll ratio to restore after mounting, or -1 for none.
   scrollPosRef: { current: number };
+  // False while the editor is kept hidden: it is then inert.
+  active?: boolean;
 }
 
 const wikiLink = $prose(() => wikiLinkPlugin);
@@ -83,9 +85,10 @@ function sessionPlugins(session: MilkdownSession, content: string, root: HTMLEle
   return [...keepLoadedTree, follow];
 }
 
-function EditorRoot({ content, onChange, scrollPosRef }: MilkdownEditorProps) {
+function EditorRoot({ content, onChange, scrollPosRef, active = true }: MilkdownEditorProps) {
   const onChangeRef = useRef(onChange);
   const sessionRef = useRef<MilkdownSession | null>(null);
+  const activeRef = useRef(active);
 
   useLayoutEffect(() => {
     onChangeRef.current = onChange;
@@ -97,6 +100,7 @@ function EditorRoot({ content, onChange, scrollPosRef }: MilkdownEditorProps) {
     const loaded = content || '';
     const session = new MilkdownSession((markdown) => onChangeRef.current(markdown), loaded);
     sessionRef.current = session;
+    session.setActive(activeRef.current);
     return Editor.make()
       .config((ctx) => {
         ctx.set(rootCtx, root);
@@ -114,6 +118,10 @@ function EditorRoot({ content, onChange, scrollPosRef }: MilkdownEditorProps) {
   }, []);
 
   useEffect(() => () => sessionRef.current?.close(), []);
+  useEffect(() => {
+    activeRef.current = active;
+    sessionRef.current?.setActive(active);
+  }, [active]);
 
   const getWrapper = useCallback(() => sessionRef.current?.wrapper ?? null, []);
   useTypewriterCentring(getWrapper);

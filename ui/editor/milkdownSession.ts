@@ -29,6 +29,7 @@ export class MilkdownSession {
   #reportTimer: ReturnType<typeof setTimeout> | undefined;
   #scrollTimer: ReturnType<typeof setTimeout> | undefined;
   #closed = false;
+  #active = true;
 
   // `loadedMarkdown` is the text the editor was created with: a document
   // written back as that text is no news.
@@ -60,7 +61,7 @@ export class MilkdownSession {
       redo: () => redoIn(view),
       insertMarkdown,
     };
-    setEditorBinding(this.#binding);
+    if (this.#active) setEditorBinding(this.#binding);
     if (scrollPosRef.current >= 0 && this.wrapper) {
       const wrapper = this.wrapper;
       this.#scrollTimer = setTimeout(() => restoreScroll(wrapper, scrollPosRef.current), scrollRestoreDelay);
@@ -70,7 +71,7 @@ export class MilkdownSession {
   // Every transaction that changed the document: its Markdown is made once
   // the edits pause for `serializeDelay`, and reported `reportDelay` later.
   docChanged(doc: ProseNode): void {
-    if (!this.mounted || this.#closed) return;
+    if (!this.mounted || this.#closed || !this.#active) return;
     clearTimeout(this.#serializeTimer);
     this.#serializeTimer = setTimeout(() => this.#serializeChanged(doc), serializeDelay);
   }
@@ -92,6 +93,23 @@ export class MilkdownSession {
     if (doc === this.#reportedDoc) return;
     const markdown = this.#pending?.doc === doc ? this.#pending.markdown : this.#write(doc);
     this.#send(doc, markdown);
+  }
+
+  // A kept editor that is hidden is inert: it reports what it had not
+  // reported yet, then holds no binding and runs no timer. Shown again, it is
+  // the shown editor's binding once more and takes the focus, which puts the
+  // page's caret back at the selection it kept.
+  setActive(active: boolean): void {
+    if (this.#closed || active === this.#active) return;
+    if (!active) {
+      this.flushChanges();
+      if (this.#binding) clearEditorBinding(this.#binding);
+      this.#active = false;
+      return;
+    }
+    this.#active = true;
+    if (this.#binding) setEditorBinding(this.#binding);
+    this.#view?.focus();
   }
 
   // The editor goes away: an edit typed just before is reported rather than
