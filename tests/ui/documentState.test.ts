@@ -1081,6 +1081,4 @@ describe('a document shown again from its kept editor', () => {
     expect(doc.savedTexts.get(other)).toBe('b');
     expect(doc.loadedDocumentPath()).toBe(other);
   });
-
-});
 });

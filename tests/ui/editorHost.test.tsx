@@ -11,6 +11,8 @@ interface EditorProps {
   content: string;
   onChange: (text: string) => void;
   scrollPosRef: { current: number };
+  // False while the host keeps the WYSIWYG editor hidden.
+  active?: boolean;
 }
 
 interface PendingCall {
@@ -111,7 +113,15 @@ function FakeMilkdownEditor(props: EditorProps) {
   const pending = useRef<string | null>(null);
   const onChange = useRef(props.onChange);
   onChange.current = props.onChange;
-  shown.wysiwyg = { ...props, onChange: (text) => onChange.current(text) };
+  if (props.active !== false) shown.wysiwyg = { ...props, onChange: (text) => onChange.current(text) };
+  const bindingRef = useRef<typeof doc.binding>(null);
+  // Hidden, the editor holds no binding; shown again, it is the binding.
+  useEffect(() => {
+    const binding = bindingRef.current;
+    if (binding === null) return;
+    if (props.active === false && doc.binding === binding) doc.binding = null;
+    if (props.active !== false) doc.binding = binding;
+  }, [props.active]);
   useEffect(() => {
     const binding = {
       flushChanges: () => {
@@ -120,6 +130,7 @@ function FakeMilkdownEditor(props: EditorProps) {
       },
       insertMarkdown: (markdown: string) => shown.inserted.push(markdown),
     };
+    bindingRef.current = binding;
     doc.binding = binding;
     return () => {
       binding.flushChanges();
@@ -413,6 +424,106 @@ describe('EditorHost saving around a change of document', () => {
     expect(doc.path).toBeNull();
     expect(doc.text).toBe('');
     expect(screen.getByText('Norvane')).toBeTruthy();
+  });
+});
+
+describe('EditorHost keeping the WYSIWYG editors of open documents', () => {
+  const shownEditor = () => shownEditorPart('wysiwyg');
+  const keptCount = () => document.querySelectorAll('[data-testid="wysiwyg"]').length;
+
+  // A shown, B shown and left again: A's editor is kept hidden, clean.
+  async function leaveAForB() {
+    await showLoaded(fileA, 'A');
+    doc.savedTexts.set(fileA, 'A');
+    act(() => useAppStore.setState({ openFiles: [fileA, fileB] }));
+    activate(fileB);
+    await answer(readCalls()[1], { content: 'B', encoding: 'UTF-8', confidence: 1 });
+    doc.savedTexts.set(fileB, 'B');
+    expect(editorText()).toBe('B');
+  }
+
+  it('shows a kept editor again at once, reading the file only after', async () => {
+    await showLoaded(fileA, 'A');
+    const editorOfA = shownEditor();
+    doc.savedTexts.set(fileA, 'A');
+    act(() => useAppStore.setState({ openFiles: [fileA, fileB] }));
+    activate(fileB);
+    await answer(readCalls()[1], { content: 'B', encoding: 'UTF-8', confidence: 1 });
+    expect(doc.binding).not.toBeNull();
+    const bindingOfB = doc.binding;
+    doc.log = [];
+    activate(fileA);
+    expect(shownEditor()).toBe(editorOfA);
+    expect(loadingShown()).toBe(false);
+    expect(readCalls()).toHaveLength(2);
+    expect(doc.log).toContain(`recheck ${fileA}`);
+    expect(doc.path).toBe(fileA);
+    expect(doc.text).toBe('A');
+    expect(doc.binding).not.toBe(bindingOfB);
+    expect(keptCount()).toBe(2);
+  });
+
+  it.each<[string, (held: Map<string, string>) => void, string]>([
+    ['the file holds another text than was read', () => doc.savedTexts.set(fileA, 'A on disk'), 'A on disk'],
+    ['an edit was held for it', (held) => held.set(fileA, 'A held'), 'A held'],
+  ])('builds the editor anew when %s', async (_case, change, shownText) => {
+    await leaveAForB();
+    const editorOfA = document.querySelector('[data-testid="wysiwyg"]');
+    change(doc.heldEdits);
+    activate(fileA);
+    const call = readCalls()[2];
+    if (call) await answer(call, { content: shownText, encoding: 'UTF-8', confidence: 1 });
+    await act(() => vi.dynamicImportSettled());
+    expect(editorText()).toBe(shownText);
+    expect(shownEditor()).not.toBe(editorOfA);
+    expect(editorOfA?.isConnected).toBe(false);
+  });
+
+  it('shows the kept editor after a mode switch without edits, and a new one after a source edit', async () => {
+    await showLoaded(fileA, 'A');
+    const editorOfA = shownEditor();
+    act(() => useAppStore.setState({ isSourceMode: true }));
+    await act(() => vi.dynamicImportSettled());
+    expect(shownEditor()).toBeNull();
+    act(() => useAppStore.setState({ isSourceMode: false }));
+    expect(shownEditor()).toBe(editorOfA);
+
+    act(() => useAppStore.setState({ isSourceMode: true }));
+    const view = doc.sourceView as EditorView;
+    act(() => view.dispatch({ changes: { from: 1, insert: ' typed' } }));
+    act(() => useAppStore.setState({ isSourceMode: false }));
+    await act(() => vi.dynamicImportSettled());
+    expect(editorText()).toBe('A typed');
+    expect(editorOfA?.isConnected).toBe(false);
+  });
+
+  it('reports the edit of the outgoing WYSIWYG editor before the source editor takes the text', async () => {
+    await showLoaded(fileA, 'A');
+    fireEvent.change(screen.getByTestId('typing'), { target: { value: 'A typed' } });
+    act(() => useAppStore.setState({ isSourceMode: true }));
+    await act(() => vi.dynamicImportSettled());
+    expect(shown.source?.content).toBe('A typed');
+    expect(doc.text).toBe('A typed');
+  });
+
+  it('lets a hidden editor change nothing of the shown document, even as it goes', async () => {
+    await leaveAForB();
+    const hiddenTyping = [...document.querySelectorAll('[data-testid="typing"]')].find(
+      (input) => input.closest('[data-shown-editor]') === null,
+    ) as HTMLElement;
+    fireEvent.change(hiddenTyping, { target: { value: 'A late' } });
+    // Closed, the hidden editor reports what it held; no document takes it.
+    act(() => useAppStore.getState().closeFile(fileA));
+    expect(doc.text).toBe('B');
+    expect(doc.log.filter((entry) => entry === 'scheduleSave')).toEqual([]);
+  });
+
+  it('destroys the editor of a closed tab at once', async () => {
+    await leaveAForB();
+    expect(keptCount()).toBe(2);
+    act(() => useAppStore.getState().closeFile(fileA));
+    expect(keptCount()).toBe(1);
+    expect(editorText()).toBe('B');
   });
 });
 

@@ -138,6 +138,27 @@ describe('MilkdownEditor', () => {
     expect(onChange).toHaveBeenCalledTimes(1);
   });
 
+  it('kept hidden, reports its pending edit and is inert; shown again, binds itself with its history', async () => {
+    const { editable, onChange, binding, rerender, scrollPosRef } = await showEditor('Hello\n');
+    const showAs = (active: boolean) =>
+      rerender(<MilkdownEditor content="Hello\n" onChange={onChange} scrollPosRef={scrollPosRef} active={active} />);
+    await typeAtStart(editable, 'Oh ');
+    showAs(false);
+    expect(onChange.mock.calls).toStrictEqual([['Oh Hello\n']]);
+    expect(getEditorBinding()).toBeNull();
+    await wait(2000);
+    expect(onChange).toHaveBeenCalledTimes(1);
+    showAs(true);
+    expect(getEditorBinding()).toBe(binding);
+    expect(document.activeElement).toBe(editable);
+    // jsdom cannot scroll a focused selection into view.
+    editable.blur();
+    binding.undo();
+    expect(editable.textContent).toBe('Hello');
+    binding.flushChanges();
+    expect(onChange.mock.calls).toStrictEqual([['Oh Hello\n'], ['Hello\n']]);
+  });
+
   it('undoes and redoes through its binding, and reports the result', async () => {
     const { editable, onChange, binding } = await showEditor('Hello\n');
     await typeAtStart(editable, 'Oh ');
