@@ -143,14 +143,19 @@ describe('MilkdownEditor', () => {
     const showAs = (active: boolean) =>
       rerender(<MilkdownEditor content="Hello\n" onChange={onChange} scrollPosRef={scrollPosRef} active={active} />);
     await typeAtStart(editable, 'Oh ');
+    editable.focus();
     showAs(false);
     expect(onChange.mock.calls).toStrictEqual([['Oh Hello\n']]);
     expect(getEditorBinding()).toBeNull();
+    // No key reaches the hidden editor: it lost the focus and left the focus order.
+    expect(document.activeElement).not.toBe(editable);
+    expect(editable.tabIndex).toBe(-1);
     await wait(2000);
     expect(onChange).toHaveBeenCalledTimes(1);
     showAs(true);
     expect(getEditorBinding()).toBe(binding);
     expect(document.activeElement).toBe(editable);
+    expect(editable.hasAttribute('tabindex')).toBe(false);
     // jsdom cannot scroll a focused selection into view.
     editable.blur();
     binding.undo();

@@ -35,12 +35,16 @@ import { usePendingSaveFlush } from './usePendingSaveFlush';
 import { useTypewriterCentring } from './useTypewriterCentring';
 import { WysiwygBodyEditor } from './WysiwygBodyEditor';
 
-// Every editor fills the same box, one above the other. A hidden kept
-// editor keeps its layout and its scroll position and is only not drawn, so
-// showing it again costs a paint, not a layout of the whole document; it
-// takes no clicks, focus or keys meanwhile.
+// Every editor fills the same box, one above the other, the shown one on top
+// and the status views above all. A hidden kept editor keeps its layout and
+// its scroll position and is only transparent: showing it again changes two
+// properties of one element. Properties that every element inherits
+// (visibility, pointer-events, inert) would restyle each of the document's
+// tens of thousands of elements at every switch, for half a second on 1 MB.
+// The editor itself leaves the focus order while hidden (milkdownSession).
 const editorLayer = { position: 'absolute', top: 0, left: 0 } as const;
-const hiddenLayer = { ...editorLayer, visibility: 'hidden', pointerEvents: 'none' } as const;
+const shownLayer = { ...editorLayer, zIndex: 1 } as const;
+const hiddenLayer = { ...editorLayer, zIndex: 0, opacity: 0 } as const;
 
 // In place of an editor: no document, its load under way, or why it failed.
 function StatusView({ activeFile, loading, loadError }: { activeFile: string | null; loading: boolean; loadError: string | null }) {
@@ -70,7 +74,7 @@ function KeptEditorLayer({ editor, shown, look, wrapperRef, scrollPosRef, onChan
       data-scroll-wrapper=""
       data-shown-editor={shown ? '' : undefined}
       aria-hidden={shown ? undefined : true}
-      style={{ ...scrollWrapperStyle({ ...look, isSourceMode: false }), ...(shown ? editorLayer : hiddenLayer) }}
+      style={{ ...scrollWrapperStyle({ ...look, isSourceMode: false }), ...(shown ? shownLayer : hiddenLayer) }}
     >
       <Suspense fallback={<EditorModuleLoading />}>
         <WysiwygBodyEditor content={editor.content} onChange={report} scrollPosRef={scrollPosRef} active={shown} />
@@ -209,12 +213,12 @@ export function EditorHost() {
       )}
       <div className="relative min-h-0 flex-1 overflow-hidden">
         {!documentShown && (
-          <div className="absolute inset-0">
+          <div className="absolute inset-0 z-[2] bg-background">
             <StatusView activeFile={activeFile} loading={loadingPath !== null} loadError={loadError} />
           </div>
         )}
         {documentShown && look.isSourceMode && (
-          <div ref={wrapperRef} data-scroll-wrapper="" style={{ ...scrollWrapperStyle(look), ...editorLayer }}>
+          <div ref={wrapperRef} data-scroll-wrapper="" style={{ ...scrollWrapperStyle(look), ...shownLayer }}>
             <Suspense fallback={<EditorModuleLoading />}>
               <SourceModeLayout key={editorKey} content={text} onChange={handleChange} scrollPosRef={scrollPosRef} />
             </Suspense>

@@ -62,6 +62,7 @@ export class MilkdownSession {
       insertMarkdown,
     };
     if (this.#active) setEditorBinding(this.#binding);
+    else view.dom.setAttribute('tabindex', '-1');
     if (scrollPosRef.current >= 0 && this.wrapper) {
       const wrapper = this.wrapper;
       this.#scrollTimer = setTimeout(() => restoreScroll(wrapper, scrollPosRef.current), scrollRestoreDelay);
@@ -96,19 +97,24 @@ export class MilkdownSession {
   }
 
   // A kept editor that is hidden is inert: it reports what it had not
-  // reported yet, then holds no binding and runs no timer. Shown again, it is
-  // the shown editor's binding once more and takes the focus, which puts the
-  // page's caret back at the selection it kept.
+  // reported yet, then holds no binding and runs no timer, and it gives up
+  // the focus and leaves the focus order, so no key reaches it unseen. Shown
+  // again, it is the shown editor's binding once more and takes the focus,
+  // which puts the page's caret back at the selection it kept.
   setActive(active: boolean): void {
     if (this.#closed || active === this.#active) return;
+    const editable = this.#view?.dom;
     if (!active) {
       this.flushChanges();
       if (this.#binding) clearEditorBinding(this.#binding);
       this.#active = false;
+      editable?.setAttribute('tabindex', '-1');
+      if (this.#view?.hasFocus()) editable?.blur();
       return;
     }
     this.#active = true;
     if (this.#binding) setEditorBinding(this.#binding);
+    editable?.removeAttribute('tabindex');
     this.#view?.focus();
   }
 
