@@ -51,6 +51,7 @@ bench: build
 	bench/listing/run
 	bench/export/run
 	bench/editor/run
+	bench/switching/run
 	bench/preview/run
 	bench/memory/run
 	bench/clip-endpoint/run

@@ -775,6 +775,8 @@ describe('EditorHost zoom and scrolling', () => {
     setScrollBox(screen.getByTestId('source-pane'), { scrollTop: 300, scrollHeight: 1400, clientHeight: 1000 });
     act(() => useAppStore.getState().toggleSourceMode());
     expect(shown.wysiwyg?.scrollPosRef.current).toBe(0.75);
+    // The editor kept from before takes the source pane's place too.
+    expect(scrollWrapper().scrollTop).toBe(750);
   });
 
   it('centres the source editor\'s active line after a click in typewriter mode', async () => {

@@ -1,4 +1,4 @@
-import { type RefObject, Suspense, useCallback, useEffect, useRef, useState } from 'react';
+import { type RefObject, Suspense, useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { useTranslation } from '../i18n';
 import { mergeClassNames } from '../lib/mergeClassNames';
 import { useAppStore } from '../store/useAppStore';
@@ -134,6 +134,17 @@ export function EditorHost() {
     },
     [handleChange],
   );
+
+  // A kept editor shown again at the switch from source mode takes the
+  // place the source pane had, as a new editor does once it is built.
+  const wasSourceMode = useRef(look.isSourceMode);
+  useLayoutEffect(() => {
+    const leftSourceMode = wasSourceMode.current && !look.isSourceMode;
+    wasSourceMode.current = look.isSourceMode;
+    const wrapper = wrapperRef.current;
+    if (!leftSourceMode || !wrapper || scrollPosRef.current < 0) return;
+    wrapper.scrollTop = scrollPosRef.current * Math.max(0, wrapper.scrollHeight - wrapper.clientHeight);
+  }, [look.isSourceMode, scrollPosRef]);
 
   // The editor leaving at a mode switch reports its last edit before the
   // other one is created from the host's text.
