@@ -518,6 +518,12 @@ describe('EditorHost keeping the WYSIWYG editors of open documents', () => {
     expect(doc.log.filter((entry) => entry === 'scheduleSave')).toEqual([]);
   });
 
+  it('keeps nothing once the host goes, so a new host builds every editor from its current text', async () => {
+    await leaveAForB();
+    cleanup();
+    expect(keptEditors.size).toBe(0);
+  });
+
   it('destroys the editor of a closed tab at once', async () => {
     await leaveAForB();
     expect(keptCount()).toBe(2);

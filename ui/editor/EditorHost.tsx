@@ -20,6 +20,7 @@ import {
   type KeptEditor,
   keptEditorChanged,
   keptEditorFor,
+  keptEditors,
   keptEditorsInPageOrder,
 } from './keptEditors';
 import { SourceModeLayout } from './lazyEditors';
@@ -145,6 +146,11 @@ export function EditorHost() {
     if (!leftSourceMode || !wrapper || scrollPosRef.current < 0) return;
     wrapper.scrollTop = scrollPosRef.current * Math.max(0, wrapper.scrollHeight - wrapper.clientHeight);
   }, [look.isSourceMode, scrollPosRef]);
+
+  // The editors go with the host (a reader's tab takes its place): kept
+  // records without their editors would create new editors from the texts
+  // they started with when the host comes back.
+  useEffect(() => () => keptEditors.clear(), []);
 
   // The editor leaving at a mode switch reports its last edit before the
   // other one is created from the host's text.
