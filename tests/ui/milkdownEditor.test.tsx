@@ -246,6 +246,15 @@ describe('MilkdownEditor typewriter centring', () => {
     expect(scrollBy.mock.calls).toStrictEqual([[{ top: 900 - 100 - 300 + 10, behavior: 'smooth' }]]);
   });
 
+  it('leaves its wrapper alone while the caret is in another editor, as a kept hidden one is', async () => {
+    const { scrollBy } = await showCentring(true);
+    const other = scrollWrapper();
+    other.innerHTML = '<div contenteditable="true"><p>Elsewhere</p></div>';
+    selectIn(other, 'p');
+    await wait(500);
+    expect(scrollBy).not.toHaveBeenCalled();
+  });
+
   it('never scrolls with typewriter mode off', async () => {
     const { editable, scrollBy } = await showCentring(false);
     selectIn(editable, 'p:nth-child(2)');

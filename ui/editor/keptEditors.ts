@@ -19,7 +19,7 @@ export interface KeptEditor {
 // At most this many editors, the shown one included, and hidden ones only
 // while all kept texts together stay within the size budget.
 export const keptEditorLimit = 3;
-export const keptTextBudget = 4_000_000;
+export const keptTextBudget = 2_500_000;
 
 // Path → its kept editor. The document state moves and drops the entries of
 // paths renamed or deleted on disk with its other records, so a renamed
