@@ -6,7 +6,18 @@ import { readFile, writeFile } from 'node:fs/promises';
 import { after, before, describe } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
 import { answerQuestion, startDriver, stopDriver } from './harness.mjs';
-import { openFromBrowser, pollFor, pressCtrl, shownText, tabs, typeAtEnd, windowForSuite, wysiwygEditor } from './editing.mjs';
+import {
+  openFromBrowser,
+  pollFor,
+  pressCtrl,
+  shownText,
+  sourceEditor,
+  tabs,
+  toolbarButton,
+  typeAtEnd,
+  windowForSuite,
+  wysiwygEditor,
+} from './editing.mjs';
 import { activityItem, expectSoon, storedState } from './page.mjs';
 
 before(startDriver);
@@ -62,6 +73,12 @@ describe('switching between open documents', () => {
     await expectSoon(() => wysiwygLines(app), ['Alpha', 'First words'], 'the typing before the switch undone');
     await pressCtrl(app, 'y');
     await expectSoon(() => wysiwygLines(app), ['Alpha', 'First words one'], 'redone');
+    // Source mode and back, without an edit there: the same editor again.
+    await (await toolbarButton(app, '切换到源码模式')).click();
+    await pollFor(() => shownText(app, sourceEditor), (text) => text?.includes('First words one'), 'the source editor');
+    await (await toolbarButton(app, '切换到可视化编辑')).click();
+    await pollFor(() => isNotedEditorShown(app, 'alpha'), (same) => same === true, 'the kept editor shown after the mode switch');
+    assert.deepEqual(await wysiwygLines(app), ['Alpha', 'First words one']);
   });
 
   pictured('a document without edits shows what another program wrote while it was hidden', async () => {

@@ -41,7 +41,8 @@ export interface DocumentLoad {
   loadingPath: string | null;
   // Why the active document could not be read, shown in place of an editor.
   loadError: string | null;
-  // The editor is keyed by it: a new value creates the editor anew.
+  // The source editor is keyed by it: a new value creates it anew. The
+  // WYSIWYG editor is kept per document while it holds the host's text.
   editorKey: number;
   // Sets the host's text and the document state's current text together.
   showText: (text: string) => void;
