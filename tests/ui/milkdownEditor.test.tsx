@@ -152,6 +152,13 @@ describe('MilkdownEditor', () => {
     expect(editable.tabIndex).toBe(-1);
     await wait(2000);
     expect(onChange).toHaveBeenCalledTimes(1);
+    // Shown again while another control has the focus, it leaves it there.
+    const control = document.body.appendChild(document.createElement('button'));
+    control.focus();
+    showAs(true);
+    expect(document.activeElement).toBe(control);
+    showAs(false);
+    control.remove();
     showAs(true);
     expect(getEditorBinding()).toBe(binding);
     expect(document.activeElement).toBe(editable);

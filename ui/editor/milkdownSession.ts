@@ -99,8 +99,9 @@ export class MilkdownSession {
   // A kept editor that is hidden is inert: it reports what it had not
   // reported yet, then holds no binding and runs no timer, and it gives up
   // the focus and leaves the focus order, so no key reaches it unseen. Shown
-  // again, it is the shown editor's binding once more and takes the focus,
-  // which puts the page's caret back at the selection it kept.
+  // again, it is the shown editor's binding once more and, unless another
+  // control has the focus (a row of the file browser that opened it), takes
+  // the focus, which puts the page's caret back at the selection it kept.
   setActive(active: boolean): void {
     if (this.#closed || active === this.#active) return;
     const editable = this.#view?.dom;
@@ -115,7 +116,8 @@ export class MilkdownSession {
     this.#active = true;
     if (this.#binding) setEditorBinding(this.#binding);
     editable?.removeAttribute('tabindex');
-    this.#view?.focus();
+    const focused = document.activeElement;
+    if (focused === null || focused === document.body) this.#view?.focus();
   }
 
   // The editor goes away: an edit typed just before is reported rather than
