@@ -497,6 +497,16 @@ describe('EditorHost keeping the WYSIWYG editors of open documents', () => {
     expect(editorOfA?.isConnected).toBe(false);
   });
 
+  it('keeps only the active document\'s editor in source mode', async () => {
+    await leaveAForB();
+    expect(keptCount()).toBe(2);
+    act(() => useAppStore.setState({ isSourceMode: true }));
+    expect([...keptEditors.keys()]).toEqual([fileB]);
+    // A tab switch in source mode lets the outgoing document's editor go too.
+    activate(fileA);
+    expect(keptCount()).toBe(0);
+  });
+
   it('reports the edit of the outgoing WYSIWYG editor before the source editor takes the text', async () => {
     await showLoaded(fileA, 'A');
     fireEvent.change(screen.getByTestId('typing'), { target: { value: 'A typed' } });

@@ -37,7 +37,7 @@ import { useTypewriterCentring } from './useTypewriterCentring';
 import { WysiwygBodyEditor } from './WysiwygBodyEditor';
 
 // Every editor fills the same box, one above the other, the shown one on top
-// and the status views above all. A hidden kept editor keeps its layout and
+// and the source editor and the status views above all. A hidden kept editor keeps its layout and
 // its scroll position and is only transparent: showing it again changes two
 // properties of one element. Properties that every element inherits
 // (visibility, pointer-events, inert) would restyle each of the document's
@@ -121,10 +121,13 @@ export function EditorHost() {
   );
 
   // The WYSIWYG editor shown now, kept or new; hidden kept editors stay in
-  // the page. Only the shown one's reports are the document's.
+  // the page. Only the shown one's reports are the document's. In source
+  // mode only the active document's stays, for the switch back: with a large
+  // hidden editor in the page, every source editor created for another tab
+  // made its first frame seconds long.
   const documentShown = activeFile !== null && loadingPath === null && loadError === null;
   const textShown = documentShown && activeFile === loadedDocumentPath();
-  dropClosedEditors([...openFiles, activeFile]);
+  dropClosedEditors(look.isSourceMode ? [activeFile] : [...openFiles, activeFile]);
   const shownEditor = textShown && !look.isSourceMode ? keptEditorFor(activeFile, text) : null;
   const shownKey = useRef<number | null>(null);
   shownKey.current = shownEditor?.key ?? null;
@@ -229,18 +232,27 @@ export function EditorHost() {
         <FrontMatterPanel data={frontMatter.data} onEdit={() => setDialogRequested(true)} />
       )}
       <div className="relative min-h-0 flex-1 overflow-hidden">
-        {!documentShown && (
-          <div className="absolute inset-0 z-[2] bg-background">
-            <StatusView activeFile={activeFile} loading={loadingPath !== null} loadError={loadError} />
-          </div>
-        )}
-        {documentShown && look.isSourceMode && (
-          <div ref={wrapperRef} data-scroll-wrapper="" style={{ ...scrollWrapperStyle(look), ...shownLayer }}>
-            <Suspense fallback={<EditorModuleLoading />}>
-              <SourceModeLayout key={editorKey} content={text} onChange={handleChange} scrollPosRef={scrollPosRef} />
-            </Suspense>
-          </div>
-        )}
+        {/* The views that come and go live in a box of their own: an element
+            added beside the kept editors would lay each of them out anew. */}
+        <div className="pointer-events-none absolute inset-0 z-[2]">
+          {!documentShown && (
+            <div className="pointer-events-auto absolute inset-0 bg-background">
+              <StatusView activeFile={activeFile} loading={loadingPath !== null} loadError={loadError} />
+            </div>
+          )}
+          {documentShown && look.isSourceMode && (
+            <div
+              ref={wrapperRef}
+              data-scroll-wrapper=""
+              className="pointer-events-auto"
+              style={{ ...scrollWrapperStyle(look), ...shownLayer }}
+            >
+              <Suspense fallback={<EditorModuleLoading />}>
+                <SourceModeLayout key={editorKey} content={text} onChange={handleChange} scrollPosRef={scrollPosRef} />
+              </Suspense>
+            </div>
+          )}
+        </div>
         {keptEditorsInPageOrder().map(([, editor]) => (
           <KeptEditorLayer
             key={editor.key}
