@@ -67,18 +67,21 @@ describe('switching between open documents', () => {
     // No click: the keys go to the caret the editor kept.
     await app.session.actions().sendKeys(' two').perform();
     await expectSoon(() => wysiwygLines(app), ['Alpha', 'First words one two'], 'typed at the kept caret');
+    // Typing close in time may make one undo step of both; two steps undo
+    // at least everything typed, the typing before the switch included,
+    // which an editor built anew would hold as its loaded text.
     await pressCtrl(app, 'z');
-    await expectSoon(() => wysiwygLines(app), ['Alpha', 'First words one'], 'the new typing undone');
     await pressCtrl(app, 'z');
     await expectSoon(() => wysiwygLines(app), ['Alpha', 'First words'], 'the typing before the switch undone');
     await pressCtrl(app, 'y');
-    await expectSoon(() => wysiwygLines(app), ['Alpha', 'First words one'], 'redone');
+    await pressCtrl(app, 'y');
+    await expectSoon(() => wysiwygLines(app), ['Alpha', 'First words one two'], 'redone');
     // Source mode and back, without an edit there: the same editor again.
     await (await toolbarButton(app, '切换到源码模式')).click();
-    await pollFor(() => shownText(app, sourceEditor), (text) => text?.includes('First words one'), 'the source editor');
+    await pollFor(() => shownText(app, sourceEditor), (text) => text?.includes('First words one two'), 'the source editor');
     await (await toolbarButton(app, '切换到可视化编辑')).click();
     await pollFor(() => isNotedEditorShown(app, 'alpha'), (same) => same === true, 'the kept editor shown after the mode switch');
-    assert.deepEqual(await wysiwygLines(app), ['Alpha', 'First words one']);
+    assert.deepEqual(await wysiwygLines(app), ['Alpha', 'First words one two']);
   });
 
   pictured('a document without edits shows what another program wrote while it was hidden', async () => {
