@@ -52,6 +52,7 @@ bench: build
 	bench/export/run
 	bench/editor/run
 	bench/typing/run
+	bench/switching/run
 	bench/preview/run
 	bench/memory/run
 	bench/clip-endpoint/run

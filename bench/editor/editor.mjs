@@ -5,12 +5,13 @@
 // inline marks and links, lists, fenced code and tables.
 //
 // Opening: the document is opened with a click on its row in the file
-// browser, after another document was shown. A listener on the window takes
+// browser, after another document was shown and its own tab closed (showing
+// an open document again is bench/switching's). A listener on the window takes
 // performance.now() when the click arrives; a check on every animation frame
 // takes it again once the editor shows the document: the WYSIWYG editor
 // shows the first heading (first screen), then holds the last line and
-// takes keys (whole document editable); in source mode, the source editor is there and the
-// preview shows the document's start (its first heading), and later the
+// takes keys (whole document editable); in source mode, the source editor
+// is there and the preview shows the document's start (its first heading), and later the
 // preview holds the last heading (the preview fills in slices, one per
 // frame, while the window keeps answering).
 //
@@ -23,7 +24,7 @@
 // MutationObserver on the preview takes it at the first change of the
 // preview after that. The figure is the median of the presses.
 import path from 'node:path';
-import { browserRow, forgetShownEditor, newEditorShown, pollFor, toolbarButton } from '../../tests/e2e/editing.mjs';
+import { browserRow, forgetShownEditor, newEditorShown, pollFor, tabs, toolbarButton } from '../../tests/e2e/editing.mjs';
 import { launch, startDriver, stopDriver } from '../../tests/e2e/harness.mjs';
 import { keyPressTimes, median } from '../keyTiming.mjs';
 import { benchmarkDocument, firstHeading, lastHeading, lastLine } from '../largeDocument.mjs';
@@ -40,7 +41,7 @@ const KEY_TARGET_MS = 50;
 const openProbe = `
   const [mode, lastLine, firstHeading, lastHeading, limit] = arguments;
   const headings = () => document.querySelectorAll('.markdown-preview h1, .markdown-preview h2');
-  const editor = () => document.querySelector('.milkdown .editor');
+  const editor = () => document.querySelector('[data-shown-editor] .milkdown .editor');
   const started = {
     wysiwyg: () => editor()?.querySelector('h1, h2')?.textContent === firstHeading,
     source: () => document.querySelector('.cm-content') !== null && headings()[0]?.textContent === firstHeading,
@@ -87,13 +88,21 @@ async function timeOpening(app, name, mode) {
   return { whole: probe.end - probe.start, start: probe.startShown === null ? null : probe.startShown - probe.start };
 }
 
+// Closes the tab of `name` when it is open; the editor kept for it goes too.
+async function closeTab(app, name) {
+  await app.script(`document.querySelector(arguments[0])?.click()`, `button[aria-label="Close ${name}"]`);
+  await pollFor(() => tabs(app), ({ labels }) => !labels.includes(name), `${name} closed`);
+}
+
 async function openedTimes(app, mode) {
   const times = [];
   for (let run = 0; run < OPEN_RUNS + 1; run++) {
-    // Another document first, so the large one loads anew each time.
+    // Another document first, and the large one's tab closed, so the large
+    // one loads anew each time instead of showing the editor kept for it.
     await forgetShownEditor(app);
     await (await browserRow(app, 'small.md')).click();
     await newEditorShown(app);
+    await closeTab(app, 'large.md');
     const time = await timeOpening(app, 'large.md', mode);
     if (run > 0) times.push(time);
   }

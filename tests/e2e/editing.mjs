@@ -12,7 +12,9 @@ import { windowPicture } from './page.mjs';
 // Written by every run, kept out of the repository with the rest of build/.
 const screenshotFolder = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../build/e2e-screenshots');
 
-export const wysiwygEditor = '.milkdown .editor';
+// The shown WYSIWYG editor; the editors kept for other open documents stay
+// hidden in the page.
+export const wysiwygEditor = '[data-shown-editor] .milkdown .editor';
 export const sourceEditor = '.cm-content';
 export const preview = '.markdown-preview';
 
@@ -102,16 +104,17 @@ export async function openFromBrowser(app, name, ms) {
 }
 
 // Notes the editor shown now, so that newEditorShown can tell its successor
-// from it: every load and every mode switch creates the editor anew.
+// from it: every load and every mode switch shows another editor, a new one
+// or one kept hidden for that document.
 export function forgetShownEditor(app) {
   return app.script(`window.__e2eOldEditor = document.querySelector(arguments[0])`, `${wysiwygEditor}, ${sourceEditor}`);
 }
 
-// Waits until the editor noted by forgetShownEditor has gone and another
-// one is shown, its document loaded.
+// Waits until the editor noted by forgetShownEditor is no longer shown and
+// another one is, its document loaded.
 export function newEditorShown(app, ms) {
   const probe = `const editor = document.querySelector(arguments[0]);
-    return editor !== null && editor !== window.__e2eOldEditor && (window.__e2eOldEditor?.isConnected ?? false) === false;`;
+    return editor !== null && editor !== window.__e2eOldEditor;`;
   return poll(async () => ((await app.script(probe, `${wysiwygEditor}, ${sourceEditor}`)) ? true : undefined), 'a new editor shown', ms);
 }
 

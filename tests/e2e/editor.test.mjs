@@ -360,7 +360,7 @@ describe('editing documents', () => {
     await useMode(app, 'wysiwyg');
     await openFromBrowser(app, 'long.md', LONG_DOCUMENT_MS);
     await pollFor(lastBlock, (text) => text === 'The end', 'the long document shown', LONG_DOCUMENT_MS);
-    await app.script(`const w = document.querySelector('[data-scroll-wrapper]'); w.scrollTop = (w.scrollHeight - w.clientHeight) / 2`);
+    await app.script(`const w = document.querySelector('[data-scroll-wrapper][data-shown-editor]'); w.scrollTop = (w.scrollHeight - w.clientHeight) / 2`);
     await useMode(app, 'source');
     const lastHeading = () => previewHeadings(app, 1).then((headings) => headings.at(-1));
     await pollFor(lastHeading, (heading) => heading === 'The end', 'the whole preview', LONG_DOCUMENT_MS);

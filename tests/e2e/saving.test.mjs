@@ -163,7 +163,12 @@ describe('saving without losing text', () => {
       'the error shown',
     );
     assert.match(shown, /^无法打开此文档\n[^\n]*vanished\.md/);
-    assert.equal(await app.script(`return document.querySelector('[contenteditable="true"], .cm-content')`), null, 'no editor');
+    // Editors kept hidden for the other open documents do not count.
+    assert.equal(
+      await app.script(`return document.querySelector('[data-shown-editor] [contenteditable="true"], .cm-content')`),
+      null,
+      'no editor',
+    );
   });
 
   pictured('closing the tab of an untitled document with text asks first', async () => {

@@ -1120,3 +1120,41 @@ describe('closing a tab', () => {
     expect(toast()?.text).toBe('无法保存“held.md”：Read-only file system');
   });
 });
+
+describe('a document shown again from its kept editor', () => {
+  const path = '/notes/a.md';
+  const other = '/notes/b.md';
+
+  it.each<[string, string, boolean, string, boolean]>([
+    // case, file on disk, edit shown, recorded after, file's text taken
+    ['unchanged on disk', 'v0', false, 'v0', false],
+    ['changed on disk, no edit', 'theirs', false, 'theirs', true],
+    ['changed on disk, with an edit', 'theirs', true, 'v0', false],
+  ])('%s', async (_case, onDisk, edited, recorded, taken) => {
+    openDocument(path, 'v0');
+    if (edited) edit('mine');
+    native.disk.set(path, onDisk);
+    const reloads: unknown[] = [];
+    const listener = (event: Event) => reloads.push((event as CustomEvent).detail);
+    window.addEventListener('document:reload', listener);
+    await doc.recheckShownDocument(path);
+    window.removeEventListener('document:reload', listener);
+    expect(reads()).toEqual([{ path, encoding: null }]);
+    expect(doc.savedTexts.get(path)).toBe(recorded);
+    expect(reloads).toEqual(taken ? [{ path }] : []);
+    expect(doc.getDocumentText()).toBe(edited ? 'mine' : 'v0');
+    expect(questions()).toEqual([]);
+  });
+
+  it('takes nothing for a document no longer shown, and nothing of a removed file', async () => {
+    openDocument(path, 'v0');
+    openDocument(other, 'b');
+    native.disk.set(path, 'theirs');
+    await doc.recheckShownDocument(path);
+    expect(doc.savedTexts.get(path)).toBe('v0');
+    native.disk.delete(other);
+    await doc.recheckShownDocument(other);
+    expect(doc.savedTexts.get(other)).toBe('b');
+    expect(doc.loadedDocumentPath()).toBe(other);
+  });
+});

@@ -3,6 +3,7 @@ import { act, cleanup, fireEvent, render, screen } from '@testing-library/react'
 import { useEffect, useRef, useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { EditorHost } from '../../ui/editor/EditorHost';
+import { type KeptEditor, keptEditors } from '../../ui/editor/keptEditors';
 import type { FrontMatterData } from '../../ui/editor/frontMatter';
 import { useAppStore } from '../../ui/store/useAppStore';
 
@@ -10,6 +11,8 @@ interface EditorProps {
   content: string;
   onChange: (text: string) => void;
   scrollPosRef: { current: number };
+  // False while the host keeps the WYSIWYG editor hidden.
+  active?: boolean;
 }
 
 interface PendingCall {
@@ -59,6 +62,11 @@ vi.mock('../../ui/editor/documentState', async () => {
       doc.text = text;
     },
     savedTexts: doc.savedTexts,
+    heldEdits: doc.heldEdits,
+    recheckShownDocument: (path: string) => {
+      doc.log.push(`recheck ${path}`);
+      return Promise.resolve();
+    },
     takeHeldEdit: (path: string) => {
       const held = doc.heldEdits.get(path);
       doc.heldEdits.delete(path);
@@ -105,7 +113,15 @@ function FakeMilkdownEditor(props: EditorProps) {
   const pending = useRef<string | null>(null);
   const onChange = useRef(props.onChange);
   onChange.current = props.onChange;
-  shown.wysiwyg = { ...props, onChange: (text) => onChange.current(text) };
+  if (props.active !== false) shown.wysiwyg = { ...props, onChange: (text) => onChange.current(text) };
+  const bindingRef = useRef<typeof doc.binding>(null);
+  // Hidden, the editor holds no binding; shown again, it is the binding.
+  useEffect(() => {
+    const binding = bindingRef.current;
+    if (binding === null) return;
+    if (props.active === false && doc.binding === binding) doc.binding = null;
+    if (props.active !== false) doc.binding = binding;
+  }, [props.active]);
   useEffect(() => {
     const binding = {
       flushChanges: () => {
@@ -114,6 +130,7 @@ function FakeMilkdownEditor(props: EditorProps) {
       },
       insertMarkdown: (markdown: string) => shown.inserted.push(markdown),
     };
+    bindingRef.current = binding;
     doc.binding = binding;
     return () => {
       binding.flushChanges();
@@ -180,7 +197,13 @@ const fileA = '/docs/a.md';
 const fileB = '/docs/b.md';
 const readCalls = () => commands.pending.filter((call) => call.cmd === 'read_file_with_encoding');
 const loadingShown = () => screen.queryByText('加载中...') !== null;
-const editorText = () => screen.getByTestId('wysiwyg').textContent;
+// Hidden kept editors stay in the page; only the shown one counts.
+const shownEditorPart = (testId: string) => document.querySelector(`[data-shown-editor] [data-testid="${testId}"]`);
+const editorText = () => {
+  const editor = shownEditorPart('wysiwyg');
+  if (editor === null) throw new Error('no WYSIWYG editor shown');
+  return editor.textContent;
+};
 const scrollWrapper = () => document.querySelector('[data-scroll-wrapper]') as HTMLElement;
 const send = (type: string, detail?: unknown) => act(() => window.dispatchEvent(new CustomEvent(type, { detail })));
 const activate = (path: string | null) => act(() => useAppStore.setState({ activeFile: path }));
@@ -215,6 +238,7 @@ beforeEach(() => {
   doc.savedTexts.clear();
   doc.heldEdits.clear();
   commands.pending = [];
+  keptEditors.clear();
   shown.wysiwyg = null;
   shown.source = null;
 });
@@ -311,8 +335,8 @@ describe('EditorHost loading', () => {
 
     expect(loadingShown()).toBe(false);
     expect(screen.getByRole('alert').textContent).toBe('无法打开此文档Is a directory: /docs/b.md');
-    expect(screen.queryByTestId('wysiwyg')).toBeNull();
-    expect(screen.queryByTestId('editable')).toBeNull();
+    expect(shownEditorPart('wysiwyg')).toBeNull();
+    expect(shownEditorPart('editable')).toBeNull();
     expect(doc.text).toBe('');
     expect(doc.stats.at(-1)).toEqual([0, 0]);
     expect(doc.path).toBeNull();
@@ -378,8 +402,11 @@ describe('EditorHost saving around a change of document', () => {
     await showLoaded(fileA, 'A');
     const editor = screen.getByTestId('wysiwyg');
     fireEvent.change(screen.getByTestId('typing'), { target: { value: 'A edited' } });
+    // The document state moves the loaded path and the kept editor with it.
     act(() => {
       doc.path = fileB;
+      keptEditors.set(fileB, keptEditors.get(fileA) as KeptEditor);
+      keptEditors.delete(fileA);
       useAppStore.getState().movePath(fileA, fileB);
     });
     await act(() => vi.dynamicImportSettled());
@@ -397,6 +424,122 @@ describe('EditorHost saving around a change of document', () => {
     expect(doc.path).toBeNull();
     expect(doc.text).toBe('');
     expect(screen.getByText('Norvane')).toBeTruthy();
+  });
+});
+
+describe('EditorHost keeping the WYSIWYG editors of open documents', () => {
+  const shownEditor = () => shownEditorPart('wysiwyg');
+  const keptCount = () => document.querySelectorAll('[data-testid="wysiwyg"]').length;
+
+  // A shown, B shown and left again: A's editor is kept hidden, clean.
+  async function leaveAForB() {
+    await showLoaded(fileA, 'A');
+    doc.savedTexts.set(fileA, 'A');
+    act(() => useAppStore.setState({ openFiles: [fileA, fileB] }));
+    activate(fileB);
+    await answer(readCalls()[1], { content: 'B', encoding: 'UTF-8', confidence: 1 });
+    doc.savedTexts.set(fileB, 'B');
+    expect(editorText()).toBe('B');
+  }
+
+  it('shows a kept editor again at once, reading the file only after', async () => {
+    await showLoaded(fileA, 'A');
+    const editorOfA = shownEditor();
+    doc.savedTexts.set(fileA, 'A');
+    act(() => useAppStore.setState({ openFiles: [fileA, fileB] }));
+    activate(fileB);
+    await answer(readCalls()[1], { content: 'B', encoding: 'UTF-8', confidence: 1 });
+    expect(doc.binding).not.toBeNull();
+    const bindingOfB = doc.binding;
+    doc.log = [];
+    activate(fileA);
+    expect(shownEditor()).toBe(editorOfA);
+    expect(loadingShown()).toBe(false);
+    expect(readCalls()).toHaveLength(2);
+    expect(doc.log).toContain(`recheck ${fileA}`);
+    expect(doc.path).toBe(fileA);
+    expect(doc.text).toBe('A');
+    expect(doc.binding).not.toBe(bindingOfB);
+    expect(keptCount()).toBe(2);
+  });
+
+  it.each<[string, (held: Map<string, string>) => void, string]>([
+    ['the file holds another text than was read', () => doc.savedTexts.set(fileA, 'A on disk'), 'A on disk'],
+    ['an edit was held for it', (held) => held.set(fileA, 'A held'), 'A held'],
+  ])('builds the editor anew when %s', async (_case, change, shownText) => {
+    await leaveAForB();
+    const editorOfA = document.querySelector('[data-testid="wysiwyg"]');
+    change(doc.heldEdits);
+    activate(fileA);
+    const call = readCalls()[2];
+    if (call) await answer(call, { content: shownText, encoding: 'UTF-8', confidence: 1 });
+    await act(() => vi.dynamicImportSettled());
+    expect(editorText()).toBe(shownText);
+    expect(shownEditor()).not.toBe(editorOfA);
+    expect(editorOfA?.isConnected).toBe(false);
+  });
+
+  it('shows the kept editor after a mode switch without edits, and a new one after a source edit', async () => {
+    await showLoaded(fileA, 'A');
+    const editorOfA = shownEditor();
+    act(() => useAppStore.setState({ isSourceMode: true }));
+    await act(() => vi.dynamicImportSettled());
+    expect(shownEditor()).toBeNull();
+    act(() => useAppStore.setState({ isSourceMode: false }));
+    expect(shownEditor()).toBe(editorOfA);
+
+    act(() => useAppStore.setState({ isSourceMode: true }));
+    const view = doc.sourceView as EditorView;
+    act(() => view.dispatch({ changes: { from: 1, insert: ' typed' } }));
+    act(() => useAppStore.setState({ isSourceMode: false }));
+    await act(() => vi.dynamicImportSettled());
+    expect(editorText()).toBe('A typed');
+    expect(editorOfA?.isConnected).toBe(false);
+  });
+
+  it('keeps only the active document\'s editor in source mode', async () => {
+    await leaveAForB();
+    expect(keptCount()).toBe(2);
+    act(() => useAppStore.setState({ isSourceMode: true }));
+    expect([...keptEditors.keys()]).toEqual([fileB]);
+    // A tab switch in source mode lets the outgoing document's editor go too.
+    activate(fileA);
+    expect(keptCount()).toBe(0);
+  });
+
+  it('reports the edit of the outgoing WYSIWYG editor before the source editor takes the text', async () => {
+    await showLoaded(fileA, 'A');
+    fireEvent.change(screen.getByTestId('typing'), { target: { value: 'A typed' } });
+    act(() => useAppStore.setState({ isSourceMode: true }));
+    await act(() => vi.dynamicImportSettled());
+    expect(shown.source?.content).toBe('A typed');
+    expect(doc.text).toBe('A typed');
+  });
+
+  it('lets a hidden editor change nothing of the shown document, even as it goes', async () => {
+    await leaveAForB();
+    const hiddenTyping = [...document.querySelectorAll('[data-testid="typing"]')].find(
+      (input) => input.closest('[data-shown-editor]') === null,
+    ) as HTMLElement;
+    fireEvent.change(hiddenTyping, { target: { value: 'A late' } });
+    // Closed, the hidden editor reports what it held; no document takes it.
+    act(() => useAppStore.getState().closeFile(fileA));
+    expect(doc.text).toBe('B');
+    expect(doc.log.filter((entry) => entry === 'scheduleSave')).toEqual([]);
+  });
+
+  it('keeps nothing once the host goes, so a new host builds every editor from its current text', async () => {
+    await leaveAForB();
+    cleanup();
+    expect(keptEditors.size).toBe(0);
+  });
+
+  it('destroys the editor of a closed tab at once', async () => {
+    await leaveAForB();
+    expect(keptCount()).toBe(2);
+    act(() => useAppStore.getState().closeFile(fileA));
+    expect(keptCount()).toBe(1);
+    expect(editorText()).toBe('B');
   });
 });
 
@@ -648,6 +791,8 @@ describe('EditorHost zoom and scrolling', () => {
     setScrollBox(screen.getByTestId('source-pane'), { scrollTop: 300, scrollHeight: 1400, clientHeight: 1000 });
     act(() => useAppStore.getState().toggleSourceMode());
     expect(shown.wysiwyg?.scrollPosRef.current).toBe(0.75);
+    // The editor kept from before takes the source pane's place too.
+    expect(scrollWrapper().scrollTop).toBe(750);
   });
 
   it('centres the source editor\'s active line after a click in typewriter mode', async () => {
@@ -655,8 +800,8 @@ describe('EditorHost zoom and scrolling', () => {
     Element.prototype.scrollIntoView = scrollIntoView;
     useAppStore.setState({ isSourceMode: true, typewriterMode: true });
     await showLoaded(fileA, 'one\ntwo');
-    const area = scrollWrapper().parentElement as HTMLElement;
-    expect(area.className).toContain('typewriter-mode');
+    const area = scrollWrapper().closest('.typewriter-mode') as HTMLElement;
+    expect(area).not.toBeNull();
     const line = document.createElement('div');
     line.className = 'cm-activeLine';
     screen.getByTestId('source-pane').append(line);

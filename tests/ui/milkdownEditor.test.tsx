@@ -161,6 +161,39 @@ describe('MilkdownEditor', () => {
     expect(onChange).toHaveBeenCalledTimes(1);
   });
 
+  it('kept hidden, reports its pending edit and is inert; shown again, binds itself with its history', async () => {
+    const { editable, onChange, binding, rerender, scrollPosRef } = await showEditor('Hello\n');
+    const showAs = (active: boolean) =>
+      rerender(<MilkdownEditor content="Hello\n" onChange={onChange} scrollPosRef={scrollPosRef} active={active} />);
+    await typeAtStart(editable, 'Oh ');
+    editable.focus();
+    showAs(false);
+    expect(onChange.mock.calls).toStrictEqual([['Oh Hello\n']]);
+    expect(getEditorBinding()).toBeNull();
+    // No key reaches the hidden editor: it lost the focus and left the focus order.
+    expect(document.activeElement).not.toBe(editable);
+    expect(editable.tabIndex).toBe(-1);
+    await wait(2000);
+    expect(onChange).toHaveBeenCalledTimes(1);
+    // Shown again while another control has the focus, it leaves it there.
+    const control = document.body.appendChild(document.createElement('button'));
+    control.focus();
+    showAs(true);
+    expect(document.activeElement).toBe(control);
+    showAs(false);
+    control.remove();
+    showAs(true);
+    expect(getEditorBinding()).toBe(binding);
+    expect(document.activeElement).toBe(editable);
+    expect(editable.hasAttribute('tabindex')).toBe(false);
+    // jsdom cannot scroll a focused selection into view.
+    editable.blur();
+    binding.undo();
+    expect(editable.textContent).toBe('Hello');
+    binding.flushChanges();
+    expect(onChange.mock.calls).toStrictEqual([['Oh Hello\n'], ['Hello\n']]);
+  });
+
   it('undoes and redoes through its binding, and reports the result', async () => {
     const { editable, onChange, binding } = await showEditor('Hello\n');
     await typeAtStart(editable, 'Oh ');
@@ -241,6 +274,15 @@ describe('MilkdownEditor typewriter centring', () => {
     expect(scrollBy).not.toHaveBeenCalled();
     await wait(10);
     expect(scrollBy.mock.calls).toStrictEqual([[{ top: 900 - 100 - 300 + 10, behavior: 'smooth' }]]);
+  });
+
+  it('leaves its wrapper alone while the caret is in another editor, as a kept hidden one is', async () => {
+    const { scrollBy } = await showCentring(true);
+    const other = scrollWrapper();
+    other.innerHTML = '<div contenteditable="true"><p>Elsewhere</p></div>';
+    selectIn(other, 'p');
+    await wait(500);
+    expect(scrollBy).not.toHaveBeenCalled();
   });
 
   it('never scrolls with typewriter mode off', async () => {

@@ -41,11 +41,16 @@ const wait = (ms: number) => act(() => vi.advanceTimersByTime(ms));
 
 const entries = () => screen.queryAllByTestId('outline-heading').map((entry) => entry.textContent);
 
-function wysiwygPage(html: string): HTMLElement {
+// A WYSIWYG editor's root in its layer of the host: the shown one, or one
+// kept hidden for another document.
+function wysiwygPage(html: string, shown = true): HTMLElement {
+  const layer = document.createElement('div');
+  if (shown) layer.setAttribute('data-shown-editor', '');
   const root = document.createElement('div');
   root.setAttribute('data-milkdown-root', '');
   root.innerHTML = html;
-  document.body.append(root);
+  layer.append(root);
+  document.body.append(layer);
   return root;
 }
 
@@ -109,6 +114,7 @@ describe('OutlinePanel', () => {
   });
 
   it('lists the WYSIWYG editor\'s headings, follows its changes, marks none and scrolls a click to its own element', async () => {
+    wysiwygPage('<h1>Kept hidden</h1>', false);
     const root = wysiwygPage('<h1>A</h1><p>text</p><h2> </h2><h3>C</h3>');
     show(path, false);
     render(<OutlinePanel />);

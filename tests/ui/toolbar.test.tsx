@@ -68,11 +68,15 @@ function showSource(undoSteps: number, redoSteps: number) {
   return source;
 }
 
+// The WYSIWYG editor in the host's layer of the shown editor.
 function showWysiwyg(editingRoot = '<div class="editor" contenteditable="true"></div>') {
+  const layer = document.createElement('div');
+  layer.setAttribute('data-shown-editor', '');
   const root = document.createElement('div');
   root.className = 'milkdown';
   root.innerHTML = editingRoot;
-  document.body.append(root);
+  layer.append(root);
+  document.body.append(layer);
 }
 
 // The first render starts loading the two dialog modules; every later render

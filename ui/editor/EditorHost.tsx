@@ -1,4 +1,4 @@
-import { Suspense, useCallback, useRef, useState } from 'react';
+import { type RefObject, Suspense, useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { useTranslation } from '../i18n';
 import { mergeClassNames } from '../lib/mergeClassNames';
 import { useAppStore } from '../store/useAppStore';
@@ -15,9 +15,17 @@ import { FrontMatterDialog } from './FrontMatterDialog';
 import { FrontMatterPanel } from './FrontMatterPanel';
 import { type FrontMatterData, parseFrontMatter, serializeFrontMatter } from './frontMatter';
 import { EditorModuleLoading, EmptyState, LoadErrorView, LoadingView } from './hostViews';
-import { type EditorProps, SourceModeLayout } from './lazyEditors';
+import {
+  dropClosedEditors,
+  type KeptEditor,
+  keptEditorChanged,
+  keptEditorFor,
+  keptEditors,
+  keptEditorsInPageOrder,
+} from './keptEditors';
+import { SourceModeLayout } from './lazyEditors';
 import { useKatex, useMermaid } from './render/usePreviewRendering';
-import { scrollWrapperStyle, useEditorLook } from './scrollWrapperStyle';
+import { type EditorLook, scrollWrapperStyle, useEditorLook } from './scrollWrapperStyle';
 import { insertAtCaret, replaceDocument, shownSourceView } from './sourceViewEdits';
 import { useCtrlWheelZoom } from './useCtrlWheelZoom';
 import { useDocumentLoad, writeCounts } from './useDocumentLoad';
@@ -28,8 +36,52 @@ import { usePendingSaveFlush } from './usePendingSaveFlush';
 import { useTypewriterCentring } from './useTypewriterCentring';
 import { WysiwygBodyEditor } from './WysiwygBodyEditor';
 
-function ModeEditor({ isSourceMode, ...props }: EditorProps & { isSourceMode: boolean }) {
-  return isSourceMode ? <SourceModeLayout {...props} /> : <WysiwygBodyEditor {...props} />;
+// Every editor fills the same box, one above the other, the shown one on top
+// and the source editor and the status views above all. A hidden kept editor keeps its layout and
+// its scroll position and is only transparent: showing it again changes two
+// properties of one element. Properties that every element inherits
+// (visibility, pointer-events, inert) would restyle each of the document's
+// tens of thousands of elements at every switch, for half a second on 1 MB.
+// The editor itself leaves the focus order while hidden (milkdownSession).
+const editorLayer = { position: 'absolute', top: 0, left: 0 } as const;
+const shownLayer = { ...editorLayer, zIndex: 1 } as const;
+const hiddenLayer = { ...editorLayer, zIndex: 0, opacity: 0 } as const;
+
+// In place of an editor: no document, its load under way, or why it failed.
+function StatusView({ activeFile, loading, loadError }: { activeFile: string | null; loading: boolean; loadError: string | null }) {
+  if (activeFile === null) return <EmptyState />;
+  if (loading) return <LoadingView />;
+  return loadError === null ? null : <LoadErrorView reason={loadError} />;
+}
+
+interface KeptLayerProps {
+  editor: KeptEditor;
+  shown: boolean;
+  look: EditorLook;
+  wrapperRef: RefObject<HTMLDivElement | null>;
+  scrollPosRef: { current: number };
+  onChange: (key: number, text: string) => void;
+}
+
+// One kept WYSIWYG editor in its own scroll wrapper. The wrapper always has
+// the WYSIWYG look, whatever the mode, so a mode switch leaves hidden editors
+// alone.
+function KeptEditorLayer({ editor, shown, look, wrapperRef, scrollPosRef, onChange }: KeptLayerProps) {
+  const { key } = editor;
+  const report = useCallback((text: string) => onChange(key, text), [onChange, key]);
+  return (
+    <div
+      ref={shown ? wrapperRef : undefined}
+      data-scroll-wrapper=""
+      data-shown-editor={shown ? '' : undefined}
+      aria-hidden={shown ? undefined : true}
+      style={{ ...scrollWrapperStyle({ ...look, isSourceMode: false }), ...(shown ? shownLayer : hiddenLayer) }}
+    >
+      <Suspense fallback={<EditorModuleLoading />}>
+        <WysiwygBodyEditor content={editor.content} onChange={report} scrollPosRef={scrollPosRef} active={shown} />
+      </Suspense>
+    </div>
+  );
 }
 
 // Shows the active document in the WYSIWYG or the source editor, keeps the
@@ -38,6 +90,7 @@ function ModeEditor({ isSourceMode, ...props }: EditorProps & { isSourceMode: bo
 export function EditorHost() {
   const { t } = useTranslation();
   const activeFile = useAppStore((state) => state.activeFile);
+  const openFiles = useAppStore((state) => state.openFiles);
   const typewriterMode = useAppStore((state) => state.typewriterMode);
   const focusMode = useAppStore((state) => state.focusMode);
   const look = useEditorLook();
@@ -65,6 +118,51 @@ export function EditorHost() {
       writeCounts(changed);
     },
     [showText, scheduleSave],
+  );
+
+  // The WYSIWYG editor shown now, kept or new; hidden kept editors stay in
+  // the page. Only the shown one's reports are the document's. In source
+  // mode only the active document's stays, for the switch back: with a large
+  // hidden editor in the page, every source editor created for another tab
+  // made its first frame seconds long.
+  const documentShown = activeFile !== null && loadingPath === null && loadError === null;
+  const textShown = documentShown && activeFile === loadedDocumentPath();
+  dropClosedEditors(look.isSourceMode ? [activeFile] : [...openFiles, activeFile]);
+  const shownEditor = textShown && !look.isSourceMode ? keptEditorFor(activeFile, text) : null;
+  const shownKey = useRef<number | null>(null);
+  shownKey.current = shownEditor?.key ?? null;
+  const reportFromKept = useCallback(
+    (key: number, changed: string) => {
+      keptEditorChanged(key, changed);
+      if (key === shownKey.current) handleChange(changed);
+    },
+    [handleChange],
+  );
+
+  // A kept editor shown again at the switch from source mode takes the
+  // place the source pane had, as a new editor does once it is built.
+  const wasSourceMode = useRef(look.isSourceMode);
+  useLayoutEffect(() => {
+    const leftSourceMode = wasSourceMode.current && !look.isSourceMode;
+    wasSourceMode.current = look.isSourceMode;
+    const wrapper = wrapperRef.current;
+    if (!leftSourceMode || !wrapper || scrollPosRef.current < 0) return;
+    wrapper.scrollTop = scrollPosRef.current * Math.max(0, wrapper.scrollHeight - wrapper.clientHeight);
+  }, [look.isSourceMode, scrollPosRef]);
+
+  // The editors go with the host (a reader's tab takes its place): kept
+  // records without their editors would create new editors from the texts
+  // they started with when the host comes back.
+  useEffect(() => () => keptEditors.clear(), []);
+
+  // The editor leaving at a mode switch reports its last edit before the
+  // other one is created from the host's text.
+  useEffect(
+    () =>
+      useAppStore.subscribe((state, previous) => {
+        if (state.isSourceMode !== previous.isSourceMode) flushEditorChanges();
+      }),
+    [],
   );
 
   // A text set from outside the editor. A shown source editor takes it as one
@@ -121,25 +219,51 @@ export function EditorHost() {
     },
   });
 
-  if (activeFile === null) return <EmptyState />;
-  if (loadingPath !== null) return <LoadingView />;
-  if (loadError !== null) return <LoadErrorView reason={loadError} />;
   return (
     <div
       ref={setArea}
-      className={mergeClassNames('h-full w-full', typewriterMode && 'typewriter-mode', focusMode && 'focus-mode')}
+      className={mergeClassNames(
+        'h-full w-full flex flex-col',
+        typewriterMode && 'typewriter-mode',
+        focusMode && 'focus-mode',
+      )}
     >
-      {frontMatter && <FrontMatterPanel data={frontMatter.data} onEdit={() => setDialogRequested(true)} />}
-      <div ref={wrapperRef} data-scroll-wrapper="" style={scrollWrapperStyle(look)}>
-        <Suspense fallback={<EditorModuleLoading />}>
-          <ModeEditor
-            key={editorKey}
-            isSourceMode={look.isSourceMode}
-            content={text}
-            onChange={handleChange}
+      {documentShown && frontMatter && (
+        <FrontMatterPanel data={frontMatter.data} onEdit={() => setDialogRequested(true)} />
+      )}
+      <div className="relative min-h-0 flex-1 overflow-hidden">
+        {/* The views that come and go live in a box of their own: an element
+            added beside the kept editors would lay each of them out anew. */}
+        <div className="pointer-events-none absolute inset-0 z-[2]">
+          {!documentShown && (
+            <div className="pointer-events-auto absolute inset-0 bg-background">
+              <StatusView activeFile={activeFile} loading={loadingPath !== null} loadError={loadError} />
+            </div>
+          )}
+          {documentShown && look.isSourceMode && (
+            <div
+              ref={wrapperRef}
+              data-scroll-wrapper=""
+              className="pointer-events-auto"
+              style={{ ...scrollWrapperStyle(look), ...shownLayer }}
+            >
+              <Suspense fallback={<EditorModuleLoading />}>
+                <SourceModeLayout key={editorKey} content={text} onChange={handleChange} scrollPosRef={scrollPosRef} />
+              </Suspense>
+            </div>
+          )}
+        </div>
+        {keptEditorsInPageOrder().map(([, editor]) => (
+          <KeptEditorLayer
+            key={editor.key}
+            editor={editor}
+            shown={editor === shownEditor}
+            look={look}
+            wrapperRef={wrapperRef}
             scrollPosRef={scrollPosRef}
+            onChange={reportFromKept}
           />
-        </Suspense>
+        ))}
       </div>
       {dialogRequested && frontMatter && (
         <FrontMatterDialog data={frontMatter.data} onSave={saveFrontMatter} onCancel={() => setDialogRequested(false)} />

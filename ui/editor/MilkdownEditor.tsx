@@ -27,6 +27,8 @@ export interface MilkdownEditorProps {
   onChange: (markdown: string) => void;
   // A scroll ratio to restore after mounting, or -1 for none.
   scrollPosRef: { current: number };
+  // False while the editor is kept hidden: it is then inert.
+  active?: boolean;
 }
 
 const wikiLink = $prose(() => wikiLinkPlugin);
@@ -89,10 +91,11 @@ function sessionPlugins(
   return [...keepLoadedTree, follow];
 }
 
-function EditorRoot({ content, onChange, scrollPosRef }: MilkdownEditorProps) {
+function EditorRoot({ content, onChange, scrollPosRef, active = true }: MilkdownEditorProps) {
   const { t } = useTranslation();
   const onChangeRef = useRef(onChange);
   const sessionRef = useRef<MilkdownSession | null>(null);
+  const activeRef = useRef(active);
   const piecedRef = useRef<MilkdownPiecedLoad | null>(null);
   const [loadingRest, setLoadingRest] = useState(false);
 
@@ -107,6 +110,7 @@ function EditorRoot({ content, onChange, scrollPosRef }: MilkdownEditorProps) {
     const loaded = content || '';
     const session = new MilkdownSession((markdown) => onChangeRef.current(markdown), loaded);
     sessionRef.current = session;
+    session.setActive(activeRef.current);
     // A long text opens with its first screen; the rest follows in pieces.
     const pieced = readsInPieces(loaded) ? MilkdownPiecedLoad.start(loaded, setLoadingRest) : null;
     piecedRef.current = pieced;
@@ -133,6 +137,10 @@ function EditorRoot({ content, onChange, scrollPosRef }: MilkdownEditorProps) {
     },
     [],
   );
+  useEffect(() => {
+    activeRef.current = active;
+    sessionRef.current?.setActive(active);
+  }, [active]);
 
   const getWrapper = useCallback(() => sessionRef.current?.wrapper ?? null, []);
   useTypewriterCentring(getWrapper);

@@ -7,13 +7,16 @@ import { type EditorProps, MilkdownEditor } from './lazyEditors';
 // So the editor gets only the body, and the block's raw text, as it was when
 // the editor was created, goes back in front of every text it reports. The
 // host creates this component anew whenever it replaces the text itself, so
-// the kept block is never older than the host's.
-export function WysiwygBodyEditor({ content, onChange, scrollPosRef }: EditorProps) {
+// the kept block is never older than the host's. `active` is false while the
+// host keeps the editor hidden.
+export function WysiwygBodyEditor({ content, onChange, scrollPosRef, active = true }: EditorProps & { active?: boolean }) {
   const [split] = useState(() => {
     const { body } = parseFrontMatter(content);
     return { frontMatterText: content.slice(0, content.length - body.length), body };
   });
   const { frontMatterText } = split;
   const reportWithFrontMatter = useCallback((text: string) => onChange(frontMatterText + text), [onChange, frontMatterText]);
-  return <MilkdownEditor content={split.body} onChange={reportWithFrontMatter} scrollPosRef={scrollPosRef} />;
+  return (
+    <MilkdownEditor content={split.body} onChange={reportWithFrontMatter} scrollPosRef={scrollPosRef} active={active} />
+  );
 }

@@ -8,6 +8,7 @@ import { tabLabel } from '../shell/tabLabel';
 import { useToastStore } from '../shell/toastStore';
 import { useAppStore } from '../store/useAppStore';
 import { askAboutDiskChange, type DiskChoice, diskStateOf } from './diskCheck';
+import { keptEditors } from './keptEditors';
 import { editorText, type LineEnding, lineEndingOf, textWithLineEnding } from './lineEndings';
 import { failedClass, savedClass, setSaveStatus, statusTime } from './saveStatus';
 
@@ -90,6 +91,7 @@ export const pathRecords: readonly Map<string, unknown>[] = [
   askedDiskStates,
   reportedFailures,
   lineEndings,
+  keptEditors,
 ];
 
 // An untitled text belongs to the open document of that name only. Once the
@@ -498,6 +500,26 @@ export async function settleSaves(): Promise<void> {
   if (waited && target?.untitled) holdUntitled(target.path, text);
   else if (waited && target !== null) await inTurn(() => saveNamed(target.path, text, 'auto'));
   await inTurn(() => Promise.resolve());
+}
+
+// A document shown again from its kept editor without reading its file: the
+// file is read now, in turn with the saves, and compared with the text last
+// read or written. When another program changed it and the shown text has no
+// edit of its own, the file's text is taken and read again, as when the
+// document is opened; with an edit, the edit stays and the next save asks
+// about the change. A file that cannot be read leaves that to the save too.
+export function recheckShownDocument(path: string): Promise<void> {
+  return inTurn(async () => {
+    const recorded = savedTexts.get(path);
+    if (recorded === undefined) return;
+    const state = await diskStateOf(path, recorded);
+    if (state.kind !== 'changed') return;
+    flushEditorChanges();
+    const shown = currentDocument();
+    if (shown?.path !== path || shown.untitled || heldEdits.has(path)) return;
+    if (documentText !== recorded || savedTexts.get(path) !== recorded) return;
+    takeDiskText(path, textFromDisk(path, state.text));
+  });
 }
 
 // The held edit of `path`, taken out of the held edits: once shown, the

@@ -29,6 +29,7 @@ export class MilkdownSession {
   #reportTimer: ReturnType<typeof setTimeout> | undefined;
   #scrollTimer: ReturnType<typeof setTimeout> | undefined;
   #closed = false;
+  #active = true;
 
   // `loadedMarkdown` is the text the editor was created with: a document
   // written back as that text is no news.
@@ -60,7 +61,8 @@ export class MilkdownSession {
       redo: () => redoIn(view),
       insertMarkdown,
     };
-    setEditorBinding(this.#binding);
+    if (this.#active) setEditorBinding(this.#binding);
+    else view.dom.setAttribute('tabindex', '-1');
     if (scrollPosRef.current >= 0 && this.wrapper) {
       const wrapper = this.wrapper;
       this.#scrollTimer = setTimeout(() => restoreScroll(wrapper, scrollPosRef.current), scrollRestoreDelay);
@@ -73,7 +75,7 @@ export class MilkdownSession {
   // so that the page keeps drawing while a long document is written; an edit
   // meanwhile drops the unfinished write along with the timer.
   docChanged(doc: ProseNode): void {
-    if (!this.mounted || this.#closed) return;
+    if (!this.mounted || this.#closed || !this.#active) return;
     clearTimeout(this.#serializeTimer);
     this.#serializeTimer = setTimeout(() => this.#serializeChanged(doc), serializeDelay);
   }
@@ -104,6 +106,30 @@ export class MilkdownSession {
     if (doc === this.#reportedDoc) return;
     const markdown = this.#pending?.doc === doc ? this.#pending.markdown : this.#write(doc);
     this.#send(doc, markdown);
+  }
+
+  // A kept editor that is hidden is inert: it reports what it had not
+  // reported yet, then holds no binding and runs no timer, and it gives up
+  // the focus and leaves the focus order, so no key reaches it unseen. Shown
+  // again, it is the shown editor's binding once more and, unless another
+  // control has the focus (a row of the file browser that opened it), takes
+  // the focus, which puts the page's caret back at the selection it kept.
+  setActive(active: boolean): void {
+    if (this.#closed || active === this.#active) return;
+    const editable = this.#view?.dom;
+    if (!active) {
+      this.flushChanges();
+      if (this.#binding) clearEditorBinding(this.#binding);
+      this.#active = false;
+      editable?.setAttribute('tabindex', '-1');
+      if (this.#view?.hasFocus()) editable?.blur();
+      return;
+    }
+    this.#active = true;
+    if (this.#binding) setEditorBinding(this.#binding);
+    editable?.removeAttribute('tabindex');
+    const focused = document.activeElement;
+    if (focused === null || focused === document.body) this.#view?.focus();
   }
 
   // The editor goes away: an edit typed just before is reported rather than

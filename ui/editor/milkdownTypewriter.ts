@@ -5,14 +5,15 @@ export const typewriterDelay = 50;
 
 // Scrolls the wrapper so that the element holding the page's caret sits in
 // its vertical middle. Without a wrapper of the editor's own, the nearest
-// scroll wrapper around the caret serves.
+// scroll wrapper around the caret serves. A caret outside the editor's own
+// wrapper (in the editor shown while this one is kept hidden) moves nothing.
 export function centreCaret(editorWrapper: Element | null): void {
   const anchor = document.getSelection()?.anchorNode;
   if (!anchor) return;
   const element = anchor.parentElement ?? anchor;
   if (!(element instanceof Element)) return;
   const wrapper = editorWrapper ?? element.closest('[data-scroll-wrapper]');
-  if (!wrapper) return;
+  if (!wrapper?.contains(element)) return;
   const box = wrapper.getBoundingClientRect();
   const line = element.getBoundingClientRect();
   wrapper.scrollBy({ top: line.top - box.top - box.height / 2 + line.height / 2, behavior: 'smooth' });

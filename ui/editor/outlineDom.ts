@@ -6,8 +6,10 @@ import { extractHeadings, type OutlineHeading } from './headings';
 const headingElements = 'h1, h2, h3, h4, h5, h6';
 const fallbackLineHeight = 20;
 
+// The shown WYSIWYG editor's root; the editors kept for other documents stay
+// hidden in the page.
 export function wysiwygRoot(): Element | null {
-  return document.querySelector('[data-milkdown-root]');
+  return document.querySelector('[data-shown-editor] [data-milkdown-root]');
 }
 
 // Every heading element keeps its position, an empty one included, so a

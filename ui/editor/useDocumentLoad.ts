@@ -4,8 +4,10 @@ import { useAppStore } from '../store/useAppStore';
 import { countText } from './countText';
 import { importDocx, isDocxPath, openImportedDocument } from './docxImport';
 import {
+  heldEdits,
   isUntitled,
   loadedDocumentPath,
+  recheckShownDocument,
   savedTexts,
   setDocumentPath,
   setDocumentStats,
@@ -14,6 +16,7 @@ import {
   takeHeldEdit,
   textFromDisk,
 } from './documentState';
+import { keptEditors } from './keptEditors';
 import { readDocument, rememberedEncoding } from './readDocument';
 
 const defaultEncoding = 'UTF-8';
@@ -38,7 +41,8 @@ export interface DocumentLoad {
   loadingPath: string | null;
   // Why the active document could not be read, shown in place of an editor.
   loadError: string | null;
-  // The editor is keyed by it: a new value creates the editor anew.
+  // The source editor is keyed by it: a new value creates it anew. The
+  // WYSIWYG editor is kept per document while it holds the host's text.
   editorKey: number;
   // Sets the host's text and the document state's current text together.
   showText: (text: string) => void;
@@ -91,8 +95,9 @@ export function useDocumentLoad(activeFile: string | null, markClean: (text: str
         showDocument(loaded, encoding);
       };
       // No text and no document to save: nothing can be written over a
-      // file that could not be read.
+      // file that could not be read, nor shown again from a kept editor.
       const showFailure = (error: unknown) => {
+        keptEditors.delete(path);
         showText('');
         setDocumentStats(0, 0);
         setDocumentPath(null);
@@ -137,6 +142,30 @@ export function useDocumentLoad(activeFile: string | null, markClean: (text: str
     [showText, renewEditor],
   );
 
+  // A named document whose kept editor holds the text last read or written
+  // is shown at once from it; its file is read afterwards, and taken when
+  // another program changed it (recheckShownDocument). Untitled documents and
+  // held edits are shown from memory anyway, and their kept editors with them.
+  const showKept = useCallback(
+    (path: string): boolean => {
+      const saved = savedTexts.get(path);
+      if (isUntitled(path) || heldEdits.has(path) || saved === undefined || keptEditors.get(path)?.text !== saved) {
+        return false;
+      }
+      loadCounter.current += 1;
+      const encoding = rememberedEncoding(path) ?? defaultEncoding;
+      setEncodingStatus(encoding);
+      showText(saved);
+      writeCounts(saved);
+      setDocumentPath(path, encoding);
+      setLoadingPath(null);
+      setLoadError(null);
+      void recheckShownDocument(path);
+      return true;
+    },
+    [showText],
+  );
+
   useEffect(() => {
     if (activeFile === null) {
       loadCounter.current += 1;
@@ -155,9 +184,10 @@ export function useDocumentLoad(activeFile: string | null, markClean: (text: str
     if (activeFile !== lastActivated.current) {
       lastActivated.current = activeFile;
       renewEditor();
+      if (showKept(activeFile)) return;
     }
     loadPath(activeFile);
-  }, [activeFile, loadPath, renewEditor, showText]);
+  }, [activeFile, loadPath, renewEditor, showText, showKept]);
 
   useEffect(
     () => () => {

@@ -3,8 +3,9 @@ import { undoFlags, type UndoFlags } from './toolbarRules';
 
 export type HistoryStep = 'undo' | 'redo';
 
-// The WYSIWYG editor's editing root, in the page while that editor is shown.
-const wysiwygEditingRoot = '.milkdown .editor';
+// The WYSIWYG editor's editing root, in the page while that editor is shown
+// (editors kept hidden for other documents do not count).
+const wysiwygEditingRoot = '[data-shown-editor] .milkdown .editor';
 
 export function readUndoFlags(activeFile: string | null): UndoFlags {
   const sourceHistory = getEditorBinding()?.historyDepths?.() ?? null;

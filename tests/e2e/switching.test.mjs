@@ -1,0 +1,130 @@
+// Switching between open documents in the real window: a document shown
+// again takes the editor kept for it, with its caret and undo history, and
+// never at the cost of an edit or of a change another program made.
+import assert from 'node:assert/strict';
+import { readFile, writeFile } from 'node:fs/promises';
+import { after, before, describe } from 'node:test';
+import { By, Key } from 'selenium-webdriver';
+import { answerQuestion, startDriver, stopDriver } from './harness.mjs';
+import {
+  openFromBrowser,
+  pollFor,
+  pressCtrl,
+  shownText,
+  sourceEditor,
+  tabs,
+  toolbarButton,
+  typeAtEnd,
+  windowForSuite,
+  wysiwygEditor,
+} from './editing.mjs';
+import { activityItem, expectSoon, storedState } from './page.mjs';
+
+before(startDriver);
+after(stopDriver);
+
+const home = {
+  'alpha.md': '# Alpha\n\nFirst words',
+  'beta.md': '# Beta\n',
+  'gamma.md': '# Gamma\n\nOld text\n',
+  'delta.md': '# Delta\n\nBase',
+};
+
+const wysiwygLines = async (app) => {
+  const text = await shownText(app, wysiwygEditor);
+  return text === null ? null : text.split('\n').filter((line) => line.trim() !== '');
+};
+
+const tabOf = (app, name) =>
+  app.session.findElement(By.xpath(`//main[@data-testid="main-content"]//*[@role="tab"][normalize-space(.)="${name}"]`));
+
+// Clicks the tab of `name` and waits until it is the active one.
+async function showTab(app, name) {
+  await (await tabOf(app, name)).click();
+  await pollFor(() => tabs(app), ({ active }) => active === name, `${name} active`);
+}
+
+// Notes the shown WYSIWYG editor as `label`, to recognise it later.
+const noteEditor = (app, label) =>
+  app.script(`window[arguments[1]] = document.querySelector(arguments[0])`, wysiwygEditor, `__e2eKept_${label}`);
+
+const isNotedEditorShown = (app, label) =>
+  app.script(`return document.querySelector(arguments[0]) === window[arguments[1]]`, wysiwygEditor, `__e2eKept_${label}`);
+
+describe('switching between open documents', () => {
+  const { shared, inHome: file, pictured } = windowForSuite(home, 'switching');
+
+  pictured('a document shown again keeps its editor, caret and undo history', async () => {
+    const { app } = shared;
+    await openFromBrowser(app, 'alpha.md');
+    await typeAtEnd(app, wysiwygEditor, ' one');
+    await expectSoon(() => wysiwygLines(app), ['Alpha', 'First words one'], 'the typed text');
+    await noteEditor(app, 'alpha');
+    await openFromBrowser(app, 'beta.md');
+    await showTab(app, 'alpha.md');
+    await pollFor(() => isNotedEditorShown(app, 'alpha'), (same) => same === true, 'the kept editor shown');
+    assert.deepEqual(await wysiwygLines(app), ['Alpha', 'First words one']);
+    // No click: the keys go to the caret the editor kept.
+    await app.session.actions().sendKeys(' two').perform();
+    await expectSoon(() => wysiwygLines(app), ['Alpha', 'First words one two'], 'typed at the kept caret');
+    // Typing close in time may make one undo step of both; two steps undo
+    // at least everything typed, the typing before the switch included,
+    // which an editor built anew would hold as its loaded text.
+    await pressCtrl(app, 'z');
+    await pressCtrl(app, 'z');
+    await expectSoon(() => wysiwygLines(app), ['Alpha', 'First words'], 'the typing before the switch undone');
+    await pressCtrl(app, 'y');
+    await pressCtrl(app, 'y');
+    await expectSoon(() => wysiwygLines(app), ['Alpha', 'First words one two'], 'redone');
+    // Source mode and back, without an edit there: the same editor again.
+    await (await toolbarButton(app, '切换到源码模式')).click();
+    await pollFor(() => shownText(app, sourceEditor), (text) => text?.includes('First words one two'), 'the source editor');
+    await (await toolbarButton(app, '切换到可视化编辑')).click();
+    await pollFor(() => isNotedEditorShown(app, 'alpha'), (same) => same === true, 'the kept editor shown after the mode switch');
+    assert.deepEqual(await wysiwygLines(app), ['Alpha', 'First words one two']);
+  });
+
+  pictured('a document without edits shows what another program wrote while it was hidden', async () => {
+    const { app } = shared;
+    await openFromBrowser(app, 'gamma.md');
+    await openFromBrowser(app, 'beta.md');
+    await writeFile(file('gamma.md'), '# Gamma\n\nNew text\n');
+    await showTab(app, 'gamma.md');
+    await expectSoon(() => wysiwygLines(app), ['Gamma', 'New text'], "the file's new text");
+    assert.equal(await readFile(file('gamma.md'), 'utf8'), '# Gamma\n\nNew text\n');
+  });
+
+  pictured('an edit typed just before leaving is written and shown again with its editor', async () => {
+    const { app } = shared;
+    await openFromBrowser(app, 'delta.md');
+    await typeAtEnd(app, wysiwygEditor, ' edited');
+    await noteEditor(app, 'delta');
+    await showTab(app, 'beta.md');
+    await pollFor(() => readFile(file('delta.md'), 'utf8'), (text) => text === '# Delta\n\nBase edited', 'the edit written');
+    await showTab(app, 'delta.md');
+    await pollFor(() => isNotedEditorShown(app, 'delta'), (same) => same === true, 'the kept editor shown');
+    assert.deepEqual(await wysiwygLines(app), ['Delta', 'Base edited']);
+  });
+
+  pictured('closing a hidden tab with an edit not on disk asks first', async () => {
+    const { app } = shared;
+    await activityItem(app, '设置').click();
+    await app.session.findElement(By.xpath('//button[normalize-space(.)="编辑"]')).click();
+    await app.session.findElement(By.css('[data-testid="auto-save"] [role="switch"]')).click();
+    await app.session.actions().sendKeys(Key.ESCAPE).perform();
+    await expectSoon(async () => (await storedState(app))?.autoSave, false, 'auto save off');
+    await showTab(app, 'delta.md');
+    await typeAtEnd(app, wysiwygEditor, ' more');
+    await showTab(app, 'beta.md');
+    const closeDelta = () => app.script(`document.querySelector('button[aria-label="Close delta.md"]').click()`);
+    await closeDelta();
+    await answerQuestion('Escape');
+    await showTab(app, 'delta.md');
+    await expectSoon(() => wysiwygLines(app), ['Delta', 'Base edited more'], 'the edit kept with its tab');
+    await showTab(app, 'beta.md');
+    await closeDelta();
+    await answerQuestion('alt+n');
+    await pollFor(() => tabs(app), ({ labels }) => !labels.includes('delta.md'), 'the tab closed');
+    assert.equal(await readFile(file('delta.md'), 'utf8'), '# Delta\n\nBase edited');
+  });
+});
