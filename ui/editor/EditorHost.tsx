@@ -37,9 +37,11 @@ import { useTypewriterCentring } from './useTypewriterCentring';
 import { WysiwygBodyEditor } from './WysiwygBodyEditor';
 
 // Every editor fills the same box, one above the other, the shown one on top
-// and the source editor and the status views above all. A hidden kept editor keeps its layout and
-// its scroll position and is only transparent: showing it again changes two
-// properties of one element. Properties that every element inherits
+// and the source editor and the status views above all; the box keeps these
+// layers to itself (its own stacking context), so they never cover the menus
+// of the bars around it. A hidden kept editor keeps its layout and its scroll
+// position and is only transparent: showing it again changes two properties
+// of one element. Properties that every element inherits
 // (visibility, pointer-events, inert) would restyle each of the document's
 // tens of thousands of elements at every switch, for half a second on 1 MB.
 // The editor itself leaves the focus order while hidden (milkdownSession).
@@ -231,7 +233,7 @@ export function EditorHost() {
       {documentShown && frontMatter && (
         <FrontMatterPanel data={frontMatter.data} onEdit={() => setDialogRequested(true)} />
       )}
-      <div className="relative min-h-0 flex-1 overflow-hidden">
+      <div className="relative isolate min-h-0 flex-1 overflow-hidden">
         {/* The views that come and go live in a box of their own: an element
             added beside the kept editors would lay each of them out anew. */}
         <div className="pointer-events-none absolute inset-0 z-[2]">
