@@ -1,7 +1,10 @@
 // What the browser benchmarks share: the time from a key press in the
-// source editor to the first change of the preview after it, and medians.
+// source editor to the first change of the preview after it, medians, and
+// the lines that print them.
 import { Key } from 'selenium-webdriver';
 import { pollFor, pressCtrl, sourceEditor } from '../tests/e2e/editing.mjs';
+import { launch, startDriver, stopDriver } from '../tests/e2e/harness.mjs';
+import { benchmarkDocument, documentSize } from './largeDocument.mjs';
 
 // Takes the time of the next keydown, and of the first change of the
 // preview after it.
@@ -35,4 +38,32 @@ export function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
   const middle = Math.floor(sorted.length / 2);
   return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+}
+
+export const ms = (value) => `${value.toFixed(1)} ms`;
+
+// One figure's line: the median of `times` in milliseconds, against
+// `target` when there is one, then every run.
+export function report(label, times, target, width = 40) {
+  const figure = median(times);
+  const verdict = target === undefined ? '' : `   target ≤ ${target} ms: ${figure <= target ? 'within' : 'OVER'}`;
+  console.log(`  ${label.padEnd(width)} ${ms(figure).padStart(10)}${verdict}   (runs: ${times.map(ms).join(', ')})`);
+}
+
+// Runs `body(app, text)` in the real window whose home folder holds the 1 MB
+// benchmark document as "large.md" beside a small "small.md", once the
+// document's size is printed (followed by `note()`). The window and the
+// driver go afterwards, also when the body fails.
+export async function inLargeDocumentWindow(body, note = () => '') {
+  const text = benchmarkDocument();
+  await startDriver();
+  const app = await launch({ home: { 'large.md': text, 'small.md': '# Small\n' } });
+  try {
+    await app.waitForAppRoot();
+    console.log(`Document: ${documentSize(text)}${note()}`);
+    await body(app, text);
+  } finally {
+    await app.close();
+    await stopDriver();
+  }
 }

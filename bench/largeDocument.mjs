@@ -62,3 +62,8 @@ export function benchmarkDocument() {
   }
   return text;
 }
+
+// "10,000 lines, 998,793 bytes".
+export function documentSize(text) {
+  return `${text.split('\n').length.toLocaleString('en-US')} lines, ${Buffer.byteLength(text).toLocaleString('en-US')} bytes`;
+}

@@ -25,9 +25,8 @@
 // preview after that. The figure is the median of the presses.
 import path from 'node:path';
 import { browserRow, forgetShownEditor, newEditorShown, pollFor, tabs, toolbarButton } from '../../tests/e2e/editing.mjs';
-import { launch, startDriver, stopDriver } from '../../tests/e2e/harness.mjs';
-import { keyPressTimes, median } from '../keyTiming.mjs';
-import { benchmarkDocument, firstHeading, lastHeading, lastLine } from '../largeDocument.mjs';
+import { inLargeDocumentWindow, keyPressTimes, median, report } from '../keyTiming.mjs';
+import { firstHeading, lastHeading, lastLine } from '../largeDocument.mjs';
 
 const OPEN_RUNS = 5;
 const KEY_PRESSES = 20;
@@ -138,40 +137,20 @@ async function referenceTimes(app, file) {
   return times;
 }
 
-const ms = (value) => `${value.toFixed(1)} ms`;
-
-function report(label, times, target) {
-  const figure = median(times);
-  const verdict = target === undefined ? '' : `   target < ${target} ms: ${figure < target ? 'within' : 'OVER'}`;
-  console.log(`  ${label.padEnd(36)} ${ms(figure).padStart(10)}${verdict}   (runs: ${times.map(ms).join(', ')})`);
-}
-
-async function main() {
-  const text = benchmarkDocument();
-  await startDriver();
-  const app = await launch({ home: { 'large.md': text, 'small.md': '# Small\n' } });
-  try {
-    await app.waitForAppRoot();
-    console.log(`Document: ${text.split('\n').length.toLocaleString('en-US')} lines, ${Buffer.byteLength(text).toLocaleString('en-US')} bytes`);
-    console.log(`Opening from the file browser, median of ${OPEN_RUNS} runs after one warm-up; typing, median of ${KEY_PRESSES} presses:`);
-    const reference = await referenceTimes(app, path.join(app.home, 'large.md'));
-    report('reference: bridge read into a textarea', reference);
-    const wysiwyg = await openedTimes(app, 'wysiwyg');
-    report('open, WYSIWYG, first screen shown', wysiwyg.map((time) => time.start), FIRST_SCREEN_TARGET_MS);
-    report('  whole document editable', wysiwyg.map((time) => time.whole), OPEN_TARGET_MS);
-    await forgetShownEditor(app);
-    await (await toolbarButton(app, '切换到源码模式')).click();
-    await newEditorShown(app);
-    const source = await openedTimes(app, 'source');
-    report('open, source editor, preview started', source.map((time) => time.start), OPEN_TARGET_MS);
-    report('  preview complete', source.map((time) => time.whole));
-    const ratio = (times) => (median(times.map((time) => time.whole)) / median(reference)).toFixed(1);
-    console.log(`  ratios to the reference: WYSIWYG ${ratio(wysiwyg)}x, source ${ratio(source)}x`);
-    report('key press to preview updated', await keyPressTimes(app, KEY_PRESSES), KEY_TARGET_MS);
-  } finally {
-    await app.close();
-    await stopDriver();
-  }
-}
-
-await main();
+await inLargeDocumentWindow(async (app) => {
+  console.log(`Opening from the file browser, median of ${OPEN_RUNS} runs after one warm-up; typing, median of ${KEY_PRESSES} presses:`);
+  const reference = await referenceTimes(app, path.join(app.home, 'large.md'));
+  report('reference: bridge read into a textarea', reference);
+  const wysiwyg = await openedTimes(app, 'wysiwyg');
+  report('open, WYSIWYG, first screen shown', wysiwyg.map((time) => time.start), FIRST_SCREEN_TARGET_MS);
+  report('  whole document editable', wysiwyg.map((time) => time.whole), OPEN_TARGET_MS);
+  await forgetShownEditor(app);
+  await (await toolbarButton(app, '切换到源码模式')).click();
+  await newEditorShown(app);
+  const source = await openedTimes(app, 'source');
+  report('open, source editor, preview started', source.map((time) => time.start), OPEN_TARGET_MS);
+  report('  preview complete', source.map((time) => time.whole));
+  const ratio = (times) => (median(times.map((time) => time.whole)) / median(reference)).toFixed(1);
+  console.log(`  ratios to the reference: WYSIWYG ${ratio(wysiwyg)}x, source ${ratio(source)}x`);
+  report('key press to preview updated', await keyPressTimes(app, KEY_PRESSES), KEY_TARGET_MS);
+});

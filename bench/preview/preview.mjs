@@ -13,7 +13,7 @@
 // the one shown before the presses: drawn again, which should never happen.
 import { forgetShownEditor, newEditorShown, openFromBrowser, pollFor, toolbarButton } from '../../tests/e2e/editing.mjs';
 import { launch, startDriver, stopDriver } from '../../tests/e2e/harness.mjs';
-import { keyPressTimes, median } from '../keyTiming.mjs';
+import { keyPressTimes, median, ms } from '../keyTiming.mjs';
 
 const LINES = 10_000;
 const DIAGRAMS = 20;
@@ -68,8 +68,6 @@ const renderedCounts = `
     display: page.querySelectorAll('.katex-block').length,
     inline: page.querySelectorAll('p .katex').length,
   };`;
-
-const ms = (value) => `${value.toFixed(1)} ms`;
 
 async function main() {
   const { text, diagrams, inline, display } = benchmarkDocument();

@@ -11,9 +11,8 @@
 // - mode switch: from source mode back to WYSIWYG on the 1 MB document.
 // Every figure is the median of several runs after one warm-up.
 import { browserRow, forgetShownEditor, newEditorShown, pollFor, tabs, toolbarButton } from '../../tests/e2e/editing.mjs';
-import { launch, startDriver, stopDriver } from '../../tests/e2e/harness.mjs';
-import { median } from '../keyTiming.mjs';
-import { benchmarkDocument, lastLine } from '../largeDocument.mjs';
+import { inLargeDocumentWindow, median, report } from '../keyTiming.mjs';
+import { lastLine } from '../largeDocument.mjs';
 
 const RUNS = 5;
 const OPENINGS = 3;
@@ -106,41 +105,21 @@ async function modeSwitches(app) {
   return times;
 }
 
-const ms = (value) => `${value.toFixed(1)} ms`;
-
-function report(label, times, target) {
-  const figure = median(times);
-  const verdict = target === undefined ? '' : `   target ≤ ${target} ms: ${figure <= target ? 'within' : 'OVER'}`;
-  console.log(`  ${label.padEnd(40)} ${ms(figure).padStart(10)}${verdict}   (runs: ${times.map(ms).join(', ')})`);
-}
-
-async function main() {
-  const text = benchmarkDocument();
-  await startDriver();
-  const app = await launch({ home: { 'large.md': text, 'small.md': '# Small\n' } });
-  try {
-    await app.waitForAppRoot();
-    await (await browserRow(app, 'small.md')).click();
-    await pollFor(() => tabs(app), ({ active }) => active === 'small.md', 'small.md active');
-    await (await browserRow(app, 'large.md')).click();
-    await pollFor(() => tabs(app), ({ labels }) => labels.includes('large.md'), 'large.md open');
-    console.log(`Document: ${text.split('\n').length.toLocaleString('en-US')} lines, ${Buffer.byteLength(text).toLocaleString('en-US')} bytes`);
-    console.log(`From the click to the 1 MB document shown; median of ${RUNS} runs after one warm-up (openings: ${OPENINGS}):`);
-    const opened = await firstOpenings(app);
-    report('reference: opened anew, WYSIWYG', opened);
-    const wysiwyg = await tabSwitches(app, 'wysiwyg');
-    report('tab switch back, WYSIWYG', wysiwyg, TARGET_MS);
-    const modes = await modeSwitches(app);
-    report('mode switch source → WYSIWYG', modes, TARGET_MS);
-    await forgetShownEditor(app);
-    await (await toolbarButton(app, '切换到源码模式')).click();
-    await newEditorShown(app, LIMIT_MS);
-    report('tab switch back, source mode', await tabSwitches(app, 'source'), TARGET_MS);
-    console.log(`  ratios to the reference: tab switch ${(median(wysiwyg) / median(opened)).toFixed(3)}x, mode switch ${(median(modes) / median(opened)).toFixed(3)}x`);
-  } finally {
-    await app.close();
-    await stopDriver();
-  }
-}
-
-await main();
+await inLargeDocumentWindow(async (app) => {
+  await (await browserRow(app, 'small.md')).click();
+  await pollFor(() => tabs(app), ({ active }) => active === 'small.md', 'small.md active');
+  await (await browserRow(app, 'large.md')).click();
+  await pollFor(() => tabs(app), ({ labels }) => labels.includes('large.md'), 'large.md open');
+  console.log(`From the click to the 1 MB document shown; median of ${RUNS} runs after one warm-up (openings: ${OPENINGS}):`);
+  const opened = await firstOpenings(app);
+  report('reference: opened anew, WYSIWYG', opened);
+  const wysiwyg = await tabSwitches(app, 'wysiwyg');
+  report('tab switch back, WYSIWYG', wysiwyg, TARGET_MS);
+  const modes = await modeSwitches(app);
+  report('mode switch source → WYSIWYG', modes, TARGET_MS);
+  await forgetShownEditor(app);
+  await (await toolbarButton(app, '切换到源码模式')).click();
+  await newEditorShown(app, LIMIT_MS);
+  report('tab switch back, source mode', await tabSwitches(app, 'source'), TARGET_MS);
+  console.log(`  ratios to the reference: tab switch ${(median(wysiwyg) / median(opened)).toFixed(3)}x, mode switch ${(median(modes) / median(opened)).toFixed(3)}x`);
+});

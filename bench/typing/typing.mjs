@@ -24,10 +24,9 @@
 // into the same way, in rounds that alternate with the editor's.
 //
 // Load from other programs slows both alike; the load average is printed.
-import { launch, startDriver, stopDriver } from '../../tests/e2e/harness.mjs';
 import { browserRow, newEditorShown, forgetShownEditor, pollFor, statusText, wysiwygEditor } from '../../tests/e2e/editing.mjs';
-import { median } from '../keyTiming.mjs';
-import { benchmarkDocument, lastLine } from '../largeDocument.mjs';
+import { inLargeDocumentWindow, median, ms } from '../keyTiming.mjs';
+import { lastLine } from '../largeDocument.mjs';
 import os from 'node:os';
 
 // Presses at each place: rounds of the reference then the editor, so that a
@@ -172,7 +171,6 @@ async function autoSaveFrame(app) {
   return probe.longest;
 }
 
-const ms = (value) => `${value.toFixed(1)} ms`;
 const load = () => os.loadavg().map((value) => value.toFixed(2)).join(' ');
 
 function report(place, editor, reference) {
@@ -204,48 +202,36 @@ function report(place, editor, reference) {
   console.log(`    editor's longest frame (median) target ≤ ${FRAME_TARGET_MS} ms: ${frames <= FRAME_TARGET_MS ? 'within' : 'OVER'}`);
 }
 
-async function main() {
-  const text = benchmarkDocument();
-  await startDriver();
-  const app = await launch({ home: { 'large.md': text, 'small.md': '# Small\n' } });
-  try {
-    await app.waitForAppRoot();
-    console.log(`Document: ${text.split('\n').length.toLocaleString('en-US')} lines, ${Buffer.byteLength(text).toLocaleString('en-US')} bytes; load average ${load()}`);
-    await forgetShownEditor(app);
-    await (await browserRow(app, 'large.md')).click();
-    await newEditorShown(app, OPEN_LIMIT_MS);
-    await pollFor(
-      () => app.script(`return document.querySelector(arguments[0])?.lastElementChild?.textContent ?? ''`, wysiwygEditor),
-      (last) => last.includes(lastLine),
-      'the whole document in the editor',
-      OPEN_LIMIT_MS,
-    );
-    const presses = ROUNDS * PRESSES_PER_ROUND;
-    console.log(`Typing in the WYSIWYG editor, ${presses} presses at each place in ${ROUNDS} rounds, each after one warm-up; medians:`);
-    const { first } = await typeAt(app, surfaces.editor, 'end', 0);
-    console.log(`  the first press after opening: keydown → painted ${ms(first.painted)}, longest frame in the next second ${ms(first.longest)}`);
-    await app.script(makeReference);
-    const times = { editor: {}, reference: {} };
-    const saves = [];
-    for (const place of ['end', 'middle']) {
-      for (const surface of ['editor', 'reference']) times[surface][place] = [];
-      for (let round = 0; round < ROUNDS; round++) {
-        for (const surface of ['reference', 'editor']) {
-          await app.script(showSurface, surface === 'reference');
-          times[surface][place].push(...(await typeAt(app, surfaces[surface], place, PRESSES_PER_ROUND)));
-        }
+await inLargeDocumentWindow(async (app, text) => {
+  await forgetShownEditor(app);
+  await (await browserRow(app, 'large.md')).click();
+  await newEditorShown(app, OPEN_LIMIT_MS);
+  await pollFor(
+    () => app.script(`return document.querySelector(arguments[0])?.lastElementChild?.textContent ?? ''`, wysiwygEditor),
+    (last) => last.includes(lastLine),
+    'the whole document in the editor',
+    OPEN_LIMIT_MS,
+  );
+  const presses = ROUNDS * PRESSES_PER_ROUND;
+  console.log(`Typing in the WYSIWYG editor, ${presses} presses at each place in ${ROUNDS} rounds, each after one warm-up; medians:`);
+  const { first } = await typeAt(app, surfaces.editor, 'end', 0);
+  console.log(`  the first press after opening: keydown → painted ${ms(first.painted)}, longest frame in the next second ${ms(first.longest)}`);
+  await app.script(makeReference);
+  const times = { editor: {}, reference: {} };
+  const saves = [];
+  for (const place of ['end', 'middle']) {
+    for (const surface of ['editor', 'reference']) times[surface][place] = [];
+    for (let round = 0; round < ROUNDS; round++) {
+      for (const surface of ['reference', 'editor']) {
+        await app.script(showSurface, surface === 'reference');
+        times[surface][place].push(...(await typeAt(app, surfaces[surface], place, PRESSES_PER_ROUND)));
       }
-      // The editor is shown, its last edit not saved yet.
-      saves.push(await autoSaveFrame(app));
     }
-    for (const place of ['end', 'middle']) report(place, times.editor[place], times.reference[place]);
-    console.log(`  longest frame from the last press until the auto save wrote: ${saves.map(ms).join(', ')}   target ≤ ${FRAME_TARGET_MS} ms: ${Math.max(...saves) <= FRAME_TARGET_MS ? 'within' : 'OVER'}`);
-    console.log(`Load average at the end: ${load()}`);
-    if (!(await statusText(app, 'save-status'))?.startsWith('已自动保存')) throw new Error('the typed text was not auto-saved');
-  } finally {
-    await app.close();
-    await stopDriver();
+    // The editor is shown, its last edit not saved yet.
+    saves.push(await autoSaveFrame(app));
   }
-}
-
-await main();
+  for (const place of ['end', 'middle']) report(place, times.editor[place], times.reference[place]);
+  console.log(`  longest frame from the last press until the auto save wrote: ${saves.map(ms).join(', ')}   target ≤ ${FRAME_TARGET_MS} ms: ${Math.max(...saves) <= FRAME_TARGET_MS ? 'within' : 'OVER'}`);
+  console.log(`Load average at the end: ${load()}`);
+  if (!(await statusText(app, 'save-status'))?.startsWith('已自动保存')) throw new Error('the typed text was not auto-saved');
+}, () => `; load average ${load()}`);

@@ -1,29 +1,17 @@
-import { defaultValueCtx, Editor, editorViewCtx, parserCtx, rootCtx } from '@milkdown/kit/core';
-import { commonmark } from '@milkdown/kit/preset/commonmark';
-import { gfm } from '@milkdown/kit/preset/gfm';
+import { parserCtx } from '@milkdown/kit/core';
 import type { Node as ProseNode } from '@milkdown/kit/prose/model';
-import { EditorState, type Plugin, type Transaction } from '@milkdown/kit/prose/state';
+import { EditorState, type Transaction } from '@milkdown/kit/prose/state';
 import type { DecorationSet } from '@milkdown/kit/prose/view';
 import { prism } from '@milkdown/plugin-prism';
 import { afterAll, describe, expect, it, vi } from 'vitest';
 import { codeHighlightKey, codeHighlightPlugin } from '../../ui/editor/codeHighlight';
+import { bareEditor, textPos, viewPlugin } from './bareMilkdown';
 
 // The reference: Prism's own plugin for the editor, whose first state
 // highlights every code block of the document it is given.
-const root = document.createElement('div');
-const editor = await Editor.make()
-  .config((ctx) => {
-    ctx.set(rootCtx, root);
-    ctx.set(defaultValueCtx, '');
-  })
-  .use(commonmark)
-  .use(gfm)
-  .use(prism)
-  .create();
+const editor = await bareEditor(prism);
 const parse = editor.ctx.get(parserCtx);
-const prismPlugin = editor.ctx
-  .get(editorViewCtx)
-  .state.plugins.find((plugin) => (plugin as unknown as { key: string }).key.startsWith('MILKDOWN_PRISM')) as Plugin<DecorationSet>;
+const prismPlugin = viewPlugin<DecorationSet>(editor, 'MILKDOWN_PRISM');
 
 afterAll(() => editor.destroy());
 
@@ -42,18 +30,6 @@ function highlightedWhole(doc: ProseNode): Drawn {
   const state = EditorState.create({ doc, plugins: [prismPlugin] });
   warn.mockRestore();
   return drawn(prismPlugin.getState(state));
-}
-
-// The start of the text of the `nth` text block holding `text`.
-function textPos(doc: ProseNode, text: string, at = 0): number {
-  let found = -1;
-  doc.descendants((node, pos) => {
-    if (found >= 0) return false;
-    if (node.isTextblock && node.textContent.includes(text)) found = pos + 1 + node.textContent.indexOf(text) + at;
-    return true;
-  });
-  if (found < 0) throw new Error(`no text ${text}`);
-  return found;
 }
 
 function blockPos(doc: ProseNode, text: string): number {

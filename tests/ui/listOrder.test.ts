@@ -1,43 +1,20 @@
-import { defaultValueCtx, Editor, editorViewCtx, parserCtx, rootCtx } from '@milkdown/kit/core';
-import { commonmark } from '@milkdown/kit/preset/commonmark';
-import { gfm } from '@milkdown/kit/preset/gfm';
+import { parserCtx } from '@milkdown/kit/core';
 import type { Node as ProseNode } from '@milkdown/kit/prose/model';
 import { splitListItem, wrapInList } from '@milkdown/kit/prose/schema-list';
-import { EditorState, type Plugin, TextSelection, type Transaction } from '@milkdown/kit/prose/state';
+import { EditorState, TextSelection, type Transaction } from '@milkdown/kit/prose/state';
 import { afterAll, describe, expect, it } from 'vitest';
 import { listOrderPlugin } from '../../ui/editor/listOrderPlugin';
+import { bareEditor, textPos, viewPlugin } from './bareMilkdown';
 
 // The editor's own preset, whose numbering plugin walks the whole document
 // on every edit: the reference the incremental plugin must agree with.
-const root = document.createElement('div');
-const editor = await Editor.make()
-  .config((ctx) => {
-    ctx.set(rootCtx, root);
-    ctx.set(defaultValueCtx, '');
-  })
-  .use(commonmark)
-  .use(gfm)
-  .create();
+const editor = await bareEditor();
 const parse = editor.ctx.get(parserCtx);
-const presetPlugin = editor.ctx
-  .get(editorViewCtx)
-  .state.plugins.find((plugin) => (plugin as unknown as { key: string }).key.startsWith('MILKDOWN_KEEP_LIST_ORDER')) as Plugin;
+const presetPlugin = viewPlugin(editor, 'MILKDOWN_KEEP_LIST_ORDER');
 
 afterAll(() => editor.destroy());
 
 type Edit = (state: EditorState) => Transaction;
-
-// The position just inside the first text block holding `text`, plus `at`.
-function textPos(doc: ProseNode, text: string, at = 0): number {
-  let found = -1;
-  doc.descendants((node, pos) => {
-    if (found >= 0) return false;
-    if (node.isTextblock && node.textContent.includes(text)) found = pos + 1 + node.textContent.indexOf(text) + at;
-    return true;
-  });
-  if (found < 0) throw new Error(`no text ${text}`);
-  return found;
-}
 
 // The position of the `nth` node of `type`.
 function nodePos(doc: ProseNode, type: string, nth = 0): number {

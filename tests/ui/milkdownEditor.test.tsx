@@ -1,9 +1,9 @@
-import { act, cleanup, fireEvent } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { act, fireEvent } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
 import { getEditorBinding } from '../../ui/editor/documentState';
 import { MilkdownEditor } from '../../ui/editor/MilkdownEditor';
 import { useAppStore } from '../../ui/store/useAppStore';
-import { scrollWrapper, selectIn, showEditor, typeAtStart, wait } from './milkdownTesting';
+import { scrollWrapper, selectIn, showEditor, typeAtStart, wait, withEditorTimers } from './milkdownTesting';
 
 const richDocument = [
   '# Title',
@@ -23,15 +23,7 @@ const richDocument = [
   '',
 ].join('\n');
 
-beforeEach(() => {
-  vi.useFakeTimers();
-  useAppStore.setState({ typewriterMode: false });
-});
-
-afterEach(() => {
-  cleanup();
-  vi.useRealTimers();
-});
+withEditorTimers();
 
 describe('MilkdownEditor', () => {
   it('builds its root, the editable element and the wiki links of the loaded text', async () => {

@@ -1,17 +1,7 @@
-import { cleanup } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { useAppStore } from '../../ui/store/useAppStore';
-import { selectIn, showEditor, wait } from './milkdownTesting';
+import { describe, expect, it } from 'vitest';
+import { selectIn, showEditor, wait, withEditorTimers } from './milkdownTesting';
 
-beforeEach(() => {
-  vi.useFakeTimers();
-  useAppStore.setState({ typewriterMode: false });
-});
-
-afterEach(() => {
-  cleanup();
-  vi.useRealTimers();
-});
+withEditorTimers();
 
 // Every construct that the editor's serializer writes otherwise than it was
 // typed, around the paragraph "Edit me."

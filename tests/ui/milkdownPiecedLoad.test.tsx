@@ -1,24 +1,15 @@
 // A long text opens in the WYSIWYG editor with its first screen; the rest
 // comes in pieces, during which nothing is reported and a flush finds
 // nothing to report; afterwards the editor is the one a one-pass load makes.
-import { act, cleanup, render, screen } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { act, render, screen } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
 import { benchmarkDocument, lastLine } from '../../bench/largeDocument.mjs';
 import { getEditorBinding } from '../../ui/editor/documentState';
 import { MilkdownEditor } from '../../ui/editor/MilkdownEditor';
 import { piecedFrom } from '../../ui/editor/piecedReading';
-import { useAppStore } from '../../ui/store/useAppStore';
-import { scrollWrapper, wait } from './milkdownTesting';
+import { scrollWrapper, wait, withEditorTimers } from './milkdownTesting';
 
-beforeEach(() => {
-  vi.useFakeTimers();
-  useAppStore.setState({ typewriterMode: false });
-});
-
-afterEach(() => {
-  cleanup();
-  vi.useRealTimers();
-});
+withEditorTimers();
 
 // The benchmark document's first lines past the length read in pieces, and
 // its last line.

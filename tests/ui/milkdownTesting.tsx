@@ -1,13 +1,27 @@
 // The WYSIWYG editor in jsdom, as its tests meet it: shown in a scroll
 // wrapper, typed into through its editable element, under fake timers.
-import { act, render } from '@testing-library/react';
+import { act, cleanup, render } from '@testing-library/react';
 import { Suspense } from 'react';
-import { vi } from 'vitest';
+import { afterEach, beforeEach, vi } from 'vitest';
 import { getEditorBinding } from '../../ui/editor/documentState';
 import { MilkdownEditor } from '../../ui/editor/MilkdownEditor';
 import { WysiwygBodyEditor } from '../../ui/editor/WysiwygBodyEditor';
+import { useAppStore } from '../../ui/store/useAppStore';
 
 export const wait = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
+
+// Every test of a file under fake timers, without typewriter centring, and
+// with what it rendered taken away after it.
+export function withEditorTimers(): void {
+  beforeEach(() => {
+    vi.useFakeTimers();
+    useAppStore.setState({ typewriterMode: false });
+  });
+  afterEach(() => {
+    cleanup();
+    vi.useRealTimers();
+  });
+}
 
 // The host's scroll wrapper, which the editor looks up when it mounts.
 export function scrollWrapper(): HTMLElement {

@@ -1,20 +1,11 @@
-import { defaultValueCtx, Editor, editorViewCtx, parserCtx, remarkCtx, rootCtx, serializerCtx } from '@milkdown/kit/core';
-import { commonmark } from '@milkdown/kit/preset/commonmark';
-import { gfm } from '@milkdown/kit/preset/gfm';
+import { editorViewCtx, parserCtx, remarkCtx, serializerCtx } from '@milkdown/kit/core';
 import { Fragment, type Node as ProseNode } from '@milkdown/kit/prose/model';
 import type { Root } from '@milkdown/kit/transformer';
 import { afterAll, describe, expect, it } from 'vitest';
 import { sourceKeepingWriter } from '../../ui/editor/sourceKeepingWriter';
+import { bareEditor } from './bareMilkdown';
 
-const root = document.createElement('div');
-const editor = await Editor.make()
-  .config((ctx) => {
-    ctx.set(rootCtx, root);
-    ctx.set(defaultValueCtx, '');
-  })
-  .use(commonmark)
-  .use(gfm)
-  .create();
+const editor = await bareEditor();
 const parse = editor.ctx.get(parserCtx);
 const serialize = editor.ctx.get(serializerCtx);
 const remark = editor.ctx.get(remarkCtx);
