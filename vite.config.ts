@@ -57,5 +57,6 @@ export default defineConfig({
   test: {
     dir: `${projectDir}tests/ui`,
     environment: 'jsdom',
+    setupFiles: [`${projectDir}tests/ui/jsdomGaps.ts`],
   },
 });

@@ -4,6 +4,7 @@ import { invoke } from '../../ui/lib/invoke';
 import { useToastStore } from '../../ui/shell/toastStore';
 import { useAppStore } from '../../ui/store/useAppStore';
 import { FileTree } from '../../ui/workspace/FileTree';
+import { rowHeight } from '../../ui/workspace/visibleRows';
 import { FakeDisk } from './fileTreeDisk';
 
 vi.mock('../../ui/lib/invoke', () => ({ invoke: vi.fn() }));
@@ -132,6 +133,56 @@ describe('FileTree folder view', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Refresh' }));
     await settle();
     expect(rowNames()).toEqual(['a.md', 'b.md']);
+  });
+});
+
+describe('FileTree folder of many documents', () => {
+  const count = 10_000;
+  const name = (index: number) => `note-${String(index).padStart(5, '0')}.md`;
+
+  beforeEach(() => {
+    disk.folder('/many', Array.from({ length: count }, (_, index) => name(index)));
+    useAppStore.setState({ currentDir: '/many' });
+  });
+
+  const focusedName = () => (document.activeElement as HTMLElement).textContent;
+
+  it('builds only the rows near the viewport, each in its place in the whole list', async () => {
+    await showTree();
+    expect(rows().length).toBeGreaterThan(0);
+    expect(rows().length).toBeLessThan(100);
+    expect(rowNames()[0]).toBe(name(0));
+    const list = rows()[0].parentElement as HTMLElement;
+    expect(list.style.height).toBe(`${count * rowHeight}px`);
+    expect(rows().map((row) => row.style.top)).toEqual(rows().map((_, index) => `${index * rowHeight}px`));
+  });
+
+  it.each([
+    { keys: ['End'], to: count - 1 },
+    { keys: ['End', 'ArrowUp'], to: count - 2 },
+    { keys: ['ArrowDown', 'ArrowDown'], to: 2 },
+    { keys: ['End', 'Home'], to: 0 },
+    { keys: ['ArrowUp'], to: 0 },
+    { keys: ['End', 'ArrowDown'], to: count - 1 },
+  ])('moves the focus with $keys to row $to, built or not', async ({ keys, to }) => {
+    await showTree();
+    act(() => rows()[0].focus());
+    for (const key of keys) fireEvent.keyDown(document.activeElement as HTMLElement, { key });
+    await settle();
+    expect(focusedName()).toBe(name(to));
+    expect((document.activeElement as HTMLElement).style.top).toBe(`${to * rowHeight}px`);
+  });
+
+  it('opens the menu and the document of a row reached by the keys', async () => {
+    await showTree();
+    act(() => rows()[0].focus());
+    fireEvent.keyDown(document.activeElement as HTMLElement, { key: 'End' });
+    await settle();
+    const last = document.activeElement as HTMLElement;
+    fireEvent.contextMenu(last);
+    expect(screen.getByTestId('file-tree-menu')).toBeTruthy();
+    fireEvent.click(last);
+    expect(useAppStore.getState().activeFile).toBe(`/many/${name(count - 1)}`);
   });
 });
 

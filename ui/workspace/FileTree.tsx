@@ -1,4 +1,4 @@
-import { useCallback, useState, type MouseEvent } from 'react';
+import { useCallback, useRef, useState, type MouseEvent } from 'react';
 import { useTranslation, type TranslateFn } from '../i18n';
 import { useAppStore } from '../store/useAppStore';
 import { createFile, createFolder, deleteEntry, pickDocument, pickFolder, renameEntry } from './browserActions';
@@ -52,6 +52,7 @@ export function FileTree() {
   const { currentDir, view, enterFolder, navigateUp, showThisPc } = useNavigation();
   const listing = useBrowserListing(view, currentDir);
   const [menu, setMenu] = useState<MenuState | null>(null);
+  const body = useRef<HTMLDivElement>(null);
   const closeMenu = useCallback(() => setMenu(null), []);
 
   const openEntry = (entry: DirectoryEntry) => (entry.is_dir ? enterFolder(entry.path) : openFile(entry.path));
@@ -72,7 +73,7 @@ export function FileTree() {
     <div data-testid="file-tree" className="h-full flex flex-col min-h-0">
       <TitleRow onOpenFile={openDocument} onOpenFolder={openFolder} onRefresh={listing.reload} />
       <PathBar view={view} currentDir={currentDir} onGoUp={navigateUp} onThisPc={showThisPc} />
-      <div className="flex-1 overflow-y-auto sidebar-scrollbar px-1">
+      <div ref={body} className="flex-1 overflow-y-auto sidebar-scrollbar px-1">
         {listing.loading ? (
           <div data-testid="file-tree-loading" className="px-3 py-4 text-sm text-muted-foreground">
             {t('loading')}
@@ -80,7 +81,13 @@ export function FileTree() {
         ) : view === 'thispc' ? (
           <ThisPcView drives={listing.drives} folders={listing.folders} onEnterFolder={enterFolder} />
         ) : (
-          <FolderView entries={listing.entries} activeFile={activeFile} onOpen={openEntry} onMenu={openMenu} />
+          <FolderView
+            entries={listing.entries}
+            activeFile={activeFile}
+            scroller={body}
+            onOpen={openEntry}
+            onMenu={openMenu}
+          />
         )}
       </div>
       {menu && view === 'directory' && (

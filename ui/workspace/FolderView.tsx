@@ -1,24 +1,29 @@
 import { FileText, Folder } from 'lucide-react';
-import type { MouseEvent } from 'react';
+import { useEffect, useRef, useState, type KeyboardEvent, type MouseEvent, type RefObject } from 'react';
 import { useTranslation } from '../i18n';
 import { mergeClassNames } from '../lib/mergeClassNames';
+import { useVisibleRows } from './useVisibleRows';
+import { rowAfterKey, rowHeight } from './visibleRows';
 import type { DirectoryEntry } from './workspaceRecords';
 
 interface FolderViewProps {
   entries: DirectoryEntry[];
   activeFile: string | null;
+  // The element that scrolls the view.
+  scroller: RefObject<HTMLElement | null>;
   onOpen: (entry: DirectoryEntry) => void;
   onMenu: (event: MouseEvent, entry: DirectoryEntry) => void;
 }
 
 interface EntryRowProps {
   entry: DirectoryEntry;
+  index: number;
   isActive: boolean;
   onOpen: (entry: DirectoryEntry) => void;
   onMenu: (event: MouseEvent, entry: DirectoryEntry) => void;
 }
 
-function EntryRow({ entry, isActive, onOpen, onMenu }: EntryRowProps) {
+function EntryRow({ entry, index, isActive, onOpen, onMenu }: EntryRowProps) {
   const Icon = entry.is_dir ? Folder : FileText;
   return (
     <button
@@ -26,12 +31,14 @@ function EntryRow({ entry, isActive, onOpen, onMenu }: EntryRowProps) {
       data-testid="file-tree-entry"
       data-kind={entry.is_dir ? 'folder' : 'document'}
       data-path={entry.path}
+      data-index={index}
       title={entry.path}
       aria-current={isActive ? 'true' : undefined}
       onClick={() => onOpen(entry)}
       onContextMenu={(event) => onMenu(event, entry)}
+      style={{ top: index * rowHeight, height: rowHeight }}
       className={mergeClassNames(
-        'flex items-center gap-2 w-full px-3 py-1 text-sm text-left rounded-md',
+        'absolute inset-x-0 flex items-center gap-2 px-3 text-sm text-left rounded-md',
         isActive ? 'bg-primary/10 text-primary' : 'text-foreground hover:bg-muted',
       )}
     >
@@ -41,9 +48,33 @@ function EntryRow({ entry, isActive, onOpen, onMenu }: EntryRowProps) {
   );
 }
 
-// The current folder's sub-folders and documents, in the order listed.
-export function FolderView({ entries, activeFile, onOpen, onMenu }: FolderViewProps) {
+// The indices of the rows to draw: those near the viewport, and the row
+// holding the keyboard focus wherever it is, so that scrolling never takes
+// the focus away.
+function drawnRows(start: number, end: number, focused: number | null, count: number): number[] {
+  const indices = Array.from({ length: end - start }, (_, i) => start + i);
+  if (focused !== null && focused < count && (focused < start || focused >= end)) indices.push(focused);
+  return indices;
+}
+
+// The current folder's sub-folders and documents, in the order listed. Only
+// the rows near the viewport are built; the arrow keys, Page Up, Page Down,
+// Home and End move the focus between rows, built or not.
+export function FolderView({ entries, activeFile, scroller, onOpen, onMenu }: FolderViewProps) {
   const { t } = useTranslation();
+  const list = useRef<HTMLDivElement>(null);
+  const { range, viewportHeight, reveal } = useVisibleRows(scroller, list, entries.length);
+  const [focused, setFocused] = useState<number | null>(null);
+  // Set by a navigation key: the row it leads to takes the focus once drawn
+  // (the row left may be gone by then, and the focus with it).
+  const keyMoved = useRef(false);
+
+  useEffect(() => {
+    if (focused === null || !keyMoved.current) return;
+    keyMoved.current = false;
+    list.current?.querySelector<HTMLElement>(`[data-index="${focused}"]`)?.focus({ preventScroll: true });
+  }, [focused]);
+
   if (entries.length === 0) {
     return (
       <div data-testid="file-tree-folder" className="px-3 py-4 text-sm text-muted-foreground">
@@ -51,11 +82,42 @@ export function FolderView({ entries, activeFile, onOpen, onMenu }: FolderViewPr
       </div>
     );
   }
+
+  const rowIndex = (target: EventTarget) => Number((target as HTMLElement).dataset.index ?? Number.NaN);
+  const onKeyDown = (event: KeyboardEvent) => {
+    const from = rowIndex(event.target);
+    if (Number.isNaN(from)) return;
+    const next = rowAfterKey(event.key, from, entries.length, Math.floor(viewportHeight / rowHeight));
+    if (next === null) return;
+    event.preventDefault();
+    reveal(next);
+    keyMoved.current = true;
+    setFocused(next);
+  };
+
   return (
     <div data-testid="file-tree-folder" className="py-1">
-      {entries.map((entry) => (
-        <EntryRow key={entry.path} entry={entry} isActive={entry.path === activeFile} onOpen={onOpen} onMenu={onMenu} />
-      ))}
+      <div
+        ref={list}
+        className="relative"
+        style={{ height: entries.length * rowHeight }}
+        onKeyDown={onKeyDown}
+        onFocus={(event) => {
+          const index = rowIndex(event.target);
+          if (!Number.isNaN(index)) setFocused(index);
+        }}
+      >
+        {drawnRows(range.start, range.end, focused, entries.length).map((index) => (
+          <EntryRow
+            key={entries[index].path}
+            entry={entries[index]}
+            index={index}
+            isActive={entries[index].path === activeFile}
+            onOpen={onOpen}
+            onMenu={onMenu}
+          />
+        ))}
+      </div>
     </div>
   );
 }
