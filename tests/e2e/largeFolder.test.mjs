@@ -1,0 +1,88 @@
+// A folder of thousands of documents in the file browser of the real window:
+// only the rows near the viewport are built, and a far row is reached by
+// scrolling and by the keys, opens its document and has its context menu.
+import assert from 'node:assert/strict';
+import { existsSync } from 'node:fs';
+import { after, before, describe } from 'node:test';
+import { By, Key, until } from 'selenium-webdriver';
+import { rightClick, startDriver, stopDriver } from './harness.mjs';
+import { browserRow, pagePrompt, pollFor, tabs, windowForSuite } from './editing.mjs';
+import { byTestId } from './page.mjs';
+
+before(startDriver);
+after(stopDriver);
+
+const COUNT = 3_000;
+const name = (index) => `note-${String(index).padStart(4, '0')}.md`;
+const home = Object.fromEntries(Array.from({ length: COUNT }, (_, index) => [`many/${name(index)}`, `# Note ${index}\n`]));
+
+const builtRows = (app) => app.script(`return document.querySelectorAll('[data-testid="file-tree-entry"]').length`);
+// Scrolls the file browser to put row `index` at its top.
+const scrollToRow = (app, index) =>
+  app.script(
+    `const row = document.querySelector('[data-testid="file-tree-entry"]');
+     row.closest('.overflow-y-auto').scrollTop = arguments[0] * row.offsetHeight;`,
+    index,
+  );
+const focusedRow = (app) => app.script(`return document.activeElement?.dataset?.path?.split('/').pop() ?? null`);
+
+describe('a folder of thousands of documents', () => {
+  const { shared, inHome, pictured } = windowForSuite(home, 'large-folder');
+
+  async function enterMany(app) {
+    await (await browserRow(app, 'many')).click();
+    await browserRow(app, name(0));
+  }
+
+  pictured('builds only the rows near the viewport and shows a far row when scrolled to it', async () => {
+    const { app } = shared;
+    await enterMany(app);
+    const built = await builtRows(app);
+    assert.ok(built > 0 && built < 200, `${built} rows built of ${COUNT}`);
+    const far = 2_500;
+    await scrollToRow(app, far);
+    await (await browserRow(app, name(far))).click();
+    await pollFor(() => tabs(app), ({ active }) => active === name(far), `${name(far)} opened`);
+    assert.ok((await builtRows(app)) < 200, 'still only the rows near the viewport');
+  });
+
+  pictured('the keys lead the focus to the last row and Enter opens it', async () => {
+    const { app } = shared;
+    await scrollToRow(app, 0);
+    await app.script(`arguments[0].focus()`, await browserRow(app, name(0)));
+    await (await app.session.switchTo().activeElement()).sendKeys(Key.END);
+    await pollFor(() => focusedRow(app), (row) => row === name(COUNT - 1), 'the last row focused');
+    await (await app.session.switchTo().activeElement()).sendKeys(Key.ARROW_UP, Key.ARROW_UP);
+    await pollFor(() => focusedRow(app), (row) => row === name(COUNT - 3), 'the third row from the end focused');
+    await (await app.session.switchTo().activeElement()).sendKeys(Key.ENTER);
+    await pollFor(() => tabs(app), ({ active }) => active === name(COUNT - 3), `${name(COUNT - 3)} opened`);
+  });
+
+  pictured('the context menu of a far row renames its document', async () => {
+    const { app } = shared;
+    const index = 2_000;
+    await scrollToRow(app, index);
+    for (let attempt = 1; ; attempt += 1) {
+      await rightClick(await browserRow(app, name(index)));
+      try {
+        await (await app.session.wait(until.elementLocated(byTestId('file-tree-menu-rename')), 4_000)).click();
+        break;
+      } catch (error) {
+        // A right-click through the X server on a busy machine now and then opens no menu.
+        if (attempt === 3) throw error;
+      }
+    }
+    const prompt = await pagePrompt(app);
+    assert.equal(await prompt.getText(), '重命名为');
+    await prompt.sendKeys('zz-renamed.md');
+    await prompt.accept();
+    // The folder is listed again, from its top; the new name sorts last.
+    const renamedRowShown = async () => {
+      await scrollToRow(app, COUNT).catch(() => {});
+      return (await app.session.findElements(By.css('[data-testid="file-tree-entry"][data-path$="/zz-renamed.md"]'))).length;
+    };
+    await pollFor(renamedRowShown, (found) => found === 1, 'the renamed row at the end');
+    assert.equal(existsSync(inHome('many', name(index))), false);
+    assert.equal(existsSync(inHome('many', 'zz-renamed.md')), true);
+  });
+});
