@@ -5,6 +5,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { EditorHost } from '../../ui/editor/EditorHost';
 import { type KeptEditor, keptEditors } from '../../ui/editor/keptEditors';
 import type { FrontMatterData } from '../../ui/editor/frontMatter';
+import { wysiwygBlockLimit } from '../../ui/editor/wysiwygLimit';
+import { useToastStore } from '../../ui/shell/toastStore';
 import { useAppStore } from '../../ui/store/useAppStore';
 
 interface EditorProps {
@@ -241,6 +243,7 @@ beforeEach(() => {
   keptEditors.clear();
   shown.wysiwyg = null;
   shown.source = null;
+  useToastStore.setState({ toast: null });
 });
 
 afterEach(cleanup);
@@ -540,6 +543,41 @@ describe('EditorHost keeping the WYSIWYG editors of open documents', () => {
     act(() => useAppStore.getState().closeFile(fileA));
     expect(keptCount()).toBe(1);
     expect(editorText()).toBe('B');
+  });
+});
+
+describe('EditorHost with a block too large for the WYSIWYG editor', () => {
+  const longLine = `# ${'word '.repeat(wysiwygBlockLimit / 5)}END`;
+  const toast = () => useToastStore.getState().toast;
+
+  it('opens the document in source mode, says why, and builds no WYSIWYG editor', async () => {
+    await showLoaded(fileA, longLine);
+    await act(() => vi.dynamicImportSettled());
+    expect(useAppStore.getState().isSourceMode).toBe(true);
+    expect(document.querySelector('[data-testid="wysiwyg"]')).toBeNull();
+    expect(shown.source?.content).toBe(longLine);
+    expect(toast()?.kind).toBe('warning');
+    expect(toast()?.text).toContain(longLine.length.toLocaleString());
+    expect(keptEditors.size).toBe(0);
+  });
+
+  it('stays in source mode when the WYSIWYG editor is asked for again', async () => {
+    await showLoaded(fileA, longLine);
+    act(() => useToastStore.setState({ toast: null }));
+    act(() => useAppStore.setState({ isSourceMode: false }));
+    await act(() => vi.dynamicImportSettled());
+    expect(useAppStore.getState().isSourceMode).toBe(true);
+    expect(document.querySelector('[data-testid="wysiwyg"]')).toBeNull();
+    expect(toast()?.kind).toBe('warning');
+  });
+
+  it('leaves a document of many small blocks as large in the WYSIWYG editor', async () => {
+    const manyBlocks = Array.from({ length: 50 }, (_, index) => `Paragraph ${index} ${'word '.repeat(500)}`).join('\n\n');
+    await showLoaded(fileA, manyBlocks);
+    expect(manyBlocks.length).toBeGreaterThan(wysiwygBlockLimit);
+    expect(useAppStore.getState().isSourceMode).toBe(false);
+    expect(editorText()).toBe(manyBlocks);
+    expect(toast()).toBeNull();
   });
 });
 

@@ -17,7 +17,7 @@ import { useAppStore } from '../../ui/store/useAppStore';
 // Every key of the two tables, in alphabetical order.
 const allKeys = [
   'about', 'aboutDescription1', 'aboutDescription2', 'aboutFeedback', 'aboutItem', 'aboutScanFeedback',
-  'aboutTooltip', 'appName', 'autoSave', 'autoSaveInterval', 'cancel', 'cancelDialog', 'caseSensitive',
+  'aboutTooltip', 'appName', 'autoSave', 'autoSaveInterval', 'blockTooLargeForWysiwyg', 'cancel', 'cancelDialog', 'caseSensitive',
   'catDocument', 'catFile', 'catView', 'clickToChangeEncoding', 'close', 'closeDialog', 'cmdEditFrontMatter',
   'cmdExport', 'cmdFocusMode', 'cmdInsertToc', 'cmdManageTemplates', 'cmdNewFile', 'cmdRemoveFrontMatter',
   'cmdSaveFile', 'cmdSearchFile', 'cmdToggleDarkMode', 'cmdToggleSidebar', 'cmdToggleSourceMode',
@@ -83,6 +83,7 @@ const placeholderOf: Partial<Record<string, string>> = {
   saveFailedWithReason: '{name} {error}',
   reloadDropsEdits: '{encoding}',
   imageSaved: '{name}',
+  blockTooLargeForWysiwyg: '{size}',
   invalidPattern: '{error}',
   searchFailed: '{error}',
   replaceFailed: '{name} {error}',
@@ -100,13 +101,13 @@ describe('text tables', () => {
     expect(textTables.en).toBe(en);
   });
 
-  it('list 280 distinct key names', () => {
-    expect(allKeys).toHaveLength(280);
-    expect(new Set(allKeys).size).toBe(280);
+  it('list 281 distinct key names', () => {
+    expect(allKeys).toHaveLength(281);
+    expect(new Set(allKeys).size).toBe(281);
   });
 
-  it.each(tables)('%s holds exactly the 280 keys', (_locale, table) => {
-    expect(Object.keys(table)).toHaveLength(280);
+  it.each(tables)('%s holds exactly the 281 keys', (_locale, table) => {
+    expect(Object.keys(table)).toHaveLength(281);
     expect(Object.keys(table).sort()).toEqual(allKeys);
   });
 

@@ -1,6 +1,7 @@
-import { type RefObject, Suspense, useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { type RefObject, Suspense, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { useTranslation } from '../i18n';
 import { mergeClassNames } from '../lib/mergeClassNames';
+import { useToastStore } from '../shell/toastStore';
 import { useAppStore } from '../store/useAppStore';
 import {
   flushEditorChanges,
@@ -35,6 +36,7 @@ import { useModeSwitchRatio } from './useModeSwitchRatio';
 import { usePendingSaveFlush } from './usePendingSaveFlush';
 import { useTypewriterCentring } from './useTypewriterCentring';
 import { WysiwygBodyEditor } from './WysiwygBodyEditor';
+import { blockTooLarge } from './wysiwygLimit';
 
 // Every editor fills the same box, one above the other, the shown one on top
 // and the source editor and the status views above all; the box keeps these
@@ -48,6 +50,9 @@ import { WysiwygBodyEditor } from './WysiwygBodyEditor';
 const editorLayer = { position: 'absolute', top: 0, left: 0 } as const;
 const shownLayer = { ...editorLayer, zIndex: 1 } as const;
 const hiddenLayer = { ...editorLayer, zIndex: 0, opacity: 0 } as const;
+
+// Long enough to read why a document opened in source mode.
+const blockNoticeDuration = 10_000;
 
 // In place of an editor: no document, its load under way, or why it failed.
 function StatusView({ activeFile, loading, loadError }: { activeFile: string | null; loading: boolean; loadError: string | null }) {
@@ -130,7 +135,18 @@ export function EditorHost() {
   const documentShown = activeFile !== null && loadingPath === null && loadError === null;
   const textShown = documentShown && activeFile === loadedDocumentPath();
   dropClosedEditors(look.isSourceMode ? [activeFile] : [...openFiles, activeFile]);
-  const shownEditor = textShown && !look.isSourceMode ? keptEditorFor(activeFile, text) : null;
+  // A new WYSIWYG editor is built only for a text whose blocks it can build
+  // quickly; for any other the host turns to source mode and says why.
+  const wysiwygWanted = textShown && !look.isSourceMode;
+  const newEditorText = wysiwygWanted && keptEditors.get(activeFile)?.text !== text ? text : null;
+  const oversizedBlock = useMemo(() => (newEditorText === null ? null : blockTooLarge(newEditorText)), [newEditorText]);
+  useEffect(() => {
+    if (oversizedBlock === null) return;
+    useAppStore.setState({ isSourceMode: true });
+    const size = oversizedBlock.toLocaleString();
+    useToastStore.getState().showToast('warning', t('blockTooLargeForWysiwyg', { size }), blockNoticeDuration);
+  }, [oversizedBlock, t]);
+  const shownEditor = wysiwygWanted && oversizedBlock === null ? keptEditorFor(activeFile, text) : null;
   const shownKey = useRef<number | null>(null);
   shownKey.current = shownEditor?.key ?? null;
   const reportFromKept = useCallback(

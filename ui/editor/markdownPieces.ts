@@ -75,6 +75,21 @@ export function pieceStarts(text: string): number[] {
   return starts;
 }
 
+// The length of the longest stretch of the text that no piece start cuts:
+// the most the WYSIWYG editor has to build in one go, however it is read.
+// Line ends other than "\n" count as "\n" (such a text is read whole, but
+// its blocks are no larger for that).
+export function longestUnsplit(text: string): number {
+  const lines = text.includes('\r') ? text.replace(/\r\n?/g, '\n') : text;
+  let longest = 0;
+  let start = 0;
+  for (const at of [...pieceStarts(lines), lines.length]) {
+    longest = Math.max(longest, at - start);
+    start = at;
+  }
+  return longest;
+}
+
 // The text cut into a first piece of about `firstLength` characters, then
 // pieces of about `pieceLength` each; null when it does not come apart (a
 // line ending other than "\n" or a byte-order mark would read differently

@@ -338,6 +338,8 @@ export const en: Record<TextKey, string> = {
   openFileButton: 'Open File',
   openFolderButton: 'Open Folder',
   noRecentFiles: 'No recent files',
+  blockTooLargeForWysiwyg:
+    'This document has a block of {size} characters, too large for the WYSIWYG editor to show without holding up the window, so it is open in source mode',
   imageSaved: 'Image saved: {name}',
   imageSaveFailed: 'Failed to save image',
   startEditing: 'Start Editing',

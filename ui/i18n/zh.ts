@@ -337,6 +337,7 @@ export const zh = {
   openFileButton: '打开文件',
   openFolderButton: '打开文件夹',
   noRecentFiles: '没有最近打开的文件',
+  blockTooLargeForWysiwyg: '此文档中有一个长达 {size} 个字符的块，所见即所得编辑器无法在不卡住窗口的情况下显示，因此已在源码模式中打开',
   imageSaved: '图片已保存：{name}',
   imageSaveFailed: '图片保存失败',
   startEditing: '开始编辑',
