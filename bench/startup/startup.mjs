@@ -1,13 +1,16 @@
-// Start-up time of norvane against a bare WebKitGTK window, and the size of
+// Start-up time of norvane against bare WebKitGTK windows, and the size of
 // the executable.
 //
-// Both programs are started the same way, through WebKitWebDriver. A sample
+// Every program is started the same way, through WebKitWebDriver. A sample
 // runs from the new-session request to the moment a polling script first
 // sees the page's marker element: norvane's [data-testid="app-root"], which
-// its interface renders from the page it loads by itself; for the bare
-// window, Debian's MiniBrowser, the session is followed by one navigation to
-// a static file page holding the marker, so its figure includes loading
-// that page. The programs take turns, after one unmeasured warm-up each.
+// its interface renders from the page it loads by itself; for a bare window
+// the session is followed by one navigation to a static file page holding
+// the marker, so its figure includes loading that page. norvane paints
+// without composited layers; the bare window that paints the same way
+// (bare_webview --no-compositing) is the reference its ratio is taken to,
+// and Debian's MiniBrowser, which composites, is shown beside it. The
+// programs take turns, after one unmeasured warm-up each.
 import { execFileSync, spawn } from 'node:child_process';
 import { closeSync, existsSync, openSync, readSync, statSync } from 'node:fs';
 import { mkdtemp, rm, writeFile } from 'node:fs/promises';
@@ -26,6 +29,7 @@ const POLL_MS = 5;
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const norvane = path.resolve(process.env.NORVANE_BIN ?? path.join(root, 'build/norvane'));
 const assetBlob = path.join(root, 'build/generated/asset_blob.bin');
+const bareWebView = path.join(root, 'build/bare_webview');
 const webkitLibDir = execFileSync('pkg-config', ['--variable=libdir', 'webkit2gtk-4.1'], { encoding: 'utf8' }).trim();
 const miniBrowser = path.join(webkitLibDir, 'webkit2gtk-4.1/MiniBrowser');
 
@@ -114,7 +118,7 @@ const bytes = (n) => `${n.toLocaleString('en-US')} bytes`;
 const ms = (n) => `${n.toFixed(1)} ms`;
 
 async function main() {
-  for (const binary of [norvane, miniBrowser]) {
+  for (const binary of [norvane, bareWebView, miniBrowser]) {
     if (!existsSync(binary)) throw new Error(`${binary} not found`);
   }
   const work = await mkdtemp(path.join(tmpdir(), 'norvane-bench-'));
@@ -122,6 +126,13 @@ async function main() {
   await writeFile(staticPage, '<!doctype html><title>Bare</title><p id="marker">ready</p>\n');
   const programs = [
     { name: 'norvane', binary: norvane, args: [], marker: '[data-testid="app-root"]' },
+    {
+      name: 'bare, no compositing',
+      binary: bareWebView,
+      args: ['--no-compositing', '--automation'],
+      page: pathToFileURL(staticPage).href,
+      marker: '#marker',
+    },
     { name: 'MiniBrowser', binary: miniBrowser, args: ['--automation'], page: pathToFileURL(staticPage).href, marker: '#marker' },
   ];
 
@@ -133,12 +144,13 @@ async function main() {
       for (const [i, program] of programs.entries()) times[i].push(await sample(driver.url, program));
     }
 
-    const [ours, bare] = times.map(median);
+    const [ours, bare, composited] = times.map(median);
     console.log(`Start-up to first render, median of ${RUNS} runs after one warm-up each:`);
     for (const [i, { name, marker }] of programs.entries()) {
-      console.log(`  ${name.padEnd(12)} ${ms(median(times[i])).padStart(10)}   (${marker} seen; runs: ${times[i].map(ms).join(', ')})`);
+      console.log(`  ${name.padEnd(22)} ${ms(median(times[i])).padStart(10)}   (${marker} seen; runs: ${times[i].map(ms).join(', ')})`);
     }
-    console.log(`  ratio norvane / MiniBrowser: ${(ours / bare).toFixed(2)}`);
+    console.log(`  ratio norvane / bare, no compositing: ${(ours / bare).toFixed(2)} (target 1.00 or less)`);
+    console.log(`  ratio norvane / MiniBrowser (composited): ${(ours / composited).toFixed(2)}`);
   } finally {
     driver.child.kill('SIGKILL');
     await rm(work, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });

@@ -557,7 +557,7 @@ describe('EditorHost with a block too large for the WYSIWYG editor', () => {
     expect(document.querySelector('[data-testid="wysiwyg"]')).toBeNull();
     expect(shown.source?.content).toBe(longLine);
     expect(toast()?.kind).toBe('warning');
-    expect(toast()?.text).toContain(longLine.length.toLocaleString());
+    expect(toast()?.text).toContain(longLine.length.toLocaleString('en-US'));
     expect(keptEditors.size).toBe(0);
   });
 

@@ -143,7 +143,7 @@ export function EditorHost() {
   useEffect(() => {
     if (oversizedBlock === null) return;
     useAppStore.setState({ isSourceMode: true });
-    const size = oversizedBlock.toLocaleString();
+    const size = oversizedBlock.toLocaleString('en-US');
     useToastStore.getState().showToast('warning', t('blockTooLargeForWysiwyg', { size }), blockNoticeDuration);
   }, [oversizedBlock, t]);
   const shownEditor = wysiwygWanted && oversizedBlock === null ? keptEditorFor(activeFile, text) : null;

@@ -1,12 +1,25 @@
-// A folder of thousands of documents in the file browser of the real window:
-// only the rows near the viewport are built, and a far row is reached by
-// scrolling and by the keys, opens its document and has its context menu.
+// What is too large to build whole in the real window. A folder of thousands
+// of documents: only the rows near the viewport are built, and a far row is
+// reached by scrolling and by the keys, opens its document and has its
+// context menu. A document of one line of megabytes: it opens in the source
+// editor with a notice, shows its end, and a switch to another tab answers.
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import { after, before, describe } from 'node:test';
 import { By, Key, until } from 'selenium-webdriver';
 import { rightClick, startDriver, stopDriver } from './harness.mjs';
-import { browserRow, pagePrompt, pollFor, tabs, windowForSuite } from './editing.mjs';
+import {
+  browserRow,
+  openFromBrowser,
+  pagePrompt,
+  pollFor,
+  pressCtrl,
+  shownText,
+  sourceEditor,
+  tabs,
+  windowForSuite,
+  wysiwygEditor,
+} from './editing.mjs';
 import { byTestId } from './page.mjs';
 
 before(startDriver);
@@ -14,7 +27,12 @@ after(stopDriver);
 
 const COUNT = 3_000;
 const name = (index) => `note-${String(index).padStart(4, '0')}.md`;
-const home = Object.fromEntries(Array.from({ length: COUNT }, (_, index) => [`many/${name(index)}`, `# Note ${index}\n`]));
+const longLine = `# ${'word '.repeat(600_000)}END\n`;
+const home = {
+  ...Object.fromEntries(Array.from({ length: COUNT }, (_, index) => [`many/${name(index)}`, `# Note ${index}\n`])),
+  'long-line.md': longLine,
+  'small.md': '# Small\n\nA small document.\n',
+};
 
 const builtRows = (app) => app.script(`return document.querySelectorAll('[data-testid="file-tree-entry"]').length`);
 // Scrolls the file browser to put row `index` at its top.
@@ -26,8 +44,27 @@ const scrollToRow = (app, index) =>
   );
 const focusedRow = (app) => app.script(`return document.activeElement?.dataset?.path?.split('/').pop() ?? null`);
 
+const { shared, inHome, pictured } = windowForSuite(home, 'large');
+
+describe('a document of one long line', () => {
+  pictured('opens in source mode with a notice, shows its end, and a switch to another tab answers', async () => {
+    const { app } = shared;
+    await openFromBrowser(app, 'small.md');
+    await openFromBrowser(app, 'long-line.md', 120_000);
+    const notice = await pollFor(() => shownText(app, '[data-testid="toast"]'), (text) => text !== null, 'the notice');
+    assert.match(notice, new RegExp(`${longLine.trimEnd().length.toLocaleString('en-US')}`));
+    assert.equal(await app.script('return document.querySelector(arguments[0]) === null', wysiwygEditor), true);
+    await (await app.session.findElement(By.css(sourceEditor))).click();
+    await pressCtrl(app, Key.END);
+    await pollFor(() => shownText(app, sourceEditor), (text) => text?.trimEnd().endsWith('word END') ?? false, 'the end of the line shown');
+    const smallTab = By.xpath('//*[@data-testid="main-content"]//*[@role="tab"][normalize-space(.)="small.md"]');
+    await (await app.session.findElement(smallTab)).click();
+    await pollFor(() => tabs(app), ({ active }) => active === 'small.md', 'small.md active again', 10_000);
+    await pollFor(() => shownText(app, sourceEditor), (text) => text?.includes('A small document.') ?? false, 'small.md shown', 10_000);
+  });
+});
+
 describe('a folder of thousands of documents', () => {
-  const { shared, inHome, pictured } = windowForSuite(home, 'large-folder');
 
   async function enterMany(app) {
     await (await browserRow(app, 'many')).click();
