@@ -44,82 +44,83 @@ const scrollToRow = (app, index) =>
   );
 const focusedRow = (app) => app.script(`return document.activeElement?.dataset?.path?.split('/').pop() ?? null`);
 
-const { shared, inHome, pictured } = windowForSuite(home, 'large');
-
-describe('a document of one long line', () => {
-  pictured('opens in source mode with a notice, shows its end, and a switch to another tab answers', async () => {
-    const { app } = shared;
-    await openFromBrowser(app, 'small.md');
-    await openFromBrowser(app, 'long-line.md', 120_000);
-    const notice = await pollFor(() => shownText(app, '[data-testid="toast"]'), (text) => text !== null, 'the notice');
-    assert.match(notice, new RegExp(`${longLine.trimEnd().length.toLocaleString('en-US')}`));
-    assert.equal(await app.script('return document.querySelector(arguments[0]) === null', wysiwygEditor), true);
-    await (await app.session.findElement(By.css(sourceEditor))).click();
-    await pressCtrl(app, Key.END);
-    await pollFor(() => shownText(app, sourceEditor), (text) => text?.trimEnd().endsWith('word END') ?? false, 'the end of the line shown');
-    const smallTab = By.xpath('//*[@data-testid="main-content"]//*[@role="tab"][normalize-space(.)="small.md"]');
-    await (await app.session.findElement(smallTab)).click();
-    await pollFor(() => tabs(app), ({ active }) => active === 'small.md', 'small.md active again', 10_000);
-    await pollFor(() => shownText(app, sourceEditor), (text) => text?.includes('A small document.') ?? false, 'small.md shown', 10_000);
-  });
-});
-
-describe('a folder of thousands of documents', () => {
-
-  async function enterMany(app) {
-    await (await browserRow(app, 'many')).click();
-    await browserRow(app, name(0));
-  }
-
-  pictured('builds only the rows near the viewport and shows a far row when scrolled to it', async () => {
-    const { app } = shared;
-    await enterMany(app);
-    const built = await builtRows(app);
-    assert.ok(built > 0 && built < 200, `${built} rows built of ${COUNT}`);
-    const far = 2_500;
-    await scrollToRow(app, far);
-    await (await browserRow(app, name(far))).click();
-    await pollFor(() => tabs(app), ({ active }) => active === name(far), `${name(far)} opened`);
-    assert.ok((await builtRows(app)) < 200, 'still only the rows near the viewport');
+describe('what is too large to build whole', () => {
+  const { shared, inHome, pictured } = windowForSuite(home, 'large');
+  describe('a document of one long line', () => {
+    pictured('opens in source mode with a notice, shows its end, and a switch to another tab answers', async () => {
+      const { app } = shared;
+      await openFromBrowser(app, 'small.md');
+      await openFromBrowser(app, 'long-line.md', 120_000);
+      const notice = await pollFor(() => shownText(app, '[data-testid="toast"]'), (text) => text !== null, 'the notice');
+      assert.match(notice, new RegExp(longLine.length.toLocaleString('en-US')));
+      assert.equal(await app.script('return document.querySelector(arguments[0]) === null', wysiwygEditor), true);
+      await (await app.session.findElement(By.css(sourceEditor))).click();
+      await pressCtrl(app, Key.END);
+      await pollFor(() => shownText(app, sourceEditor), (text) => text?.trimEnd().endsWith('word END') ?? false, 'the end of the line shown');
+      const smallTab = By.xpath('//*[@data-testid="main-content"]//*[@role="tab"][normalize-space(.)="small.md"]');
+      await (await app.session.findElement(smallTab)).click();
+      await pollFor(() => tabs(app), ({ active }) => active === 'small.md', 'small.md active again', 10_000);
+      await pollFor(() => shownText(app, sourceEditor), (text) => text?.includes('A small document.') ?? false, 'small.md shown', 10_000);
+    });
   });
 
-  pictured('the keys lead the focus to the last row and Enter opens it', async () => {
-    const { app } = shared;
-    await scrollToRow(app, 0);
-    await app.script(`arguments[0].focus()`, await browserRow(app, name(0)));
-    await (await app.session.switchTo().activeElement()).sendKeys(Key.END);
-    await pollFor(() => focusedRow(app), (row) => row === name(COUNT - 1), 'the last row focused');
-    await (await app.session.switchTo().activeElement()).sendKeys(Key.ARROW_UP, Key.ARROW_UP);
-    await pollFor(() => focusedRow(app), (row) => row === name(COUNT - 3), 'the third row from the end focused');
-    await (await app.session.switchTo().activeElement()).sendKeys(Key.ENTER);
-    await pollFor(() => tabs(app), ({ active }) => active === name(COUNT - 3), `${name(COUNT - 3)} opened`);
-  });
+  describe('a folder of thousands of documents', () => {
 
-  pictured('the context menu of a far row renames its document', async () => {
-    const { app } = shared;
-    const index = 2_000;
-    await scrollToRow(app, index);
-    for (let attempt = 1; ; attempt += 1) {
-      await rightClick(await browserRow(app, name(index)));
-      try {
-        await (await app.session.wait(until.elementLocated(byTestId('file-tree-menu-rename')), 4_000)).click();
-        break;
-      } catch (error) {
-        // A right-click through the X server on a busy machine now and then opens no menu.
-        if (attempt === 3) throw error;
-      }
+    async function enterMany(app) {
+      await (await browserRow(app, 'many')).click();
+      await browserRow(app, name(0));
     }
-    const prompt = await pagePrompt(app);
-    assert.equal(await prompt.getText(), '重命名为');
-    await prompt.sendKeys('zz-renamed.md');
-    await prompt.accept();
-    // The folder is listed again, from its top; the new name sorts last.
-    const renamedRowShown = async () => {
-      await scrollToRow(app, COUNT).catch(() => {});
-      return (await app.session.findElements(By.css('[data-testid="file-tree-entry"][data-path$="/zz-renamed.md"]'))).length;
-    };
-    await pollFor(renamedRowShown, (found) => found === 1, 'the renamed row at the end');
-    assert.equal(existsSync(inHome('many', name(index))), false);
-    assert.equal(existsSync(inHome('many', 'zz-renamed.md')), true);
+
+    pictured('builds only the rows near the viewport and shows a far row when scrolled to it', async () => {
+      const { app } = shared;
+      await enterMany(app);
+      const built = await builtRows(app);
+      assert.ok(built > 0 && built < 200, `${built} rows built of ${COUNT}`);
+      const far = 2_500;
+      await scrollToRow(app, far);
+      await (await browserRow(app, name(far))).click();
+      await pollFor(() => tabs(app), ({ active }) => active === name(far), `${name(far)} opened`);
+      assert.ok((await builtRows(app)) < 200, 'still only the rows near the viewport');
+    });
+
+    pictured('the keys lead the focus to the last row and Enter opens it', async () => {
+      const { app } = shared;
+      await scrollToRow(app, 0);
+      await app.script(`arguments[0].focus()`, await browserRow(app, name(0)));
+      await (await app.session.switchTo().activeElement()).sendKeys(Key.END);
+      await pollFor(() => focusedRow(app), (row) => row === name(COUNT - 1), 'the last row focused');
+      await (await app.session.switchTo().activeElement()).sendKeys(Key.ARROW_UP, Key.ARROW_UP);
+      await pollFor(() => focusedRow(app), (row) => row === name(COUNT - 3), 'the third row from the end focused');
+      await (await app.session.switchTo().activeElement()).sendKeys(Key.ENTER);
+      await pollFor(() => tabs(app), ({ active }) => active === name(COUNT - 3), `${name(COUNT - 3)} opened`);
+    });
+
+    pictured('the context menu of a far row renames its document', async () => {
+      const { app } = shared;
+      const index = 2_000;
+      await scrollToRow(app, index);
+      for (let attempt = 1; ; attempt += 1) {
+        await rightClick(await browserRow(app, name(index)));
+        try {
+          await (await app.session.wait(until.elementLocated(byTestId('file-tree-menu-rename')), 4_000)).click();
+          break;
+        } catch (error) {
+          // A right-click through the X server on a busy machine now and then opens no menu.
+          if (attempt === 3) throw error;
+        }
+      }
+      const prompt = await pagePrompt(app);
+      assert.equal(await prompt.getText(), '重命名为');
+      await prompt.sendKeys('zz-renamed.md');
+      await prompt.accept();
+      // The folder is listed again, from its top; the new name sorts last.
+      const renamedRowShown = async () => {
+        await scrollToRow(app, COUNT).catch(() => {});
+        return (await app.session.findElements(By.css('[data-testid="file-tree-entry"][data-path$="/zz-renamed.md"]'))).length;
+      };
+      await pollFor(renamedRowShown, (found) => found === 1, 'the renamed row at the end');
+      assert.equal(existsSync(inHome('many', name(index))), false);
+      assert.equal(existsSync(inHome('many', 'zz-renamed.md')), true);
+    });
   });
 });
