@@ -25,9 +25,8 @@
 //
 // Load from other programs slows both alike; the load average is printed.
 import { browserRow, newEditorShown, forgetShownEditor, pollFor, statusText, wysiwygEditor } from '../../tests/e2e/editing.mjs';
-import { inLargeDocumentWindow, median, ms } from '../keyTiming.mjs';
+import { inLargeDocumentWindow, loadAverage, median, ms } from '../keyTiming.mjs';
 import { lastLine } from '../largeDocument.mjs';
-import os from 'node:os';
 
 // Presses at each place: rounds of the reference then the editor, so that a
 // change in the machine's load meanwhile weighs on both alike.
@@ -171,8 +170,6 @@ async function autoSaveFrame(app) {
   return probe.longest;
 }
 
-const load = () => os.loadavg().map((value) => value.toFixed(2)).join(' ');
-
 function report(place, editor, reference) {
   const figure = (presses, key) => median(presses.map((press) => press[key]));
   const worst = (presses) => Math.max(...presses.map((press) => press.longest));
@@ -232,6 +229,6 @@ await inLargeDocumentWindow(async (app, text) => {
   }
   for (const place of ['end', 'middle']) report(place, times.editor[place], times.reference[place]);
   console.log(`  longest frame from the last press until the auto save wrote: ${saves.map(ms).join(', ')}   target ≤ ${FRAME_TARGET_MS} ms: ${Math.max(...saves) <= FRAME_TARGET_MS ? 'within' : 'OVER'}`);
-  console.log(`Load average at the end: ${load()}`);
+  console.log(`Load average at the end: ${loadAverage()}`);
   if (!(await statusText(app, 'save-status'))?.startsWith('已自动保存')) throw new Error('the typed text was not auto-saved');
-}, () => `; load average ${load()}`);
+}, () => `; load average ${loadAverage()}`);
