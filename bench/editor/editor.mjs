@@ -44,7 +44,13 @@ const KEY_TARGET_MS = 50;
 const openProbe = `
   const [mode, lastLine, firstHeading, lastHeading, limit] = arguments;
   const headings = () => document.querySelectorAll('.markdown-preview h1, .markdown-preview h2');
-  const editor = () => document.querySelector('[data-shown-editor] .milkdown .editor');
+  // The editor shown before the click may hold a large document too: only
+  // another one counts.
+  const before = document.querySelector('[data-shown-editor] .milkdown .editor');
+  const editor = () => {
+    const shown = document.querySelector('[data-shown-editor] .milkdown .editor');
+    return shown === before ? null : shown;
+  };
   const started = {
     wysiwyg: () => editor()?.querySelector('h1, h2')?.textContent === firstHeading,
     source: () => document.querySelector('.cm-content') !== null && headings()[0]?.textContent === firstHeading,
