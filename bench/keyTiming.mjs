@@ -1,6 +1,7 @@
 // What the browser benchmarks share: the time from a key press in the
 // source editor to the first change of the preview after it, medians, and
 // the lines that print them.
+import os from 'node:os';
 import { Key } from 'selenium-webdriver';
 import { pollFor, pressCtrl, sourceEditor } from '../tests/e2e/editing.mjs';
 import { launch, startDriver, stopDriver } from '../tests/e2e/harness.mjs';
@@ -42,6 +43,10 @@ export function median(values) {
 
 export const ms = (value) => `${value.toFixed(1)} ms`;
 
+// The machine's load average over 1, 5 and 15 minutes: other programs slow
+// the window and its reference alike, but the figures are read against it.
+export const loadAverage = () => os.loadavg().map((value) => value.toFixed(2)).join(' ');
+
 // One figure's line: the median of `times` in milliseconds, against
 // `target` when there is one, then every run.
 export function report(label, times, target, width = 40) {
@@ -50,14 +55,20 @@ export function report(label, times, target, width = 40) {
   console.log(`  ${label.padEnd(width)} ${ms(figure).padStart(10)}${verdict}   (runs: ${times.map(ms).join(', ')})`);
 }
 
+// The names of the 1 MB documents in the benchmark window: "large.md" and
+// two variants of it, so that several large documents can be open at once.
+export const largeDocuments = ['large.md', 'large-2.md', 'large-3.md'];
+
 // Runs `body(app, text)` in the real window whose home folder holds the 1 MB
-// benchmark document as "large.md" beside a small "small.md", once the
-// document's size is printed (followed by `note()`). The window and the
-// driver go afterwards, also when the body fails.
+// benchmark document as "large.md" (and its variants under the other
+// `largeDocuments` names) beside a small "small.md", once the document's size
+// is printed (followed by `note()`). The window and the driver go afterwards,
+// also when the body fails.
 export async function inLargeDocumentWindow(body, note = () => '') {
   const text = benchmarkDocument();
+  const home = Object.fromEntries(largeDocuments.map((name, variant) => [name, variant === 0 ? text : benchmarkDocument(variant)]));
   await startDriver();
-  const app = await launch({ home: { 'large.md': text, 'small.md': '# Small\n' } });
+  const app = await launch({ home: { ...home, 'small.md': '# Small\n' } });
   try {
     await app.waitForAppRoot();
     console.log(`Document: ${documentSize(text)}${note()}`);

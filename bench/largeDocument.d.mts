@@ -2,5 +2,5 @@
 export declare const firstHeading: string;
 export declare const lastHeading: string;
 export declare const lastLine: string;
-export declare function benchmarkDocument(): string;
+export declare function benchmarkDocument(variant?: number): string;
 export declare function documentSize(text: string): string;

@@ -1,5 +1,7 @@
 // The 1 MB benchmark document: 10,000 lines of headings, paragraphs with
-// inline marks and links, lists, fenced code and tables.
+// inline marks and links, lists, fenced code and tables. Variants hold other
+// words in their paragraphs, so that documents opened side by side differ
+// throughout while keeping the same shape, size, first heading and end.
 
 const LINES = 10_000;
 const TARGET_BYTES = 1_000_000;
@@ -10,19 +12,19 @@ export const lastLine = 'The last line of the benchmark document.';
 
 const words = ['editor', 'markdown', 'preview', 'window', 'folder', 'notes', 'search', 'table', 'quick', 'render'];
 
-function sentence(seed, length) {
+function sentence(seed, length, variant) {
   let text = `Paragraph ${seed} with **bold**, *emphasis*, \`code\` and a [link](https://example.com/${seed})`;
-  for (let i = 0; text.length < length; i++) text += ` ${words[(seed + i) % words.length]}`;
+  for (let i = 0; text.length < length; i++) text += ` ${words[(seed + i * (variant + 1)) % words.length]}`;
   return `${text}.`;
 }
 
 // One section of 25 lines; `paragraphLength` sets the length of its seven
 // paragraph lines.
-function section(index, paragraphLength) {
+function section(index, paragraphLength, variant) {
   return [
     `## Section ${index}`,
     '',
-    ...[0, 1, 2].map((i) => sentence(index * 7 + i, paragraphLength)),
+    ...[0, 1, 2].map((i) => sentence(index * 7 + i, paragraphLength, variant)),
     '',
     `- first item of list ${index}`,
     `- second item with [a link](https://example.com/list/${index})`,
@@ -37,28 +39,28 @@ function section(index, paragraphLength) {
     '| --- | ---: | --- |',
     `| row ${index} | ${index * 3} | plain |`,
     '',
-    ...[3, 4, 5, 6].map((i) => sentence(index * 7 + i, paragraphLength)),
+    ...[3, 4, 5, 6].map((i) => sentence(index * 7 + i, paragraphLength, variant)),
     '',
   ];
 }
 
-function documentLines(paragraphLength) {
+function documentLines(paragraphLength, variant) {
   const ending = [`# ${lastHeading}`, '', lastLine];
   const lines = [];
-  for (let index = 0; lines.length + 25 <= LINES - ending.length; index++) lines.push(...section(index, paragraphLength));
+  for (let index = 0; lines.length + 25 <= LINES - ending.length; index++) lines.push(...section(index, paragraphLength, variant));
   while (lines.length < LINES - ending.length) lines.push('');
   return [...lines, ...ending];
 }
 
 // The paragraph length is corrected a few times so the whole comes close
 // to the target size (words make paragraphs overshoot a little).
-export function benchmarkDocument() {
+export function benchmarkDocument(variant = 0) {
   let length = 80;
-  let text = documentLines(length).join('\n');
-  const paragraphs = documentLines(length).filter((line) => line.startsWith('Paragraph')).length;
+  let text = documentLines(length, variant).join('\n');
+  const paragraphs = documentLines(length, variant).filter((line) => line.startsWith('Paragraph')).length;
   for (let step = 0; step < 3; step++) {
     length += Math.round((TARGET_BYTES - Buffer.byteLength(text)) / paragraphs);
-    text = documentLines(length).join('\n');
+    text = documentLines(length, variant).join('\n');
   }
   return text;
 }

@@ -4,9 +4,13 @@
 // The document: 10,000 lines, about 1 MB, of headings, paragraphs with
 // inline marks and links, lists, fenced code and tables.
 //
-// Opening: the document is opened with a click on its row in the file
-// browser, after another document was shown and its own tab closed (showing
-// an open document again is bench/switching's). A listener on the window takes
+// Opening: a document is opened with a click on its row in the file
+// browser, its tab closed before (showing an open document again is
+// bench/switching's). In WYSIWYG mode three different 1 MB documents are
+// opened in turn, each left open, so that the second opening has one large
+// editor kept hidden beneath it and the third two; each opening is printed
+// on its own. In source mode the one document is opened after a small one.
+// A listener on the window takes
 // performance.now() when the click arrives; a check on every animation frame
 // takes it again once the editor shows the document: the WYSIWYG editor
 // shows the first heading (first screen), then holds the last line and
@@ -25,7 +29,7 @@
 // preview after that. The figure is the median of the presses.
 import path from 'node:path';
 import { browserRow, forgetShownEditor, newEditorShown, pollFor, tabs, toolbarButton } from '../../tests/e2e/editing.mjs';
-import { inLargeDocumentWindow, keyPressTimes, median, report } from '../keyTiming.mjs';
+import { inLargeDocumentWindow, keyPressTimes, largeDocuments, loadAverage, median, report } from '../keyTiming.mjs';
 import { firstHeading, lastHeading, lastLine } from '../largeDocument.mjs';
 
 const OPEN_RUNS = 5;
@@ -40,7 +44,13 @@ const KEY_TARGET_MS = 50;
 const openProbe = `
   const [mode, lastLine, firstHeading, lastHeading, limit] = arguments;
   const headings = () => document.querySelectorAll('.markdown-preview h1, .markdown-preview h2');
-  const editor = () => document.querySelector('[data-shown-editor] .milkdown .editor');
+  // The editor shown before the click may hold a large document too: only
+  // another one counts.
+  const before = document.querySelector('[data-shown-editor] .milkdown .editor');
+  const editor = () => {
+    const shown = document.querySelector('[data-shown-editor] .milkdown .editor');
+    return shown === before ? null : shown;
+  };
   const started = {
     wysiwyg: () => editor()?.querySelector('h1, h2')?.textContent === firstHeading,
     source: () => document.querySelector('.cm-content') !== null && headings()[0]?.textContent === firstHeading,
@@ -93,17 +103,35 @@ async function closeTab(app, name) {
   await pollFor(() => tabs(app), ({ labels }) => !labels.includes(name), `${name} closed`);
 }
 
+// Another document first, and the large ones' tabs closed, so that each
+// large one loads anew instead of showing the editor kept for it.
+async function fromSmallDocument(app) {
+  await forgetShownEditor(app);
+  await (await browserRow(app, 'small.md')).click();
+  await newEditorShown(app);
+  for (const name of largeDocuments) await closeTab(app, name);
+}
+
 async function openedTimes(app, mode) {
   const times = [];
   for (let run = 0; run < OPEN_RUNS + 1; run++) {
-    // Another document first, and the large one's tab closed, so the large
-    // one loads anew each time instead of showing the editor kept for it.
-    await forgetShownEditor(app);
-    await (await browserRow(app, 'small.md')).click();
-    await newEditorShown(app);
-    await closeTab(app, 'large.md');
+    await fromSmallDocument(app);
     const time = await timeOpening(app, 'large.md', mode);
     if (run > 0) times.push(time);
+  }
+  return times;
+}
+
+// The large documents opened one after the other and left open: the times of
+// the first opening, of the second, and of the third.
+async function openedInTurn(app) {
+  const times = largeDocuments.map(() => []);
+  for (let run = 0; run < OPEN_RUNS + 1; run++) {
+    await fromSmallDocument(app);
+    for (const [index, name] of largeDocuments.entries()) {
+      const time = await timeOpening(app, name, 'wysiwyg');
+      if (run > 0) times[index].push(time);
+    }
   }
   return times;
 }
@@ -141,9 +169,14 @@ await inLargeDocumentWindow(async (app) => {
   console.log(`Opening from the file browser, median of ${OPEN_RUNS} runs after one warm-up; typing, median of ${KEY_PRESSES} presses:`);
   const reference = await referenceTimes(app, path.join(app.home, 'large.md'));
   report('reference: bridge read into a textarea', reference);
-  const wysiwyg = await openedTimes(app, 'wysiwyg');
-  report('open, WYSIWYG, first screen shown', wysiwyg.map((time) => time.start), FIRST_SCREEN_TARGET_MS);
-  report('  whole document editable', wysiwyg.map((time) => time.whole), OPEN_TARGET_MS);
+  const inTurn = await openedInTurn(app);
+  const kept = ['none kept', 'one large editor kept', 'two kept'];
+  for (const [index, times] of inTurn.entries()) {
+    console.log(`  opening ${index + 1} of 3 in WYSIWYG (${kept[index]}):`);
+    report('  first screen shown', times.map((time) => time.start), FIRST_SCREEN_TARGET_MS);
+    report('  whole document editable', times.map((time) => time.whole), OPEN_TARGET_MS);
+  }
+  const wysiwyg = inTurn.flat();
   await forgetShownEditor(app);
   await (await toolbarButton(app, '切换到源码模式')).click();
   await newEditorShown(app);
@@ -151,6 +184,7 @@ await inLargeDocumentWindow(async (app) => {
   report('open, source editor, preview started', source.map((time) => time.start), OPEN_TARGET_MS);
   report('  preview complete', source.map((time) => time.whole));
   const ratio = (times) => (median(times.map((time) => time.whole)) / median(reference)).toFixed(1);
-  console.log(`  ratios to the reference: WYSIWYG ${ratio(wysiwyg)}x, source ${ratio(source)}x`);
+  console.log(`  ratios to the reference: WYSIWYG (all openings) ${ratio(wysiwyg)}x, source ${ratio(source)}x`);
   report('key press to preview updated', await keyPressTimes(app, KEY_PRESSES), KEY_TARGET_MS);
-});
+  console.log(`Load average at the end: ${loadAverage()}`);
+}, () => `; load average ${loadAverage()}`);

@@ -1,5 +1,6 @@
 // How the WYSIWYG editor follows typing in the 1 MB benchmark document, in
-// the real window, against a bare contenteditable holding the same DOM.
+// the real window, with the editors of two other 1 MB documents kept hidden
+// beneath it, against a bare contenteditable holding the same DOM alone.
 //
 // Each press is a real key press sent through WebDriver, at the end of the
 // document's last paragraph and at the end of a paragraph in its middle.
@@ -21,13 +22,15 @@
 // Reference, in the same run: a deep copy of the editor's DOM, a plain
 // contenteditable with the editor's classes (so the same style sheet and
 // layout), shown in the editor's place while the editor is hidden, and typed
-// into the same way, in rounds that alternate with the editor's.
+// into the same way, in rounds that alternate with the editor's. During its
+// rounds the kept editors are taken out of the page's layout (display: none),
+// so the reference is the bare surface alone and whatever the kept editors
+// cost the shown one counts against the editor.
 //
 // Load from other programs slows both alike; the load average is printed.
 import { browserRow, newEditorShown, forgetShownEditor, pollFor, statusText, wysiwygEditor } from '../../tests/e2e/editing.mjs';
-import { inLargeDocumentWindow, median, ms } from '../keyTiming.mjs';
+import { inLargeDocumentWindow, largeDocuments, loadAverage, median, ms } from '../keyTiming.mjs';
 import { lastLine } from '../largeDocument.mjs';
-import os from 'node:os';
 
 // Presses at each place: rounds of the reference then the editor, so that a
 // change in the machine's load meanwhile weighs on both alike.
@@ -36,29 +39,33 @@ const PRESSES_PER_ROUND = 5;
 const FRAME_WINDOW_MS = 1_000;
 const OPEN_LIMIT_MS = 60_000;
 const RATIO_TARGET = 1.3;
+// The longest frame after a key, against the reference's own in the same run.
+const FRAME_RATIO_TARGET = 1.1;
 const FRAME_TARGET_MS = 50;
 const surfaces = {
-  editor: '.milkdown:not([data-typing-reference]) .editor',
+  editor: '[data-shown-editor] .milkdown:not([data-typing-reference]) .editor',
   reference: '[data-typing-reference] .editor',
 };
 
-// A plain contenteditable copy of the editor's DOM, hidden beside it.
+// A plain contenteditable copy of the shown editor's DOM, hidden beside it.
 const makeReference = `
-  const editor = document.querySelector('.milkdown');
+  const editor = document.querySelector('[data-shown-editor] .milkdown');
   const copy = editor.cloneNode(true);
   copy.dataset.typingReference = '';
   copy.querySelectorAll('[data-milkdown-root]').forEach((element) => element.removeAttribute('data-milkdown-root'));
   copy.style.display = 'none';
   editor.after(copy);`;
 
-// Shows the editor or its copy in the same place, the other one hidden, and
-// lays it out before the first press.
+// Shows the editor or its copy in the same place, the other one hidden (and
+// for the copy the kept editors out of the layout too), and lays it out
+// before the first press.
 const showSurface = `
   const [reference] = arguments;
-  const editor = document.querySelector('.milkdown:not([data-typing-reference])');
+  const editor = document.querySelector('[data-shown-editor] .milkdown:not([data-typing-reference])');
   const copy = document.querySelector('[data-typing-reference]');
   editor.style.display = reference ? 'none' : '';
   copy.style.display = reference ? '' : 'none';
+  for (const kept of document.querySelectorAll('[data-scroll-wrapper]:not([data-shown-editor])')) kept.style.display = reference ? 'none' : '';
   return (reference ? copy : editor).offsetHeight;`;
 
 // Puts the caret at the end of the last text of the block `place` names,
@@ -171,8 +178,6 @@ async function autoSaveFrame(app) {
   return probe.longest;
 }
 
-const load = () => os.loadavg().map((value) => value.toFixed(2)).join(' ');
-
 function report(place, editor, reference) {
   const figure = (presses, key) => median(presses.map((press) => press[key]));
   const worst = (presses) => Math.max(...presses.map((press) => press.longest));
@@ -197,23 +202,33 @@ function report(place, editor, reference) {
     ].map(([name, key]) => `${name} ${ms(figure(presses, key))}`);
     console.log(`    ${label.padEnd(10)} ${parts.join(', ')} at +${ms(figure(presses, 'laterAt'))}`);
   }
-  const frames = figure(editor, 'longest');
-  console.log(`    ratio ${ratio.toFixed(2)}   target ≤ ${RATIO_TARGET}: ${ratio <= RATIO_TARGET ? 'within' : 'OVER'}`);
-  console.log(`    editor's longest frame (median) target ≤ ${FRAME_TARGET_MS} ms: ${frames <= FRAME_TARGET_MS ? 'within' : 'OVER'}`);
+  const frames = figure(editor, 'longest') / figure(reference, 'longest');
+  console.log(`    keydown → painted, ratio ${ratio.toFixed(2)}   target ≤ ${RATIO_TARGET}: ${ratio <= RATIO_TARGET ? 'within' : 'OVER'}`);
+  console.log(`    longest frame (medians), ratio ${frames.toFixed(2)}   target ≤ ${FRAME_RATIO_TARGET}: ${frames <= FRAME_RATIO_TARGET ? 'within' : 'OVER'}`);
 }
 
-await inLargeDocumentWindow(async (app, text) => {
+// Opens `name` from the file browser and waits until its whole text is in
+// the editor.
+async function openWhole(app, name) {
   await forgetShownEditor(app);
-  await (await browserRow(app, 'large.md')).click();
+  await (await browserRow(app, name)).click();
   await newEditorShown(app, OPEN_LIMIT_MS);
   await pollFor(
     () => app.script(`return document.querySelector(arguments[0])?.lastElementChild?.textContent ?? ''`, wysiwygEditor),
     (last) => last.includes(lastLine),
-    'the whole document in the editor',
+    `the whole of ${name} in the editor`,
     OPEN_LIMIT_MS,
   );
+}
+
+await inLargeDocumentWindow(async (app) => {
+  // The other two large documents first: their editors stay kept, hidden.
+  const [typedIn, ...kept] = largeDocuments;
+  for (const name of [...kept, typedIn]) await openWhole(app, name);
+  const keptCount = await app.script(`return document.querySelectorAll('[data-scroll-wrapper]:not([data-shown-editor]) .milkdown').length`);
+  if (keptCount !== kept.length) throw new Error(`${keptCount} editors kept hidden, not ${kept.length}`);
   const presses = ROUNDS * PRESSES_PER_ROUND;
-  console.log(`Typing in the WYSIWYG editor, ${presses} presses at each place in ${ROUNDS} rounds, each after one warm-up; medians:`);
+  console.log(`Typing in the WYSIWYG editor with ${keptCount} large editors kept hidden, ${presses} presses at each place in ${ROUNDS} rounds, each after one warm-up; medians:`);
   const { first } = await typeAt(app, surfaces.editor, 'end', 0);
   console.log(`  the first press after opening: keydown → painted ${ms(first.painted)}, longest frame in the next second ${ms(first.longest)}`);
   await app.script(makeReference);
@@ -232,6 +247,6 @@ await inLargeDocumentWindow(async (app, text) => {
   }
   for (const place of ['end', 'middle']) report(place, times.editor[place], times.reference[place]);
   console.log(`  longest frame from the last press until the auto save wrote: ${saves.map(ms).join(', ')}   target ≤ ${FRAME_TARGET_MS} ms: ${Math.max(...saves) <= FRAME_TARGET_MS ? 'within' : 'OVER'}`);
-  console.log(`Load average at the end: ${load()}`);
+  console.log(`Load average at the end: ${loadAverage()}`);
   if (!(await statusText(app, 'save-status'))?.startsWith('已自动保存')) throw new Error('the typed text was not auto-saved');
-}, () => `; load average ${load()}`);
+}, () => `; load average ${loadAverage()}`);

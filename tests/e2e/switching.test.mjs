@@ -7,6 +7,7 @@ import { after, before, describe } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
 import { answerQuestion, startDriver, stopDriver } from './harness.mjs';
 import {
+  elementSoon,
   openFromBrowser,
   pollFor,
   pressCtrl,
@@ -28,6 +29,8 @@ const home = {
   'beta.md': '# Beta\n',
   'gamma.md': '# Gamma\n\nOld text\n',
   'delta.md': '# Delta\n\nBase',
+  // Taller than the window, so that its place in the scrolled view counts.
+  'long.md': Array.from({ length: 300 }, (_, index) => `Line ${index}`).join('\n\n'),
 };
 
 const wysiwygLines = async (app) => {
@@ -82,6 +85,34 @@ describe('switching between open documents', () => {
     await (await toolbarButton(app, '切换到可视化编辑')).click();
     await pollFor(() => isNotedEditorShown(app, 'alpha'), (same) => same === true, 'the kept editor shown after the mode switch');
     assert.deepEqual(await wysiwygLines(app), ['Alpha', 'First words one two']);
+  });
+
+  pictured('a long document shown again keeps its place in the view, its caret and its undo history', async () => {
+    const { app } = shared;
+    await openFromBrowser(app, 'long.md');
+    const line = (index) => By.xpath(`//*[@data-shown-editor]//div[contains(@class, "editor")]/p[normalize-space(.)="Line ${index}"]`);
+    await app.script(`arguments[0].scrollIntoView({ block: 'center' })`, await app.session.findElement(line(150)));
+    await (await app.session.findElement(line(150))).click();
+    await app.session.actions().sendKeys(Key.END, ' here').perform();
+    await elementSoon(app, By.xpath(`//*[@data-shown-editor]//p[normalize-space(.)="Line 150 here"]`), 'the typed text');
+    const scrolled = () => app.script(`return document.querySelector('[data-shown-editor]').scrollTop`);
+    const place = await scrolled();
+    assert.ok(place > 1000, `the view scrolled down to the middle (${place} px)`);
+    await noteEditor(app, 'long');
+    await showTab(app, 'beta.md');
+    await pollFor(() => shownText(app, wysiwygEditor), (text) => text?.trim() === 'Beta', 'the other document shown');
+    await showTab(app, 'long.md');
+    await pollFor(() => isNotedEditorShown(app, 'long'), (same) => same === true, 'the kept editor shown');
+    assert.equal(await scrolled(), place);
+    // No click: the keys go to the caret the editor kept.
+    await app.session.actions().sendKeys(' again').perform();
+    const paragraph = (index) =>
+      app.script(`return document.querySelector(arguments[0]).children[arguments[1]]?.textContent ?? null`, wysiwygEditor, index);
+    await expectSoon(() => paragraph(150), 'Line 150 here again', 'typed at the kept caret');
+    await pressCtrl(app, 'z');
+    await pressCtrl(app, 'z');
+    await expectSoon(() => paragraph(150), 'Line 150', 'the typing before and after the switch undone');
+    assert.equal(await scrolled(), place);
   });
 
   pictured('a document without edits shows what another program wrote while it was hidden', async () => {

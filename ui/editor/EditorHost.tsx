@@ -47,7 +47,13 @@ import { blockTooLarge } from './wysiwygLimit';
 // (visibility, pointer-events, inert) would restyle each of the document's
 // tens of thousands of elements at every switch, for half a second on 1 MB.
 // The editor itself leaves the focus order while hidden (milkdownSession).
-const editorLayer = { position: 'absolute', top: 0, left: 0 } as const;
+// Each layer is contained (strict: its size, layout, style and paint are its
+// own), so the web view lays out and styles a change in the shown editor, or
+// a layer coming or going, without looking into the hidden ones: without it
+// every change marked the layers' common box for layout, and each kept 1 MB
+// editor weighed on the opening and the typing of the shown one. The layer's
+// size comes from the box, never from its content, so nothing is lost.
+const editorLayer = { position: 'absolute', top: 0, left: 0, contain: 'strict' } as const;
 const shownLayer = { ...editorLayer, zIndex: 1 } as const;
 const hiddenLayer = { ...editorLayer, zIndex: 0, opacity: 0 } as const;
 

@@ -17,9 +17,10 @@ export interface KeptEditor {
 }
 
 // At most this many editors, the shown one included, and hidden ones only
-// while all kept texts together stay within the size budget.
+// while all kept texts together stay within the size budget: three 1 MB
+// documents fit.
 export const keptEditorLimit = 3;
-export const keptTextBudget = 2_500_000;
+export const keptTextBudget = 3_200_000;
 
 // Path → its kept editor. The document state moves and drops the entries of
 // paths renamed or deleted on disk with its other records, so a renamed
