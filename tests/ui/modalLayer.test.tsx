@@ -97,6 +97,19 @@ describe('a modal layer', () => {
     vi.restoreAllMocks();
   });
 
+  it("keeps the web view's undo and redo off the page behind it, and leaves them to its fields", () => {
+    showPage(1);
+    const panel = screen.getByTestId('outer');
+    const cases: [HTMLElement, Partial<KeyboardEventInit>, boolean][] = [
+      [panel, { key: 'z', ctrlKey: true }, false],
+      [panel, { key: 'Z', ctrlKey: true, shiftKey: true }, false],
+      [screen.getByText('outer last'), { key: 'y', ctrlKey: true }, false],
+      [screen.getByLabelText('outer first'), { key: 'z', ctrlKey: true }, true],
+      [panel, { key: 'c', ctrlKey: true }, true],
+    ];
+    for (const [target, keys, delivered] of cases) expect(fireEvent.keyDown(target, keys)).toBe(delivered);
+  });
+
   it('closes on Escape when it says so, wherever the focus is', () => {
     const onEscape = vi.fn();
     showPage(1, onEscape);

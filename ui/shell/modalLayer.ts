@@ -1,4 +1,5 @@
 import { useEffect, useRef, type RefObject } from 'react';
+import { isHistoryShortcut } from './toolbarRules';
 
 // Every dialog and overlay of the shell is a modal layer: while one is open it
 // holds the keyboard. It takes the focus when it opens, the focus never
@@ -12,8 +13,10 @@ import { useEffect, useRef, type RefObject } from 'react';
 interface ModalLayer {
   panel: RefObject<HTMLElement | null>;
   focusTimer?: ReturnType<typeof setTimeout>;
-  // Where the focus was when the layer opened.
+  // Where the focus was when the layer opened, and the caret or selection
+  // inside it: moving the focus away loses an editor's caret.
   returnTo: Element | null;
+  returnRange: Range | null;
   // Escape closes layers that give this, wherever the key's target lies.
   onEscape: RefObject<(() => void) | undefined>;
 }
@@ -48,6 +51,22 @@ function focusInto(panel: HTMLElement | null, { field = true } = {}): void {
 // longer shown).
 function canTakeFocusBack(element: Element | null): element is HTMLElement {
   return element instanceof HTMLElement && element.isConnected && element.closest('[aria-hidden="true"]') === null;
+}
+
+// The selection inside `element`, if it holds one.
+function selectionIn(element: Element | null): Range | null {
+  const selection = document.getSelection();
+  if (element === null || selection === null || selection.rangeCount === 0) return null;
+  const range = selection.getRangeAt(0);
+  return element.contains(range.startContainer) ? range.cloneRange() : null;
+}
+
+function giveFocusBack(element: HTMLElement, range: Range | null): void {
+  element.focus({ preventScroll: true });
+  if (range === null || !element.contains(range.startContainer)) return;
+  const selection = document.getSelection();
+  selection?.removeAllRanges();
+  selection?.addRange(range);
 }
 
 // Tab and Shift+Tab wrap around at the panel's ends.
@@ -92,6 +111,16 @@ function onKeyDown(event: KeyboardEvent): void {
     return;
   }
   if (event.key === 'Tab') cycleFocus(event, panel);
+  else if (undoesOutsideField(event)) event.preventDefault();
+}
+
+// The web view's own undo and redo act on the page's last edits wherever the
+// focus is, so Mod+Z on a dialog's button would undo typing in the document
+// behind it. In a field of the dialog they act on that field.
+function undoesOutsideField(event: KeyboardEvent): boolean {
+  const target = event.target as HTMLElement;
+  const field = target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement || target.isContentEditable;
+  return !field && isHistoryShortcut({ ctrlKey: event.ctrlKey, metaKey: event.metaKey, key: event.key.toLowerCase() });
 }
 
 function onFocusIn(event: FocusEvent): void {
@@ -125,7 +154,7 @@ function closeLayer(layer: ModalLayer): void {
   layers.splice(index, 1);
   if (layers.length === 0) listen(false);
   if (!wasInnermost) return;
-  if (canTakeFocusBack(layer.returnTo)) layer.returnTo.focus({ preventScroll: true });
+  if (canTakeFocusBack(layer.returnTo)) giveFocusBack(layer.returnTo, layer.returnRange);
   else if (layers.length > 0) focusInto(innermost()!.panel.current);
 }
 
@@ -137,7 +166,8 @@ export function useModalLayer(isOpen: boolean, panelRef: RefObject<HTMLElement |
   escape.current = onEscape;
   useEffect(() => {
     if (!isOpen) return;
-    const layer: ModalLayer = { panel: panelRef, returnTo: document.activeElement, onEscape: escape };
+    const returnTo = document.activeElement;
+    const layer: ModalLayer = { panel: panelRef, returnTo, returnRange: selectionIn(returnTo), onEscape: escape };
     openLayer(layer);
     return () => closeLayer(layer);
   }, [isOpen, panelRef]);
