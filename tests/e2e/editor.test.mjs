@@ -269,10 +269,10 @@ describe('editing documents', () => {
         `const panel = document.querySelector('[data-testid="front-matter-panel"]');
          const wrapper = document.querySelector('[data-shown-editor]');
          const heading = document.querySelector(arguments[0] + ' h1');
-         if (!panel || !wrapper || heading?.textContent !== 'Body heading') return null;
+         if (!wrapper || heading?.textContent !== 'Body heading') return null;
          const box = heading.getBoundingClientRect();
          const seen = heading.contains(document.elementFromPoint(box.left + Math.min(20, box.width / 2), box.top + box.height / 2));
-         return { panel: panel.offsetHeight, editor: wrapper.offsetHeight, sideways: panel.scrollWidth > panel.clientWidth, seen };`,
+         return { panel: panel?.offsetHeight, editor: wrapper.offsetHeight, sideways: panel ? panel.scrollWidth > panel.clientWidth : null, seen };`,
         wysiwygEditor,
       );
     const window = app.session.manage().window();

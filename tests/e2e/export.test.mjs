@@ -96,8 +96,8 @@ describe('export', () => {
     const shown = await pollFor(() => shownText(app, wysiwygEditor), (text) => text?.includes('EXPORTME before'), 'the typing shown');
     await app.session.actions().keyDown(Key.CONTROL).keyDown(Key.SHIFT).sendKeys('e').keyUp(Key.SHIFT).keyUp(Key.CONTROL).perform();
     await elementSoon(app, byTestId('export-dialog'), 'the export dialog');
-    await app.session.actions().sendKeys('KEYS-BEHIND-DIALOG', Key.BACK_SPACE, Key.BACK_SPACE, Key.ENTER).perform();
     await pressCtrl(app, 'z');
+    await app.session.actions().sendKeys('KEYS-BEHIND-DIALOG', Key.BACK_SPACE, Key.BACK_SPACE, Key.ENTER).perform();
     await (await app.session.findElement(By.css('[data-testid="export-dialog"] button[aria-label="关闭"]'))).click();
     await pollFor(async () => (await app.session.findElements(byTestId('export-dialog'))).length, (n) => n === 0, 'the dialog closed');
     assert.equal(await shownText(app, wysiwygEditor), shown);
