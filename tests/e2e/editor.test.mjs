@@ -83,6 +83,7 @@ const home = {
   'gbk-save.md': gbkBytes,
   'gbk-reread.md': gbkBytes,
   'front-matter.md': frontMatterText,
+  'long-front.md': `---\ntitle: Long\nsummary: ${'word '.repeat(1200).trim()}\nsource: https://example.com/${'a'.repeat(5000)}\n---\n\n# Body heading\n\nBody text.\n`,
   'untouched.md': untouchedConstructs,
   'source.md': '# Source\n\nFirst paragraph.\n',
   'switch.md': '# Switch\n\nBefore',
@@ -255,6 +256,38 @@ describe('editing documents', () => {
     const saved = (await fileOnceWritten(file('front-matter.md'), (text) => text.includes('Sunny'), 'the edit saved')).toString('utf8');
     assert.ok(saved.startsWith(frontMatterBlock), `the block kept at the start of ${JSON.stringify(saved)}`);
     assert.equal(saved.slice(frontMatterBlock.length).trim(), '# Trip\n\nFirst day. Sunny.');
+  });
+
+  pictured('long front matter leaves the editor its room and its body in sight, down to the smallest window', async (t) => {
+    const { app } = shared;
+    await openFromBrowser(app, 'long-front.md');
+    // The panel's and the editor's heights, whether the panel overflows
+    // sideways, and whether the body's heading is what the page shows at
+    // its place (nothing covers it, and it lies inside the window).
+    const layout = () =>
+      app.script(
+        `const panel = document.querySelector('[data-testid="front-matter-panel"]');
+         const wrapper = document.querySelector('[data-shown-editor]');
+         const heading = document.querySelector(arguments[0] + ' h1');
+         if (!wrapper || heading?.textContent !== 'Body heading') return null;
+         const box = heading.getBoundingClientRect();
+         const seen = heading.contains(document.elementFromPoint(box.left + Math.min(20, box.width / 2), box.top + box.height / 2));
+         return { panel: panel?.offsetHeight, editor: wrapper.offsetHeight, sideways: panel ? panel.scrollWidth > panel.clientWidth : null, seen };`,
+        wysiwygEditor,
+      );
+    const window = app.session.manage().window();
+    try {
+      for (const size of [{ width: 1200, height: 800 }, { width: 800, height: 600 }]) {
+        await t.test(`${size.width}×${size.height}`, async () => {
+          await window.setRect(size);
+          const shown = await pollFor(layout, (found) => found !== null && found.editor >= 250 && found.seen, 'the body in sight');
+          assert.equal(shown.sideways, false, 'long values wrap');
+          assert.ok(shown.panel < shown.editor, `the panel (${shown.panel} px) stays below the editor (${shown.editor} px)`);
+        });
+      }
+    } finally {
+      await window.setRect({ width: 1200, height: 800 });
+    }
   });
 
   pictured('an edit in one paragraph saves only that paragraph anew', async () => {

@@ -6,9 +6,9 @@ import { existsSync } from 'node:fs';
 import { readFile } from 'node:fs/promises';
 import { fileURLToPath } from 'node:url';
 import { after, before, describe } from 'node:test';
-import { By } from 'selenium-webdriver';
+import { By, Key } from 'selenium-webdriver';
 import { answerFileDialog, startDriver, stopDriver } from './harness.mjs';
-import { openFromBrowser, pollFor, shownText, tabs, windowForSuite } from './editing.mjs';
+import { elementSoon, openFromBrowser, pollFor, pressCtrl, shownText, tabs, typeAtEnd, windowForSuite, wysiwygEditor } from './editing.mjs';
 import { byTestId } from './page.mjs';
 
 before(startDriver);
@@ -78,6 +78,32 @@ describe('export', () => {
       assert.ok(existsSync(fileURLToPath(source)), `${source} names an existing file`);
     }
     assert.deepEqual(sources.slice(0, 2).map((source) => fileURLToPath(source)), [inHome('my chart #1.png'), inHome('icons', 'i con.png')]);
+  });
+
+  pictured('an export right after typing holds the typed text, saved first', async () => {
+    const { app } = shared;
+    await typeAtEnd(app, wysiwygEditor, ' EXPORTME');
+    await exportAs(app, 'html', inHome('out', 'typed'));
+    const saved = inHome('out', 'typed.html');
+    await pollFor(() => toastText(app), (text) => text === `导出成功: HTML: ${saved}`, 'the success told');
+    assert.ok((await readFile(saved, 'utf8')).includes('EXPORTME'), 'the typed text is in the page');
+    assert.ok((await readFile(inHome('report.md'), 'utf8')).includes('EXPORTME'), 'the document was saved first');
+  });
+
+  pictured('keys typed while the export dialog is open never reach the document', async () => {
+    const { app } = shared;
+    await typeAtEnd(app, wysiwygEditor, ' before');
+    const shown = await pollFor(() => shownText(app, wysiwygEditor), (text) => text?.includes('EXPORTME before'), 'the typing shown');
+    await app.session.actions().keyDown(Key.CONTROL).keyDown(Key.SHIFT).sendKeys('e').keyUp(Key.SHIFT).keyUp(Key.CONTROL).perform();
+    await elementSoon(app, byTestId('export-dialog'), 'the export dialog');
+    await pressCtrl(app, 'z');
+    await app.session.actions().sendKeys('KEYS-BEHIND-DIALOG', Key.BACK_SPACE, Key.BACK_SPACE, Key.ENTER).perform();
+    await (await app.session.findElement(By.css('[data-testid="export-dialog"] button[aria-label="关闭"]'))).click();
+    await pollFor(async () => (await app.session.findElements(byTestId('export-dialog'))).length, (n) => n === 0, 'the dialog closed');
+    assert.equal(await shownText(app, wysiwygEditor), shown);
+    // The focus is back in the editor, at the caret.
+    await app.session.actions().sendKeys('!').perform();
+    await pollFor(() => shownText(app, wysiwygEditor), (text) => text?.includes('EXPORTME before!'), 'the next key in the document');
   });
 
   pictured('an untitled document is not exported: the user is told to save it first', async () => {

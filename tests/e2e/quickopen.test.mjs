@@ -8,14 +8,26 @@ import { readFile } from 'node:fs/promises';
 import { after, before, describe } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
 import { startDriver, stopDriver } from './harness.mjs';
-import { elementSoon, forgetShownEditor, newEditorShown, pollFor, pressCtrl, shownText, tabs, windowForSuite, wysiwygEditor } from './editing.mjs';
+import {
+  elementSoon,
+  forgetShownEditor,
+  newEditorShown,
+  openFromBrowser,
+  pollFor,
+  pressCtrl,
+  shownText,
+  tabs,
+  typeAtEnd,
+  windowForSuite,
+  wysiwygEditor,
+} from './editing.mjs';
 import { byTestId } from './page.mjs';
 
 before(startDriver);
 after(stopDriver);
 
 const home = {
-  'top.md': '# Top\n',
+  'top.md': '# Top\n\nTyped here\n',
   'notes/plan.md': '# Plan\n',
   'notes/deep/er/nested-target.md': '# Nested target\n\nFound by its name.\n',
   'notes/.hidden-target.md': 'never offered\n',
@@ -91,6 +103,32 @@ describe('quick open', () => {
     // The window's top left corner lies on the dimmed layer, above the panel.
     await app.session.actions().move({ origin: 'viewport', x: 5, y: 5 }).click().perform();
     await pollFor(() => quickOpenShown(app), (shown) => !shown, 'closed by a click beside the panel');
+  });
+
+  pictured('keys typed into the open settings and template dialogs never reach the document; after quick open the next key does', async () => {
+    const { app } = shared;
+    await openFromBrowser(app, 'top.md');
+    await typeAtEnd(app, wysiwygEditor, ' one');
+    const shown = await pollFor(() => shownText(app, wysiwygEditor), (text) => text?.includes('Typed here one'), 'the typing shown');
+    const dialogs = [
+      ['settings', () => app.script(`window.dispatchEvent(new CustomEvent('open-settings'))`), By.xpath('//*[@role="dialog"][.//h2[normalize-space()="编辑器设置"]]')],
+      ['template manager', () => app.script(`window.dispatchEvent(new CustomEvent('templates:open'))`), byTestId('template-manager')],
+    ];
+    for (const [name, open, locator] of dialogs) {
+      await open();
+      await elementSoon(app, locator, name);
+      await app.session.actions().sendKeys('KEYS-BEHIND-DIALOG', Key.BACK_SPACE, Key.BACK_SPACE, Key.ENTER).perform();
+      await pressCtrl(app, 'z');
+      await app.session.actions().sendKeys(Key.ESCAPE).perform();
+      await pollFor(async () => (await app.session.findElements(locator)).length, (n) => n === 0, `the ${name} closed`);
+      assert.equal(await shownText(app, wysiwygEditor), shown, `nothing typed into the ${name} reached the document`);
+    }
+    await openQuickOpen(app, 'e');
+    await pollFor(() => inputFocused(app), (focused) => focused, 'the field focused');
+    await app.session.actions().sendKeys(Key.ESCAPE).perform();
+    await pollFor(() => quickOpenShown(app), (shown) => !shown, 'quick open closed');
+    await app.session.actions().sendKeys(' two').perform();
+    await pollFor(() => shownText(app, wysiwygEditor), (text) => text?.includes('Typed here one two'), 'the next keys at the caret');
   });
 
   pictured('a template is created, edited, saved, opened and deleted, and its file follows', async () => {

@@ -1,5 +1,6 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { savedTexts, setDocumentPath, setDocumentText } from '../../ui/editor/documentState';
 import { ExportDialog } from '../../ui/export/ExportDialog';
 import { exportDefaultPath, failureMessage, withPageEnding } from '../../ui/export/exportPaths';
 import { invoke } from '../../ui/lib/invoke';
@@ -67,10 +68,16 @@ describe('ExportDialog', () => {
       if (command === 'plugin:dialog|save') return saveAnswer;
       if (command === 'export_html') return '<html>page</html>';
       if (command === 'export_print_html') return '<html>print</html>';
+      if (command === 'read_file_with_encoding') return { content: 'on disk\n', encoding: 'UTF-8', confidence: 1 };
       return null;
     });
   });
-  afterEach(cleanup);
+  afterEach(() => {
+    cleanup();
+    setDocumentPath(null);
+    setDocumentText('');
+    savedTexts.clear();
+  });
 
   const commands = () => invokeMock.mock.calls.map(([command, args]) => [command, args]);
 
@@ -157,6 +164,40 @@ describe('ExportDialog', () => {
     await exportAs('html');
     expect(invokeMock).not.toHaveBeenCalled();
     expect(onError).toHaveBeenCalledWith('导出失败: 请先保存文档');
+  });
+
+  describe('an edit not on disk yet', () => {
+    beforeEach(() => {
+      useAppStore.setState({ activeFile: '/docs/Plan.md' });
+      setDocumentPath('/docs/Plan.md');
+      savedTexts.set('/docs/Plan.md', 'on disk\n');
+      setDocumentText('on disk\ntyped\n');
+    });
+
+    it('is saved, after the check for a change on disk, before the export reads the file', async () => {
+      const { onSuccess } = show('/docs/Plan.md');
+      await exportAs('html');
+      expect(commands().map(([command]) => command)).toEqual([
+        'plugin:dialog|save',
+        'read_file_with_encoding',
+        'write_file',
+        'export_html',
+        'save_export',
+      ]);
+      expect(commands()[2]).toEqual(['write_file', { path: '/docs/Plan.md', content: 'on disk\ntyped\n' }]);
+      expect(onSuccess).toHaveBeenCalledWith('/out/chosen.html', 'html');
+    });
+
+    it('stops the export with the reason when it cannot be saved', async () => {
+      failing.write_file = 'IO error: Permission denied (os error 13)';
+      const { onSuccess, onError, onClose } = show('/docs/Plan.md');
+      await exportAs('html');
+      expect(commands().map(([command]) => command)).not.toContain('export_html');
+      expect(onError).toHaveBeenCalledWith('导出失败: 文档的修改未能保存，未导出');
+      expect(useToastStore.getState().toast).toMatchObject({ kind: 'error', text: '导出失败: 文档的修改未能保存，未导出' });
+      expect(onSuccess).not.toHaveBeenCalled();
+      expect(onClose).not.toHaveBeenCalled();
+    });
   });
 
   it('disables every button while an export runs', async () => {

@@ -1,12 +1,10 @@
 import { useCallback, useEffect, useRef, useState, type KeyboardEvent as ReactKeyboardEvent, type MouseEvent } from 'react';
 import { useTranslation } from '../i18n';
 import { mergeClassNames } from '../lib/mergeClassNames';
+import { modalLayerOpen, useModalLayer } from '../shell/modalLayer';
 import { useWindowEvent } from '../shell/useWindowEvent';
 import { type PaletteCommand, paletteCommands } from './paletteCommands';
 import { filterCommands, isPaletteShortcut, movedSelection } from './paletteRules';
-
-// The input takes the focus once the panel is drawn.
-const focusDelayMs = 50;
 
 interface PaletteState {
   open: boolean;
@@ -84,29 +82,29 @@ function Footer() {
 export function CommandPalette() {
   const { t } = useTranslation();
   const [state, setState] = useState<PaletteState>(closedState);
-  const inputRef = useRef<HTMLInputElement>(null);
+  const panelRef = useRef<HTMLDivElement>(null);
   const commands = paletteCommands(t);
   const shown = filterCommands(commands, state.query);
+  const openedRef = useRef(state.open);
+  openedRef.current = state.open;
 
   const open = useCallback(() => setState(openedState), []);
   const close = () => setState(closedState);
   useWindowEvent('command-palette:open', open);
+  useModalLayer(state.open, panelRef, close);
 
+  // The shortcut closes the palette, and opens it unless another dialog
+  // holds the keys.
   useEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => {
       if (!isPaletteShortcut(event, navigator.platform)) return;
+      if (!openedRef.current && modalLayerOpen()) return;
       event.preventDefault();
-      setState((current) => (current.open ? closedState : openedState));
+      setState(openedRef.current ? closedState : openedState);
     };
     window.addEventListener('keydown', onKeyDown);
     return () => window.removeEventListener('keydown', onKeyDown);
   }, []);
-
-  useEffect(() => {
-    if (!state.open) return;
-    const timer = setTimeout(() => inputRef.current?.focus(), focusDelayMs);
-    return () => clearTimeout(timer);
-  }, [state.open]);
 
   if (!state.open) return null;
 
@@ -124,9 +122,6 @@ export function CommandPalette() {
     } else if (key === 'Enter') {
       event.preventDefault();
       run(shown[state.selection]);
-    } else if (key === 'Escape') {
-      event.preventDefault();
-      close();
     }
   };
 
@@ -138,12 +133,14 @@ export function CommandPalette() {
   return (
     <div className="fixed inset-0 z-50 bg-black/50" data-testid="command-palette-overlay" onMouseDown={onBackdropMouseDown}>
       <div
+        ref={panelRef}
+        tabIndex={-1}
         role="dialog"
         data-testid="command-palette"
-        className="absolute left-1/2 top-[15vh] -translate-x-1/2 w-full max-w-lg rounded-lg border border-border bg-card text-card-foreground shadow-lg overflow-hidden"
+        className="absolute left-1/2 top-[15vh] -translate-x-1/2 w-full max-w-lg rounded-lg border border-border bg-card text-card-foreground shadow-lg overflow-hidden outline-none"
       >
         <input
-          ref={inputRef}
+          data-autofocus
           value={state.query}
           placeholder={t('searchCommands')}
           className="w-full px-4 py-3 bg-transparent text-sm text-foreground border-b border-border outline-none"

@@ -1,6 +1,7 @@
 import { X } from 'lucide-react';
 import { useId, useRef, useState, type MouseEvent } from 'react';
 import { mergeClassNames } from '../lib/mergeClassNames';
+import { useModalLayer } from '../shell/modalLayer';
 import {
   frontMatterLines,
   frontMatterScalarText,
@@ -135,6 +136,8 @@ export function FrontMatterDialog({ data, onSave, onCancel }: FrontMatterDialogP
   const [rows, setRows] = useState(() => [...data].map(([key, value]) => formRow(key, formText(value))));
   const [raw, setRaw] = useState(() => frontMatterLines(data));
   const backdrop = useBackdropClick(onCancel);
+  const panelRef = useRef<HTMLDivElement>(null);
+  useModalLayer(true, panelRef);
 
   const save = () => {
     const saved = mode === 'form' ? formData(rows) : rawData(raw);
@@ -144,10 +147,12 @@ export function FrontMatterDialog({ data, onSave, onCancel }: FrontMatterDialogP
   return (
     <div className="fixed inset-0 z-50 flex items-center justify-center bg-black/50" {...backdrop}>
       <div
+        ref={panelRef}
+        tabIndex={-1}
         role="dialog"
         aria-modal="true"
         aria-labelledby={titleId}
-        className="w-full max-w-xl mx-4 flex flex-col bg-background text-foreground border border-border rounded-lg shadow-2xl"
+        className="w-full max-w-xl mx-4 flex flex-col outline-none bg-background text-foreground border border-border rounded-lg shadow-2xl"
         onClick={(event) => event.stopPropagation()}
       >
         <div className="flex items-center justify-between px-4 py-3 border-b border-border">

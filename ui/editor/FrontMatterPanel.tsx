@@ -29,9 +29,9 @@ function BooleanChip({ value }: { value: boolean }) {
 export function FrontMatterValue({ value }: { value: FrontMatterFieldValue }) {
   if (Array.isArray(value)) {
     return (
-      <span className="flex flex-wrap gap-1">
+      <span className="min-w-0 flex flex-wrap gap-1">
         {value.map((item, index) => (
-          <span key={index} className="px-2 py-0.5 rounded-full text-xs bg-primary/10 text-primary">
+          <span key={index} className="min-w-0 px-2 py-0.5 rounded-full text-xs bg-primary/10 text-primary wrap-anywhere">
             {frontMatterScalarText(item)}
           </span>
         ))}
@@ -40,15 +40,21 @@ export function FrontMatterValue({ value }: { value: FrontMatterFieldValue }) {
   }
   if (typeof value === 'boolean') return <BooleanChip value={value} />;
   if (value === null) return <span className="italic text-muted-foreground">null</span>;
-  return <span>{frontMatterScalarText(value)}</span>;
+  return <span className="min-w-0 wrap-anywhere">{frontMatterScalarText(value)}</span>;
 }
 
+// However long the block, the entries scroll inside the panel and every
+// value wraps, a long word or address included, so the editor below keeps
+// its room.
 function Entries({ data }: { data: FrontMatterData }) {
   return (
-    <div className="grid grid-cols-1 sm:grid-cols-2 lg:grid-cols-3 gap-x-6 gap-y-2 mt-2 text-sm">
+    <div
+      data-testid="front-matter-entries"
+      className="min-h-0 overflow-y-auto grid grid-cols-1 sm:grid-cols-2 lg:grid-cols-3 gap-x-6 gap-y-2 mt-2 text-sm"
+    >
       {[...data].map(([key, value]) => (
         <div key={key} className="flex items-baseline gap-2 min-w-0">
-          <span className="min-w-[80px] text-xs uppercase text-muted-foreground">{key}</span>
+          <span className="min-w-[80px] shrink-0 text-xs uppercase text-muted-foreground wrap-anywhere">{key}</span>
           <FrontMatterValue value={value} />
         </div>
       ))}
@@ -56,14 +62,18 @@ function Entries({ data }: { data: FrontMatterData }) {
   );
 }
 
-// The collapsible summary of the document's front matter above the editor. A
-// block without key lines shows nothing.
+// The collapsible summary of the document's front matter above the editor,
+// at most two fifths of the editor host's height. A block without key lines
+// shows nothing.
 export function FrontMatterPanel({ data, onEdit }: FrontMatterPanelProps) {
   const [collapsed, setCollapsed] = useState(false);
   if (data.size === 0) return null;
   return (
-    <div className={mergeClassNames('px-4 border-b border-border bg-muted/30', collapsed ? 'py-2' : 'py-3')}>
-      <div className="flex items-center justify-between">
+    <div
+      data-testid="front-matter-panel"
+      className={mergeClassNames('shrink-0 max-h-[40%] flex flex-col px-4 border-b border-border bg-muted/30', collapsed ? 'py-2' : 'py-3')}
+    >
+      <div className="shrink-0 flex items-center justify-between">
         <button
           type="button"
           aria-expanded={!collapsed}

@@ -604,6 +604,18 @@ export function saveForClose({ path, untitled }: UnsavedDocument): Promise<strin
   });
 }
 
+// Before another command reads the file of `path` (an export): the editor's
+// last edit is taken and an edit not on disk is saved as the close question's
+// "save" does, asking about a change another program made meanwhile. Answers
+// whether the file now holds what the editor shows; an untitled text never
+// is on disk.
+export async function saveBeforeReading(path: string): Promise<boolean> {
+  flushEditorChanges();
+  if (isUntitled(path)) return false;
+  if (!unsavedDocuments().some((document) => document.path === path)) return true;
+  return (await saveForClose({ path, untitled: false })) !== null;
+}
+
 // Before the tab of `path` closes: the editor's last edit is taken and, with
 // auto save on, the document is written (or its held edit tried again) as
 // when it is left, but nothing new is held, since the tab may stay. Answers

@@ -1,8 +1,10 @@
 import { FileCode, FileImage, Loader2, X, type LucideIcon } from 'lucide-react';
-import { useState } from 'react';
+import { useRef, useState } from 'react';
+import { saveBeforeReading } from '../editor/documentState';
 import { useTranslation, type TextKey } from '../i18n';
 import { invoke } from '../lib/invoke';
 import { mergeClassNames } from '../lib/mergeClassNames';
+import { useModalLayer } from '../shell/modalLayer';
 import { useToastStore } from '../shell/toastStore';
 import { useAppStore } from '../store/useAppStore';
 import { exportDefaultPath, failureMessage, withPageEnding } from './exportPaths';
@@ -47,8 +49,11 @@ export function ExportDialog({ open, onClose, filePath, onSuccess, onError }: Ex
   const { t } = useTranslation();
   const [selected, setSelected] = useState<ExportFormat | null>(null);
   const [exporting, setExporting] = useState<ExportFormat | null>(null);
+  const panelRef = useRef<HTMLDivElement>(null);
+  const shown = open && Boolean(filePath);
+  useModalLayer(shown, panelRef);
 
-  if (!open || !filePath) return null;
+  if (!shown || !filePath) return null;
 
   const reportFailure = (message: string) => {
     const text = `${t('exportFailedMsg')}: ${message}`;
@@ -80,6 +85,12 @@ export function ExportDialog({ open, onClose, filePath, onSuccess, onError }: Ex
     const savedPath = withPageEnding(chosen);
     setExporting(format.key);
     try {
+      // The commands read the file: an edit not on disk yet is saved first,
+      // or nothing is exported, so the page never holds older text.
+      if (!(await saveBeforeReading(filePath))) {
+        reportFailure(t('exportEditsNotSaved'));
+        return;
+      }
       await runExport(format.key, filePath, savedPath);
       useToastStore.getState().showToast('success', t('exportSuccess'));
       onSuccess(savedPath, format.key);
@@ -95,10 +106,12 @@ export function ExportDialog({ open, onClose, filePath, onSuccess, onError }: Ex
   return (
     <div data-testid="export-dialog" className="fixed inset-0 z-[100] flex items-center justify-center bg-black/50" onClick={onClose}>
       <div
+        ref={panelRef}
+        tabIndex={-1}
         role="dialog"
         aria-modal="true"
         aria-label={t('exportDialogTitle')}
-        className="w-[420px] max-w-[92vw] p-6 flex flex-col gap-4 bg-background text-foreground border border-border rounded-lg shadow-2xl"
+        className="w-[420px] max-w-[92vw] p-6 flex flex-col gap-4 outline-none bg-background text-foreground border border-border rounded-lg shadow-2xl"
         onClick={(event) => event.stopPropagation()}
       >
         <div className="flex items-center justify-between">

@@ -187,6 +187,7 @@ export const en: Record<TextKey, string> = {
   exportingProgress: 'Exporting...',
   exportFailedMsg: 'Export failed',
   exportSaveFirst: 'Save the document first',
+  exportEditsNotSaved: 'The edits of the document could not be saved; nothing was exported',
 
   // Texts no view looks up yet, by area.
 

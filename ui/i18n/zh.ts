@@ -186,6 +186,7 @@ export const zh = {
   exportingProgress: '导出中...',
   exportFailedMsg: '导出失败',
   exportSaveFirst: '请先保存文档',
+  exportEditsNotSaved: '文档的修改未能保存，未导出',
 
   // Texts no view looks up yet, by area.
 

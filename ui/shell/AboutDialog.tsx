@@ -70,10 +70,11 @@ export function AboutDialog({ isOpen, onClose }: AboutDialogProps) {
     <div className="fixed inset-0 z-[100] flex items-center justify-center bg-black/60 backdrop-blur-sm animate-in fade-in duration-200">
       <div
         ref={cardRef}
+        tabIndex={-1}
         role="dialog"
         aria-modal="true"
         aria-labelledby={titleId}
-        className="relative bg-background border border-border rounded-2xl shadow-2xl overflow-hidden w-[420px] animate-in zoom-in-95 fade-in duration-300"
+        className="relative bg-background border border-border rounded-2xl shadow-2xl overflow-hidden outline-none w-[420px] animate-in zoom-in-95 fade-in duration-300"
       >
         <div className="h-1 bg-primary" />
         <div className="p-8 pt-6">

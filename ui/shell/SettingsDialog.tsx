@@ -63,10 +63,11 @@ export function SettingsDialog({ isOpen, onClose }: SettingsDialogProps) {
     <div className="fixed inset-0 z-[100] flex items-center justify-center p-4 bg-black/60 backdrop-blur-sm animate-in fade-in duration-200">
       <div
         ref={panelRef}
+        tabIndex={-1}
         role="dialog"
         aria-modal="true"
         aria-labelledby={titleId}
-        className="flex flex-col w-full max-w-lg h-[min(85vh,640px)] overflow-hidden bg-background border border-border rounded-2xl shadow-2xl animate-in fade-in zoom-in-95 duration-300"
+        className="flex flex-col w-full max-w-lg h-[min(85vh,640px)] overflow-hidden outline-none bg-background border border-border rounded-2xl shadow-2xl animate-in fade-in zoom-in-95 duration-300"
       >
         <div className="h-1 shrink-0 bg-linear-to-r from-primary via-primary/80 to-primary/60" />
         <header className="shrink-0 px-6 pt-5">

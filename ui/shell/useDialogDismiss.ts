@@ -1,28 +1,24 @@
 import { useEffect, type RefObject } from 'react';
+import { useModalLayer } from './modalLayer';
 
-// While `isOpen` holds, asks to close on the Escape key and on a mouse press
-// whose target lies outside `panelRef`. The press itself decides, not the
-// click, so a drag that starts inside the panel and ends outside keeps it
-// open. Nothing is listened to while the dialog is closed.
+// While `isOpen` holds, the dialog is a modal layer that asks to close on the
+// Escape key and on a mouse press whose target lies outside `panelRef`. The
+// press itself decides, not the click, so a drag that starts inside the panel
+// and ends outside keeps it open. Nothing is listened to while the dialog is
+// closed.
 export function useDialogDismiss(
   isOpen: boolean,
   panelRef: RefObject<HTMLElement | null>,
   onClose: () => void,
 ): void {
+  useModalLayer(isOpen, panelRef, onClose);
   useEffect(() => {
     if (!isOpen) return;
-    const handleKeyDown = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') onClose();
-    };
     const handleMouseDown = (event: MouseEvent) => {
       const panel = panelRef.current;
       if (panel && !panel.contains(event.target as Node)) onClose();
     };
-    document.addEventListener('keydown', handleKeyDown);
     document.addEventListener('mousedown', handleMouseDown);
-    return () => {
-      document.removeEventListener('keydown', handleKeyDown);
-      document.removeEventListener('mousedown', handleMouseDown);
-    };
+    return () => document.removeEventListener('mousedown', handleMouseDown);
   }, [isOpen, panelRef, onClose]);
 }

@@ -1,6 +1,7 @@
 import { useEffect } from 'react';
 import { saveActiveDocument } from '../editor/documentState';
 import { useAppStore } from '../store/useAppStore';
+import { modalLayerOpen } from './modalLayer';
 import { shellShortcut, type ShellShortcut } from './shortcuts';
 
 function sendWindowEvent(name: 'editor:undo' | 'editor:redo'): void {
@@ -19,13 +20,15 @@ function shortcutActions(requestExport: () => void): Record<ShellShortcut, () =>
 }
 
 // One "keydown" listener on the window, in the bubbling phase, so it sees the
-// presses of every part of the page after their own handlers.
+// presses of every part of the page after their own handlers. While a dialog
+// holds the keys the shortcuts stay away from the document behind it: Mod+Z
+// in a dialog's field undoes in that field alone.
 export function useGlobalShortcuts(requestExport: () => void): void {
   useEffect(() => {
     const actions = shortcutActions(requestExport);
     const onKeyDown = (event: KeyboardEvent) => {
       const shortcut = shellShortcut(event);
-      if (shortcut === null) return;
+      if (shortcut === null || modalLayerOpen()) return;
       event.preventDefault();
       actions[shortcut]();
     };

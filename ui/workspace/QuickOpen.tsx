@@ -2,12 +2,10 @@ import { FileText, Search } from 'lucide-react';
 import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent as ReactKeyboardEvent, type MouseEvent } from 'react';
 import { useTranslation } from '../i18n';
 import { mergeClassNames } from '../lib/mergeClassNames';
+import { modalLayerOpen, useModalLayer } from '../shell/modalLayer';
 import { useAppStore } from '../store/useAppStore';
 import { isQuickOpenShortcut, movedSelection, rankFiles, resultFolder, type RankedFile } from './quickOpenRules';
 import { useQuickOpenFiles } from './useQuickOpenFiles';
-
-// The field takes the focus once the panel is drawn.
-const focusDelayMs = 50;
 
 function KeyCap({ children }: { children: string }) {
   return <kbd className="px-1.5 py-0.5 rounded bg-muted text-muted-foreground font-mono text-[10px]">{children}</kbd>;
@@ -85,7 +83,7 @@ export function QuickOpen() {
   const [query, setQuery] = useState('');
   const [selected, setSelected] = useState(0);
   const { files, loading, load } = useQuickOpenFiles();
-  const inputRef = useRef<HTMLInputElement>(null);
+  const panelRef = useRef<HTMLDivElement>(null);
   const pressedOnBackdrop = useRef(false);
   const results = useMemo(() => rankFiles(files, query), [files, query]);
 
@@ -107,6 +105,8 @@ export function QuickOpen() {
   useEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => {
       if (!isQuickOpenShortcut(event, navigator.platform)) return;
+      // Another dialog holding the keys keeps quick open closed.
+      if (!openedRef.current && modalLayerOpen()) return;
       event.preventDefault();
       if (openedRef.current) {
         setOpen(false);
@@ -127,18 +127,13 @@ export function QuickOpen() {
     if (openedRef.current) startAfresh(currentDir);
   }, [currentDir, startAfresh]);
 
-  useEffect(() => {
-    if (!open) return;
-    const timer = setTimeout(() => inputRef.current?.focus(), focusDelayMs);
-    return () => clearTimeout(timer);
-  }, [open]);
-
-  if (!open) return null;
-
   const close = () => {
     setOpen(false);
     setQuery('');
   };
+  useModalLayer(open, panelRef, close);
+
+  if (!open) return null;
 
   const choose = (file: RankedFile | undefined) => {
     if (!file) return;
@@ -154,9 +149,6 @@ export function QuickOpen() {
     } else if (key === 'Enter') {
       event.preventDefault();
       choose(results[selected]);
-    } else if (key === 'Escape') {
-      event.preventDefault();
-      close();
     }
   };
 
@@ -179,13 +171,15 @@ export function QuickOpen() {
       onClick={onBackdropClick}
     >
       <div
+        ref={panelRef}
+        tabIndex={-1}
         role="dialog"
-        className="absolute left-1/2 top-[12vh] -translate-x-1/2 w-full max-w-[42rem] rounded-lg border border-border bg-card text-card-foreground shadow-2xl overflow-hidden"
+        className="absolute left-1/2 top-[12vh] -translate-x-1/2 w-full max-w-[42rem] rounded-lg border border-border bg-card text-card-foreground shadow-2xl overflow-hidden outline-none"
       >
         <div className="flex items-center gap-3 px-4 py-3 border-b border-border">
           <Search className="w-4 h-4 shrink-0 text-muted-foreground" />
           <input
-            ref={inputRef}
+            data-autofocus
             data-testid="quick-open-input"
             value={query}
             placeholder={t('quickOpenPlaceholder')}

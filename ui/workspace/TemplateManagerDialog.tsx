@@ -1,5 +1,6 @@
 import { FileText, Trash2, X } from 'lucide-react';
 import { useEffect, useRef, type RefObject } from 'react';
+import { useModalLayer } from '../shell/modalLayer';
 import { TemplateEditorPane } from './TemplateEditorPane';
 import { TemplateList } from './TemplateList';
 import { useTemplateManager, type TemplateManager } from './useTemplateManager';
@@ -13,6 +14,8 @@ export interface TemplateManagerDialogProps {
 function DeleteConfirmation({ manager, layerRef }: { manager: TemplateManager; layerRef: RefObject<HTMLDivElement | null> }) {
   const { state, cancelDelete, confirmDelete } = manager;
   const doomed = state.pendingDelete!;
+  const questionRef = useRef<HTMLDivElement>(null);
+  useModalLayer(true, questionRef);
   return (
     <div
       ref={layerRef}
@@ -23,8 +26,10 @@ function DeleteConfirmation({ manager, layerRef }: { manager: TemplateManager; l
       }}
     >
       <div
+        ref={questionRef}
+        tabIndex={-1}
         role="alertdialog"
-        className="w-[320px] p-5 rounded-xl border border-border bg-card text-card-foreground shadow-2xl animate-in zoom-in-95 fade-in duration-200"
+        className="outline-none w-[320px] p-5 rounded-xl border border-border bg-card text-card-foreground shadow-2xl animate-in zoom-in-95 fade-in duration-200"
       >
         <div className="flex items-center gap-3 mb-3">
           <div className="p-2 rounded-full bg-destructive/10 text-destructive">
@@ -100,15 +105,17 @@ export function TemplateManagerDialog({ isOpen, onClose }: TemplateManagerDialog
   const boxRef = useRef<HTMLDivElement>(null);
   const layerRef = useRef<HTMLDivElement>(null);
   useDismissal(isOpen, manager, onClose, boxRef, layerRef);
+  useModalLayer(isOpen, boxRef);
   if (!isOpen) return null;
   return (
     <>
       <div className="fixed inset-0 z-[100] flex items-center justify-center bg-black/60 backdrop-blur-sm animate-in fade-in duration-200">
         <div
           ref={boxRef}
+          tabIndex={-1}
           role="dialog"
           data-testid="template-manager"
-          className="relative w-[800px] max-w-[95vw] max-h-[85vh] flex flex-col rounded-2xl border border-border bg-card text-card-foreground shadow-2xl overflow-hidden animate-in zoom-in-95 fade-in duration-300"
+          className="outline-none relative w-[800px] max-w-[95vw] max-h-[85vh] flex flex-col rounded-2xl border border-border bg-card text-card-foreground shadow-2xl overflow-hidden animate-in zoom-in-95 fade-in duration-300"
         >
           <div className="h-1 shrink-0 bg-primary" />
           <div className="flex items-center gap-3 px-5 py-4 border-b border-border">

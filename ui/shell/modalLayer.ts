@@ -1,0 +1,174 @@
+import { useEffect, useRef, type RefObject } from 'react';
+import { isHistoryShortcut } from './toolbarRules';
+
+// Every dialog and overlay of the shell is a modal layer: while one is open it
+// holds the keyboard. It takes the focus when it opens, the focus never
+// leaves it (Tab cycles inside it; focus that strays outside comes back), a
+// key whose target lies outside the innermost layer is stopped before any
+// other handler of the page sees it (typing, Backspace and the editors' own
+// shortcuts never reach the document behind), and closing it gives the focus
+// back to where it was when it opened. Layers stack: a question opened over
+// a dialog is the innermost layer until it closes.
+
+interface ModalLayer {
+  panel: RefObject<HTMLElement | null>;
+  focusTimer?: ReturnType<typeof setTimeout>;
+  // Where the focus was when the layer opened, and the caret or selection
+  // inside it: moving the focus away loses an editor's caret.
+  returnTo: Element | null;
+  returnRange: Range | null;
+  // Escape closes layers that give this, wherever the key's target lies.
+  onEscape: RefObject<(() => void) | undefined>;
+}
+
+const layers: ModalLayer[] = [];
+
+// A layer takes the focus on its panel when it opens; its field marked
+// data-autofocus takes it once the panel is drawn.
+const initialFocusSelector = '[data-autofocus]';
+const initialFocusDelayMs = 50;
+const focusableSelector =
+  'a[href], button:not([disabled]), input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"]), [contenteditable="true"]';
+
+// Whether a modal layer is open: the shell's own shortcuts then stay away
+// from the document behind it.
+export function modalLayerOpen(): boolean {
+  return layers.length > 0;
+}
+
+function innermost(): ModalLayer | undefined {
+  return layers.at(-1);
+}
+
+function focusInto(panel: HTMLElement | null, { field = true } = {}): void {
+  if (panel === null) return;
+  const target = (field && panel.querySelector<HTMLElement>(initialFocusSelector)) || panel;
+  target.focus({ preventScroll: true });
+}
+
+// An element can take keys again when it is still in the page and not inside
+// a part hidden from the user meanwhile (the editor of a document that is no
+// longer shown).
+function canTakeFocusBack(element: Element | null): element is HTMLElement {
+  return element instanceof HTMLElement && element.isConnected && element.closest('[aria-hidden="true"]') === null;
+}
+
+// The selection inside `element`, if it holds one.
+function selectionIn(element: Element | null): Range | null {
+  const selection = document.getSelection();
+  if (element === null || selection === null || selection.rangeCount === 0) return null;
+  const range = selection.getRangeAt(0);
+  return element.contains(range.startContainer) ? range.cloneRange() : null;
+}
+
+function giveFocusBack(element: HTMLElement, range: Range | null): void {
+  element.focus({ preventScroll: true });
+  if (range === null || !element.contains(range.startContainer)) return;
+  const selection = document.getSelection();
+  selection?.removeAllRanges();
+  selection?.addRange(range);
+}
+
+// Tab and Shift+Tab wrap around at the panel's ends.
+function cycleFocus(event: KeyboardEvent, panel: HTMLElement): void {
+  const focusable = [...panel.querySelectorAll<HTMLElement>(focusableSelector)].filter((element) => element.getClientRects().length > 0);
+  if (focusable.length === 0) {
+    event.preventDefault();
+    panel.focus({ preventScroll: true });
+    return;
+  }
+  const [first, last] = [focusable[0], focusable[focusable.length - 1]];
+  const active = document.activeElement;
+  if (event.shiftKey && (active === first || active === panel)) {
+    event.preventDefault();
+    last.focus();
+  } else if (!event.shiftKey && active === last) {
+    event.preventDefault();
+    first.focus();
+  }
+}
+
+function onKeyDown(event: KeyboardEvent): void {
+  const layer = innermost();
+  const panel = layer?.panel.current ?? null;
+  // Keys of the page reach its elements; one sent to the window itself was
+  // made by the page's own code.
+  if (layer === undefined || panel === null || !(event.target instanceof Node)) return;
+  const inside = panel.contains(event.target);
+  if (event.key === 'Escape' && layer.onEscape.current) {
+    event.preventDefault();
+    event.stopImmediatePropagation();
+    layer.onEscape.current();
+    return;
+  }
+  if (!inside) {
+    focusInto(panel);
+    // Escape changes no text; a dialog with Escape rules of its own (the
+    // template manager's) still hears it.
+    if (event.key === 'Escape') return;
+    event.preventDefault();
+    event.stopImmediatePropagation();
+    return;
+  }
+  if (event.key === 'Tab') cycleFocus(event, panel);
+  else if (undoesOutsideField(event)) event.preventDefault();
+}
+
+// The web view's own undo and redo act on the page's last edits wherever the
+// focus is, so Mod+Z on a dialog's button would undo typing in the document
+// behind it. In a field of the dialog they act on that field.
+function undoesOutsideField(event: KeyboardEvent): boolean {
+  const target = event.target as HTMLElement;
+  const field = target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement || target.isContentEditable;
+  return !field && isHistoryShortcut({ ctrlKey: event.ctrlKey, metaKey: event.metaKey, key: event.key.toLowerCase() });
+}
+
+function onFocusIn(event: FocusEvent): void {
+  const panel = innermost()?.panel.current ?? null;
+  if (panel !== null && !panel.contains(event.target as Node)) focusInto(panel);
+}
+
+// The listeners sit on the window in the capture phase, ahead of every
+// handler of the page, and only while a layer is open.
+function listen(on: boolean): void {
+  const method = on ? window.addEventListener : window.removeEventListener;
+  method('keydown', onKeyDown, true);
+  method('focusin', onFocusIn, true);
+}
+
+function openLayer(layer: ModalLayer): void {
+  if (layers.length === 0) listen(true);
+  layers.push(layer);
+  focusInto(layer.panel.current, { field: false });
+  layer.focusTimer = setTimeout(() => {
+    const panel = layer.panel.current;
+    if (innermost() === layer && panel?.contains(document.activeElement)) focusInto(panel);
+  }, initialFocusDelayMs);
+}
+
+function closeLayer(layer: ModalLayer): void {
+  clearTimeout(layer.focusTimer);
+  const index = layers.indexOf(layer);
+  if (index === -1) return;
+  const wasInnermost = index === layers.length - 1;
+  layers.splice(index, 1);
+  if (layers.length === 0) listen(false);
+  if (!wasInnermost) return;
+  if (canTakeFocusBack(layer.returnTo)) giveFocusBack(layer.returnTo, layer.returnRange);
+  else if (layers.length > 0) focusInto(innermost()!.panel.current);
+}
+
+// Makes `panelRef`'s element a modal layer while `isOpen` holds. The panel
+// should carry tabIndex -1, so a click on its plain parts keeps the focus in
+// it. `onEscape`, when given, closes it on Escape.
+export function useModalLayer(isOpen: boolean, panelRef: RefObject<HTMLElement | null>, onEscape?: () => void): void {
+  const escape = useRef(onEscape);
+  escape.current = onEscape;
+  useEffect(() => {
+    if (!isOpen) return;
+    const returnTo = document.activeElement;
+    const layer: ModalLayer = { panel: panelRef, returnTo, returnRange: selectionIn(returnTo), onEscape: escape };
+    openLayer(layer);
+    return () => closeLayer(layer);
+  }, [isOpen, panelRef]);
+}
