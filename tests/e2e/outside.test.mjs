@@ -16,7 +16,6 @@ before(startDriver);
 after(stopDriver);
 
 const gbkBytes = await readFile(path.join(fixtures, 'gbk-notes.md'));
-const gbkText = new TextDecoder('gbk').decode(gbkBytes);
 
 const home = {
   'doc.md': '# Doc\n\nplain words\n',
@@ -51,7 +50,7 @@ describe('files changed by other programs', () => {
     await openFromBrowser(app, 'other.md');
     await writeFile(file('doc.md'), gbkBytes);
     await showTab(app, 'doc.md');
-    await expectSoon(() => wysiwygLines(app), lines(gbkText), 'the GBK text');
+    await expectSoon(() => wysiwygLines(app), ['会议纪要', '今天讨论了编码检测。', '第一项', '第二项'], 'the GBK text');
     assert.equal(await statusText(app, 'stats-encoding'), 'GBK');
     await typeAtEnd(app, wysiwygEditor, '!');
     await pressCtrl(app, 's');
