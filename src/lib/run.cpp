@@ -12,13 +12,14 @@ int run(int argc, char** argv, shell::ShellBackend backend) {
   logging::install(logging::level_from_filter(std::getenv("NORVANE_LOG")));
   const std::vector<std::string> args(argv, argv + argc);
   shell::StateRegistry states;
-  register_states(states, take_pending_file(args));
+  const auto pending_file = take_pending_file(args);
+  register_states(states, pending_file);
   auto context = build_context_on_own_thread(config::embedded_assets());
   if (!context) {
     std::fprintf(stderr, "%s\n", context.error().c_str());
     return 101;
   }
-  shell::ShellSetup setup{std::move(context).value(), states, on_setup};
+  shell::ShellSetup setup{std::move(context).value(), states, on_setup, pending_file.value_or(""), on_later_start};
   return backend(setup);
 }
 

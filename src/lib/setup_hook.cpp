@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "commands/webclip/clip_server.h"
+#include "lib/states.h"
 #include "lib/utf8.h"
 
 namespace norvane {
@@ -14,5 +15,12 @@ std::string working_folder_text() {
 }
 
 void on_setup(shell::StateRegistry&) { webclip::launch_clip_server(webclip::make_clip_folder(working_folder_text())); }
+
+void on_later_start(shell::StateRegistry& states, const std::string& file) {
+  if (file.empty()) return;
+  auto& state = states.get<AppState>();
+  std::lock_guard guard(state.lock);
+  state.pending_open_file = file;
+}
 
 }  // namespace norvane

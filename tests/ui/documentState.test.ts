@@ -1158,3 +1158,48 @@ describe('a document shown again from its kept editor', () => {
     expect(doc.loadedDocumentPath()).toBe(other);
   });
 });
+
+describe('a text read with undecodable bytes replaced', () => {
+  const lossyQuestion = () => questions().filter(({ message }) => message.includes('�'));
+
+  it('is written only when the user agrees, asked at every manual save', async () => {
+    openDocument('/notes/gbk.md', '# \uFFFD\uFFFD');
+    doc.recordRead('/notes/gbk.md', true);
+    native.disk.set('/notes/gbk.md', '# \uFFFD\uFFFD');
+    const before = native.disk.get('/notes/gbk.md');
+    edit('# \uFFFD\uFFFD!');
+    native.answers = [1];
+    await doc.saveActiveDocument();
+    expect(lossyQuestion()).toHaveLength(1);
+    expect(writes()).toEqual([]);
+    expect(native.disk.get('/notes/gbk.md')).toBe(before);
+    native.answers = [0];
+    await doc.saveActiveDocument();
+    expect(lossyQuestion()).toHaveLength(2);
+    expect(native.disk.get('/notes/gbk.md')).toBe('# \uFFFD\uFFFD!');
+    // Once written, the file holds what the editor holds: nothing more to lose.
+    await doc.saveActiveDocument();
+    expect(lossyQuestion()).toHaveLength(2);
+  });
+
+  it('is asked about once by auto save, which writes nothing while unanswered or declined', async () => {
+    openDocument('/notes/gbk.md', 'x\uFFFD');
+    doc.recordRead('/notes/gbk.md', true);
+    edit('x\uFFFD1');
+    await vi.advanceTimersByTimeAsync(10_000);
+    edit('x\uFFFD2');
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(lossyQuestion()).toHaveLength(1);
+    expect(writes()).toEqual([]);
+  });
+
+  it('is not asked about after a clean read of the same file', async () => {
+    openDocument('/notes/a.md', 'v0');
+    doc.recordRead('/notes/a.md', true);
+    doc.recordRead('/notes/a.md', false);
+    edit('v1');
+    await doc.saveActiveDocument();
+    expect(lossyQuestion()).toEqual([]);
+    expect(native.disk.get('/notes/a.md')).toBe('v1');
+  });
+});

@@ -231,7 +231,7 @@ export function EditorHost() {
     removeFrontMatter: () => {
       if (frontMatter) replaceText(currentBody());
     },
-    changeEncoding: (path, encoding) => void changeEncoding(path, encoding, { t, reload: loadPath, scheduleSave }),
+    changeEncoding: (path, encoding) => void changeEncoding(path, encoding, { t, reload: (chosen) => loadPath(chosen, { encodingChosen: true }), scheduleSave }),
     // The user chose the file's text over the edit; the edit is dropped.
     reloadDocument: (path) => {
       if (path === activeFile && !isUntitled(path)) loadPath(path);

@@ -3,11 +3,18 @@ import { askQuestion } from '../lib/askQuestion';
 import { invoke } from '../lib/invoke';
 import { tabLabel } from '../shell/tabLabel';
 import { editorText } from './lineEndings';
-import { readDocument } from './readDocument';
+import { readDocumentAfresh } from './readDocument';
 
 // What the file holds now, compared with the text last read from or written
-// to it. Another program may have changed or removed it since.
-export type DiskState = { kind: 'unchanged' } | { kind: 'changed'; text: string } | { kind: 'removed' };
+// to it. Another program may have changed or removed it since, or put
+// something there that cannot be read (a folder). A changed file carries
+// its text and the encoding it was read in.
+export type DiskState =
+  | { kind: 'unchanged' }
+  | { kind: 'changed'; text: string; encoding: string }
+  | { kind: 'removed' }
+  | { kind: 'unreadable' };
+export type DiskChange = Extract<DiskState, { kind: 'changed' | 'removed' }>;
 
 // What the user chose for a file changed on disk: write over it, take the
 // file's text in place of the edits, or write nothing and keep the edits.
@@ -15,25 +22,24 @@ export type DiskChoice = 'overwrite' | 'reload' | 'keep';
 
 const unchanged: DiskState = { kind: 'unchanged' };
 
-// Reads the file again, decoded as its text was, and compares it with the
-// recorded text, which has "\n" line endings as the editors hold it, so the
-// file's own line endings do not count. The check costs one read and one
-// comparison, nothing more when the texts agree. A file that cannot be read
-// but is still there counts as unchanged: the write that follows reports its
-// own failure.
+// Reads the file again as a new file is read (another program may have
+// written it in another encoding) and compares it with the recorded text,
+// which has "\n" line endings as the editors hold it, so the file's own line
+// endings do not count. The check costs one read and one comparison when the
+// texts agree.
 export async function diskStateOf(path: string, recorded: string): Promise<DiskState> {
   try {
-    const { content } = await readDocument(path);
-    return editorText(content) === recorded ? unchanged : { kind: 'changed', text: content };
+    const { content, encoding } = await readDocumentAfresh(path);
+    return editorText(content) === recorded ? unchanged : { kind: 'changed', text: content, encoding };
   } catch {
     const exists = await invoke<boolean>('path_exists', { path }).catch(() => true);
-    return exists === false ? { kind: 'removed' } : unchanged;
+    return exists === false ? { kind: 'removed' } : { kind: 'unreadable' };
   }
 }
 
 // Asks what to do about a file another program changed or removed. A
 // dismissed question keeps the edits and writes nothing.
-export async function askAboutDiskChange(path: string, state: Exclude<DiskState, { kind: 'unchanged' }>): Promise<DiskChoice> {
+export async function askAboutDiskChange(path: string, state: DiskChange): Promise<DiskChoice> {
   const name = tabLabel(path);
   if (state.kind === 'removed') {
     const answer = await askQuestion(translateNow('fileRemovedOnDisk', { name }), [

@@ -2,6 +2,7 @@ import type { EditorView } from '@codemirror/view';
 import { useMemo, useRef } from 'react';
 import { translateNow } from '../i18n';
 import { errorText } from '../lib/errorText';
+import { askQuestion } from '../lib/askQuestion';
 import { invoke } from '../lib/invoke';
 import { isAtOrUnder, movedPath } from '../lib/pathTree';
 import { tabLabel } from '../shell/tabLabel';
@@ -82,6 +83,11 @@ const reportedFailures = new Map<string, string>();
 // "\n"; its writes put it back.
 const lineEndings = new Map<string, LineEnding>();
 
+// Path → whether a save already asked about it: its text was read with
+// characters that could not be decoded replaced by U+FFFD, so writing it
+// back destroys the bytes the file holds there.
+const lossyReads = new Map<string, boolean>();
+
 // Every record the document state keeps per document path. Renaming or
 // deleting a path on disk moves or drops the entries at or under it in each
 // (movePathRecords, dropPathRecords).
@@ -91,6 +97,7 @@ export const pathRecords: readonly Map<string, unknown>[] = [
   askedDiskStates,
   reportedFailures,
   lineEndings,
+  lossyReads,
   keptEditors,
 ];
 
@@ -201,6 +208,12 @@ export function textFromDisk(path: string, text: string): string {
   return editorText(text);
 }
 
+// Records whether the text last read for `path` lost bytes in decoding.
+export function recordRead(path: string, lossy: boolean): void {
+  if (lossy) lossyReads.set(path, false);
+  else lossyReads.delete(path);
+}
+
 // The bytes' text a write of `text` to `path` puts on disk.
 export function textForDisk(path: string, text: string): string {
   return textWithLineEnding(text, lineEndings.get(path) ?? '\n');
@@ -290,6 +303,7 @@ async function writeDocument(path: string, text: string): Promise<void> {
   if (heldEdits.get(path) === text) heldEdits.delete(path);
   askedDiskStates.delete(path);
   reportedFailures.delete(path);
+  lossyReads.delete(path);
 }
 
 // The reason reaches the user, not only the console. A manual save says so
@@ -304,12 +318,19 @@ function reportFailure(path: string, error: unknown, kind: SaveKind): void {
 }
 
 // The file's text replaces the edit: recorded as the saved text, the held
-// edit dropped, and the shown document read again.
-function takeDiskText(path: string, text: string): void {
+// edit dropped, and the shown document read again in the encoding the
+// file's text was found in.
+function takeDiskText(path: string, text: string, encoding: string): void {
+  useAppStore.getState().setFileEncoding(path, encoding);
   savedTexts.set(path, text);
   heldEdits.delete(path);
   askedDiskStates.delete(path);
   reportedFailures.delete(path);
+  readShownAgain(path);
+}
+
+// The host reads the shown document's file again, as when it is opened.
+function readShownAgain(path: string): void {
   if (currentDocument()?.path === path) window.dispatchEvent(new CustomEvent('document:reload', { detail: { path } }));
 }
 
@@ -320,13 +341,30 @@ async function confirmDiskWrite(path: string, kind: SaveKind): Promise<DiskChoic
   const recorded = savedTexts.get(path);
   if (recorded === undefined) return 'overwrite';
   const state = await diskStateOf(path, recorded);
-  if (state.kind === 'unchanged') return 'overwrite';
+  // A file that cannot be read but is still there: the write reports its
+  // own failure.
+  if (state.kind === 'unchanged' || state.kind === 'unreadable') return 'overwrite';
   const seen = state.kind === 'removed' ? removedFile : state.text;
   if (kind === 'auto' && askedDiskStates.get(path) === seen) return 'keep';
   askedDiskStates.set(path, seen);
   const choice = await askAboutDiskChange(path, state);
-  if (choice === 'reload' && state.kind === 'changed') takeDiskText(path, textFromDisk(path, state.text));
+  if (choice === 'reload' && state.kind === 'changed') takeDiskText(path, textFromDisk(path, state.text), state.encoding);
   return choice;
+}
+
+// Whether to write a text that was read with undecodable bytes replaced:
+// only when the user agrees, since the write destroys those bytes. An auto
+// save asks once per read; a manual save asks every time.
+async function confirmLossyWrite(path: string, kind: SaveKind): Promise<boolean> {
+  const asked = lossyReads.get(path);
+  if (asked === undefined) return true;
+  if (kind === 'auto' && asked) return false;
+  lossyReads.set(path, true);
+  const answer = await askQuestion(translateNow('lossyTextSave', { name: tabLabel(path) }), [
+    translateNow('questionSave'),
+    translateNow('questionCancel'),
+  ]);
+  return answer === 0;
 }
 
 // A manual save writes even an unchanged document; a failed write changes
@@ -335,7 +373,7 @@ async function saveNamed(path: string, text: string, kind: SaveKind): Promise<Sa
   if (kind === 'auto' && savedTexts.get(path) === text) return 'saved';
   const choice = await confirmDiskWrite(path, kind);
   if (choice === 'reload') return 'reloaded';
-  if (choice === 'keep') return 'kept';
+  if (choice === 'keep' || !(await confirmLossyWrite(path, kind))) return 'kept';
   try {
     await writeDocument(path, text);
   } catch (error) {
@@ -504,21 +542,22 @@ export async function settleSaves(): Promise<void> {
 
 // A document shown again from its kept editor without reading its file: the
 // file is read now, in turn with the saves, and compared with the text last
-// read or written. When another program changed it and the shown text has no
-// edit of its own, the file's text is taken and read again, as when the
-// document is opened; with an edit, the edit stays and the next save asks
-// about the change. A file that cannot be read leaves that to the save too.
+// read or written. When another program changed, removed or replaced it and
+// the shown text has no edit of its own, the document is read again, as when
+// it is opened: the new text, or why the file cannot be read, is shown. With
+// an edit, the edit stays and the next save asks about the change.
 export function recheckShownDocument(path: string): Promise<void> {
   return inTurn(async () => {
     const recorded = savedTexts.get(path);
     if (recorded === undefined) return;
     const state = await diskStateOf(path, recorded);
-    if (state.kind !== 'changed') return;
+    if (state.kind === 'unchanged') return;
     flushEditorChanges();
     const shown = currentDocument();
     if (shown?.path !== path || shown.untitled || heldEdits.has(path)) return;
     if (documentText !== recorded || savedTexts.get(path) !== recorded) return;
-    takeDiskText(path, textFromDisk(path, state.text));
+    if (state.kind === 'changed') takeDiskText(path, textFromDisk(path, state.text), state.encoding);
+    else readShownAgain(path);
   });
 }
 

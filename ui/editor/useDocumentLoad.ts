@@ -8,6 +8,7 @@ import {
   isUntitled,
   loadedDocumentPath,
   recheckShownDocument,
+  recordRead,
   savedTexts,
   setDocumentPath,
   setDocumentStats,
@@ -17,7 +18,7 @@ import {
   textFromDisk,
 } from './documentState';
 import { keptEditors } from './keptEditors';
-import { readDocument, rememberedEncoding } from './readDocument';
+import { isLossy, readDocument, rememberedEncoding } from './readDocument';
 
 const defaultEncoding = 'UTF-8';
 
@@ -26,12 +27,20 @@ export function writeCounts(text: string): void {
   setDocumentStats(lines, chars);
 }
 
-type FetchedDocument = { kind: 'text'; text: string; encoding: string } | { kind: 'imported'; markdown: string };
+type FetchedDocument =
+  | { kind: 'text'; text: string; encoding: string; lossy: boolean }
+  | { kind: 'imported'; markdown: string };
 
-async function fetchDocument(path: string): Promise<FetchedDocument> {
+// How a load reads the file: `encodingChosen` when the user has just picked
+// the encoding to read it in.
+export interface LoadOptions {
+  encodingChosen?: boolean;
+}
+
+async function fetchDocument(path: string, options: LoadOptions): Promise<FetchedDocument> {
   if (isDocxPath(path)) return { kind: 'imported', markdown: await importDocx(path) };
-  const answer = await readDocument(path);
-  return { kind: 'text', text: answer.content, encoding: answer.encoding };
+  const answer = await readDocument(path, options);
+  return { kind: 'text', text: answer.content, encoding: answer.encoding, lossy: isLossy(answer) };
 }
 
 export interface DocumentLoad {
@@ -47,7 +56,7 @@ export interface DocumentLoad {
   // Sets the host's text and the document state's current text together.
   showText: (text: string) => void;
   renewEditor: () => void;
-  loadPath: (path: string) => void;
+  loadPath: (path: string, options?: LoadOptions) => void;
 }
 
 // Loads the active document whenever it changes, and on request. Loads may
@@ -75,7 +84,7 @@ export function useDocumentLoad(activeFile: string | null, markClean: (text: str
   const renewEditor = useCallback(() => setEditorKey((key) => key + 1), []);
 
   const loadPath = useCallback(
-    (path: string) => {
+    (path: string, options: LoadOptions = {}) => {
       loadCounter.current += 1;
       const loadNumber = loadCounter.current;
       const isLatest = () => loadNumber === loadCounter.current;
@@ -121,7 +130,7 @@ export function useDocumentLoad(activeFile: string | null, markClean: (text: str
         return;
       }
       setLoadingPath(path);
-      fetchDocument(path).then(
+      fetchDocument(path, options).then(
         (fetched) => {
           if (!isLatest()) return;
           // The imported document is activated as an untitled one; its load
@@ -132,6 +141,7 @@ export function useDocumentLoad(activeFile: string | null, markClean: (text: str
           }
           useAppStore.getState().setFileEncoding(path, fetched.encoding);
           setEncodingStatus(fetched.encoding);
+          recordRead(path, fetched.lossy);
           showLoaded(textFromDisk(path, fetched.text), fetched.encoding);
         },
         (error: unknown) => {

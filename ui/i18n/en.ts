@@ -65,6 +65,7 @@ export const en: Record<TextKey, string> = {
   unsavedOnClose: 'These documents have unsaved changes:\n{names}\nSave them before closing?',
   fileChangedOnDisk: '"{name}" was changed by another program. Overwrite it with your version, or reload it and drop your edits?',
   fileRemovedOnDisk: '"{name}" was deleted or moved by another program. Save your version again?',
+  lossyTextSave: 'Some bytes of "{name}" could not be decoded and are shown as �. Saving replaces them with � for good, and what they held cannot be recovered. Save anyway?',
   saveFailedWithReason: 'Could not save "{name}": {error}',
   documentUnreadable: 'This document cannot be opened',
   loadingDocumentRest: 'Loading the rest of the document; editing starts once it is in...',

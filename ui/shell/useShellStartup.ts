@@ -10,8 +10,11 @@ import { useWindowEvent } from './useWindowEvent';
 
 // What the shell sets up once its first render is committed, in this order:
 // the error log, the theme, the global shortcuts, the two overlay events, the
-// one query for the file named on the command line, and the note of a
-// recovery from a lost page process.
+// query for the file named on the command line (again whenever a later start
+// of the program hands its file over), and the note of a recovery from a lost
+// page process.
+const openPendingFileNow = () => void openPendingFile();
+
 export function useShellStartup({ requestExport, openTemplates }: OverlayFlags): void {
   useEffect(() => {
     installErrorLog();
@@ -23,6 +26,7 @@ export function useShellStartup({ requestExport, openTemplates }: OverlayFlags):
   useEffect(() => {
     void openPendingFile();
   }, []);
+  useWindowEvent('norvane:later-start', openPendingFileNow);
   const { t } = useTranslation();
   useEffect(() => reportRecovery(t), [t]);
 }

@@ -1,5 +1,6 @@
 #include "shell/gtk/application.h"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
@@ -11,6 +12,7 @@
 #include <functional>
 
 #include "shell/core/runtime.h"
+#include "shell/core/single_instance.h"
 #include "shell/gtk/asset_scheme.h"
 #include "shell/gtk/close_guard.h"
 #include "shell/gtk/main_window.h"
@@ -25,6 +27,9 @@
 
 namespace norvane::shell::gtk {
 namespace {
+
+// The page opens what a later start handed over as it opens its start-up file.
+constexpr const char* kLaterStartScript = "window.dispatchEvent(new Event('norvane:later-start'))";
 
 // Browser storage and the store plugin's files live here, so they persist.
 std::filesystem::path data_folder() { return std::filesystem::path(g_get_user_data_dir()) / "norvane"; }
@@ -67,8 +72,9 @@ std::vector<std::unique_ptr<Plugin>> create_plugins(const config::AccessControlL
 }
 
 struct Session {
-  explicit Session(ShellSetup& shell_setup) : setup(shell_setup) {}
+  Session(ShellSetup& shell_setup, InstanceClaim instance_claim) : setup(shell_setup), claim(std::move(instance_claim)) {}
   ShellSetup& setup;
+  InstanceClaim claim;
   GtkWindow* window = nullptr;
   std::unique_ptr<Bridge> bridge;
   WebKitWebContext* context = nullptr;
@@ -109,11 +115,25 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* automatio
   g_signal_connect(automation, "create-web-view", G_CALLBACK(on_create_web_view), data);
 }
 
-// At the loop's ready: the main window first, then the setup hook.
+// A later start handed over its message: the hook takes it, the page is
+// told to look, and the window comes to the front.
+gboolean on_later_start(gint, GIOCondition, gpointer data) {
+  auto& session = *static_cast<Session*>(data);
+  const auto message = take_message(session.claim);
+  if (!message || !session.window) return G_SOURCE_CONTINUE;
+  session.setup.on_handoff(session.setup.states, *message);
+  webkit_web_view_evaluate_javascript(session.view, kLaterStartScript, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  gtk_window_present(session.window);
+  return G_SOURCE_CONTINUE;
+}
+
+// At the loop's ready: the main window first, then the setup hook; later
+// starts are heard from then on.
 gboolean on_ready(gpointer data) {
   auto& session = *static_cast<Session*>(data);
   ensure_main_window(session);
   session.setup.on_setup(session.setup.states);
+  g_unix_fd_add(session.claim.listen_fd(), G_IO_IN, on_later_start, &session);
   return G_SOURCE_REMOVE;
 }
 
@@ -135,8 +155,17 @@ int run_application(ShellSetup& setup) {
     std::fprintf(stderr, "error while running the application: cannot open the display\n");
     return 101;
   }
+  auto outcome = claim_or_hand_over(data_folder(), setup.handoff);
+  if (std::holds_alternative<HandedOver>(outcome)) {
+    std::printf("Norvane is already running; it was handed this start's file\n");
+    return 0;
+  }
+  if (const auto* reason = std::get_if<std::string>(&outcome)) {
+    std::fprintf(stderr, "error while running the application: %s\n", reason->c_str());
+    return 1;
+  }
   set_main_poster(post_to_main_loop);
-  Session session{setup};
+  Session session{setup, std::get<InstanceClaim>(std::move(outcome))};
   session.bridge = std::make_unique<Bridge>(setup.context.acl, setup.states, create_plugins(setup.context.acl, &session.window, session.image_roots));
   session.context = create_web_context(setup.context.assets, session.image_roots);
   session.content = webkit_user_content_manager_new();
