@@ -19,17 +19,22 @@ namespace {
 constexpr std::array<const char*, 5> kEntries = {"META-INF/container.xml", "OEBPS/content.opf", "OEBPS/nav.xhtml",
                                                  "OEBPS/toc.ncx", "OEBPS/chapter.xhtml"};
 
+// Stored, not deflated: setting up the compressor for each entry would cost
+// more than reading the whole book.
+void add_stored(zip_t* archive, const char* name, std::string_view bytes) {
+  zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
+  const zip_int64_t index = source == nullptr ? -1 : zip_file_add(archive, name, source, ZIP_FL_OVERWRITE);
+  if (index < 0 || zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0) != 0) std::abort();
+}
+
 void write_book(const std::string& path, std::string_view text) {
   int error = 0;
   zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
   if (archive == nullptr) std::abort();
-  static const char kMimetype[] = "application/epub+zip";
-  zip_file_add(archive, "mimetype", zip_source_buffer(archive, kMimetype, sizeof kMimetype - 1, 0), ZIP_FL_OVERWRITE);
+  add_stored(archive, "mimetype", "application/epub+zip");
   for (const char* name : kEntries) {
     const size_t end = text.find("\n=====\n");
-    const std::string_view part = text.substr(0, end);
-    zip_source_t* source = zip_source_buffer(archive, part.data(), part.size(), 0);
-    if (source == nullptr || zip_file_add(archive, name, source, ZIP_FL_OVERWRITE) < 0) std::abort();
+    add_stored(archive, name, text.substr(0, end));
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 7);
   }
