@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "config/asset_table.h"
+#include "lib/descriptors.h"
 #include "lib/logging.h"
 #include "lib/setup_hook.h"
 #include "lib/startup.h"
@@ -10,6 +11,7 @@ namespace norvane {
 
 int run(int argc, char** argv, shell::ShellBackend backend) {
   logging::install(logging::level_from_filter(std::getenv("NORVANE_LOG")));
+  raise_descriptor_limit();
   const std::vector<std::string> args(argv, argv + argc);
   shell::StateRegistry states;
   const auto pending_file = take_pending_file(args);

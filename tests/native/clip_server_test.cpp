@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <spdlog/sinks/ostream_sink.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <asio/co_spawn.hpp>
@@ -11,12 +15,14 @@
 #include <chrono>
 #include <future>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <thread>
 
 #include "commands/webclip/clip_http.h"
 #include "commands/webclip/clip_server.h"
+#include "lib/descriptors.h"
 #include "lib/logging.h"
 #include "shell/core/runtime.h"
 #include "test_support.h"
@@ -27,13 +33,18 @@ namespace {
 using namespace std::chrono_literals;
 using testing::TempDir;
 
-int connect_to(uint16_t port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+sockaddr_in loopback(uint16_t port) {
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+  return address;
+}
+
+int connect_to(uint16_t port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const sockaddr_in address = loopback(port);
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     ::close(fd);
     return -1;
   }
@@ -126,6 +137,8 @@ const std::string kPreflight = "HTTP/1.1 204 No Content\r\nContent-Type: text/pl
 const std::string kNotFound = "HTTP/1.1 404 Not Found\r\nContent-Type: text/plain\r\nContent-Length: 9\r\n" + std::string(kFixedHeaders) + "Not Found";
 const std::string kBadLength =
     "HTTP/1.1 400 Bad Request\r\nContent-Type: text/plain\r\nContent-Length: 22\r\n" + std::string(kFixedHeaders) + "Invalid Content-Length";
+const std::string kUnavailable = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\nContent-Length: 19\r\n" +
+                                  std::string(kFixedHeaders) + "Service Unavailable";
 const std::string kForbidden = "HTTP/1.1 403 Forbidden\r\nContent-Type: text/plain\r\nContent-Length: 9\r\n" + std::string(kFixedHeaders) + "Forbidden";
 
 const std::string kClip = R"({"title":"Page: One","url":"https://example.com/a","content":"Body\n"})";
@@ -339,9 +352,7 @@ TEST(ClipEndpointLimits, ConnectionsBeyondTheCapAreTurnedAway) {
   const int first = connect_to(port);
   const int second = connect_to(port);
   std::this_thread::sleep_for(100ms);
-  EXPECT_EQ(round_trip(port, "GET /health\r\n"),
-            "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\nContent-Length: 19\r\n" + std::string(kFixedHeaders) +
-                "Service Unavailable");
+  EXPECT_EQ(round_trip(port, "GET /health\r\n"), kUnavailable);
   ::close(first);
   ::close(second);
   std::string reply;
@@ -350,6 +361,182 @@ TEST(ClipEndpointLimits, ConnectionsBeyondTheCapAreTurnedAway) {
     reply = round_trip(port, "GET /health\r\n");
   }
   EXPECT_EQ(reply, kHealth);
+}
+
+// `count` connections from a child process, each sending one byte and
+// then nothing, held until the flood ends: only the endpoint's side of them
+// uses this process's descriptors. The child is forked from a process with
+// threads, so it makes plain system calls only.
+class Flood {
+ public:
+  Flood(uint16_t port, size_t count) {
+    int ready[2], release[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(release, O_CLOEXEC) != 0) return;
+    const sockaddr_in address = loopback(port);
+    child_ = ::fork();
+    if (child_ == 0) {
+      ::close(ready[0]);
+      ::close(release[1]);
+      rlimit limit{};
+      ::getrlimit(RLIMIT_NOFILE, &limit);
+      limit.rlim_cur = limit.rlim_max;
+      ::setrlimit(RLIMIT_NOFILE, &limit);
+      size_t opened = 0;
+      for (; opened < count; ++opened) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) break;
+        if (::send(fd, "G", 1, MSG_NOSIGNAL) != 1) break;
+      }
+      (void)!::write(ready[1], &opened, sizeof opened);
+      char ignored;
+      (void)!::read(release[0], &ignored, 1);
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    release_ = release[1];
+    if (::read(ready[0], &opened_, sizeof opened_) != sizeof opened_) opened_ = 0;
+    ::close(ready[0]);
+  }
+  ~Flood() {
+    ::close(release_);
+    if (child_ > 0) ::waitpid(child_, nullptr, 0);
+  }
+  size_t opened() const { return opened_; }
+
+ private:
+  pid_t child_ = -1;
+  int release_ = -1;
+  size_t opened_ = 0;
+};
+
+// Sets the soft descriptor limit for the life of the object.
+class SoftDescriptorLimit {
+ public:
+  explicit SoftDescriptorLimit(rlim_t soft) {
+    ::getrlimit(RLIMIT_NOFILE, &saved_);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = soft;
+    ::setrlimit(RLIMIT_NOFILE, &lowered);
+  }
+  ~SoftDescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+
+ private:
+  rlimit saved_{};
+};
+
+double process_seconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// More connections than a soft limit of 1,024 descriptors allows, each
+// sending a byte and then holding on: the endpoint never runs out of
+// descriptors, so it neither spins on failed accepts nor floods the log,
+// and the health check is answered. (Running out for real cannot be shown
+// here: the sanitizers' own checks need descriptors and fail falsely.)
+TEST(ClipEndpointDescriptors, AFloodBeyondTheDescriptorLimitNeitherSpinsNorSilencesTheEndpoint) {
+  struct Case {
+    const char* name;
+    bool raise_at_start;  // as the program does when it starts
+    std::string health;   // the answer while the flood holds on
+  };
+  const Case cases[] = {
+      {"the limit raised at start", true, kHealth},
+      {"the cap the limit allows", false, kUnavailable},
+  };
+  constexpr auto kHold = 3s;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ostringstream lines;
+    logging::install(spdlog::level::info, std::make_shared<spdlog::sinks::ostream_sink_mt>(lines));
+    const SoftDescriptorLimit limit(1024);
+    if (c.raise_at_start) raise_descriptor_limit();
+    TempDir dir;
+    ::testing::internal::CaptureStdout();
+    const uint16_t port = start_endpoint(dir.path().string());
+    ::testing::internal::GetCapturedStdout();
+
+    const Flood flood(port, 1200);
+    EXPECT_EQ(flood.opened(), 1200u);
+    // Accepting them all takes its time; what counts is what comes after.
+    std::this_thread::sleep_for(1s);
+    const double cpu_before = process_seconds();
+    std::this_thread::sleep_for(kHold);
+    const double cpu = process_seconds() - cpu_before;
+    const std::string reply = round_trip(port, "GET /health\r\n");
+    const std::string log = lines.str();
+    logging::install(spdlog::level::info);
+
+    EXPECT_LT(cpu, 0.5) << "processor seconds while the flood held on for " << kHold.count() << " s";
+    EXPECT_EQ(log, "");
+    EXPECT_EQ(reply, c.health);
+  }
+}
+
+TEST(ClipEndpointDescriptors, TheCapLeavesHalfTheDescriptorsToTheRest) {
+  EXPECT_EQ(connection_cap(1024), 512u);
+  EXPECT_EQ(connection_cap(20000), 4096u);
+  EXPECT_EQ(connection_cap(0), 0u);
+}
+
+size_t resident_bytes() {
+  std::ifstream statm("/proc/self/statm");
+  size_t pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// The connections whose reply has begun to arrive, waiting until `expected`
+// have or the time is up.
+std::set<size_t> answered_of(const std::vector<int>& clients, size_t expected, std::chrono::milliseconds within) {
+  std::set<size_t> answered;
+  const auto end = std::chrono::steady_clock::now() + within;
+  while (answered.size() < expected && std::chrono::steady_clock::now() < end) {
+    std::vector<pollfd> waiting;
+    for (const int fd : clients) waiting.push_back({fd, POLLIN, 0});
+    ::poll(waiting.data(), waiting.size(), 50);
+    for (size_t i = 0; i < waiting.size(); ++i) {
+      if (waiting[i].revents & POLLIN) answered.insert(i);
+    }
+  }
+  return answered;
+}
+
+// Many clips declaring the largest body: those the budget holds are read,
+// the others are turned away at once; memory follows the budget, the health
+// check answers, and a clip fits again once one is done.
+TEST(ClipEndpointLimits, ClipBodiesBeyondTheBudgetAreTurnedAway) {
+  TempDir dir;
+  constexpr uint64_t kBudget = 2 * kMaxBodyBytes;
+  const uint16_t port = start_endpoint(dir.path().string(), {.body_budget = kBudget});
+  const std::string headers = post("Content-Length: " + std::to_string(kMaxBodyBytes) + "\r\n", "");
+  const std::string nearly_whole(kMaxBodyBytes - 1, 'x');
+  std::vector<int> clients;
+  for (int i = 0; i < 12; ++i) {
+    clients.push_back(connect_to(port));
+    send_all(clients.back(), headers);
+  }
+  const auto refused = answered_of(clients, 10, 10s);
+  ASSERT_EQ(refused.size(), 10u);
+  for (const size_t i : refused) EXPECT_EQ(read_to_end(clients[i]), kUnavailable);
+
+  const size_t resident = resident_bytes();
+  std::vector<int> held;
+  for (size_t i = 0; i < clients.size(); ++i) {
+    if (!refused.contains(i)) held.push_back(clients[i]);
+  }
+  for (const int fd : held) send_all(fd, nearly_whole);
+  EXPECT_EQ(round_trip(port, "GET /health\r\n"), kHealth);
+  const size_t grown = std::max(resident_bytes(), resident) - resident;
+  EXPECT_LT(grown, kBudget + kMaxBodyBytes);
+  EXPECT_EQ(status_line(round_trip(port, post(with_length(kClip), kClip))), "HTTP/1.1 503 Service Unavailable");
+
+  ::shutdown(held[0], SHUT_WR);
+  EXPECT_EQ(status_line(read_to_end(held[0])), "HTTP/1.1 200 OK");
+  EXPECT_EQ(body_of(round_trip(port, post(with_length(kClip), kClip))), R"({"ok":true,"path":")" + (dir / "Page- One.md") + R"(","error":null})");
+  for (const int fd : clients) ::close(fd);
 }
 
 TEST(ClipEndpointStart, ListensOnceAndReportsAPortItCannotBind) {

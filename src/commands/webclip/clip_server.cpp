@@ -29,16 +29,47 @@ namespace norvane::webclip {
 namespace {
 
 using asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
 constexpr auto kTuple = asio::experimental::as_tuple(asio::use_awaitable);
+
+// A failed accept (mostly: no descriptor left) leaves the connection
+// waiting in the queue, so the next accept would fail at once; the endpoint
+// pauses this long before it and logs such failures at most this often.
+constexpr auto kAcceptPause = std::chrono::milliseconds(100);
+constexpr auto kAcceptLogInterval = std::chrono::seconds(1);
 
 auto log() { return logging::logger("norvane_lib::commands::webclip"); }
 
 std::string plain(std::string_view status, std::string_view body) { return http_response(status, "text/plain", body); }
+std::string unavailable() { return plain("503 Service Unavailable", "Service Unavailable"); }
 
 struct Server {
   uint16_t port;
   ClipServerLimits limits;
   std::atomic<size_t> open{0};
+  std::atomic<uint64_t> body_bytes{0};  // of the body budget, taken by clips being read or saved
+};
+
+// A clip's part of the body budget, its declared length, held until the
+// clip is answered. Taking the whole length at once means no two clips can
+// each wait for budget the other holds.
+class BodyShare {
+ public:
+  BodyShare(Server& server, uint64_t length) : server_(server) {
+    uint64_t taken = server.body_bytes.load();
+    do {
+      if (server.limits.body_budget - std::min(taken, server.limits.body_budget) < length) return;
+    } while (!server.body_bytes.compare_exchange_weak(taken, taken + length));
+    length_ = length;
+  }
+  BodyShare(const BodyShare&) = delete;
+  BodyShare& operator=(const BodyShare&) = delete;
+  ~BodyShare() { server_.body_bytes -= length_; }
+  explicit operator bool() const { return length_ != 0; }
+
+ private:
+  Server& server_;
+  uint64_t length_ = 0;
 };
 
 // One connection: the socket, its read deadline, and the buffered reader
@@ -78,10 +109,13 @@ asio::awaitable<LineRead> read_line(Connection& c, std::string& line) {
   co_return utf8::is_valid(line) ? LineRead::Ok : LineRead::Failed;
 }
 
-// Reads until `length` bytes arrived or the peer stopped sending. The
-// buffer grows with what arrives, never to a length only declared.
+// Reads until `length` bytes arrived or the peer stopped sending. The body
+// budget holds room for the declared length, so the buffer takes it at
+// once, without copies as it fills; its pages are touched only as bytes
+// arrive.
 asio::awaitable<std::string> read_body(Connection& c, uint64_t length) {
   std::string body;
+  body.reserve(static_cast<size_t>(length));
   const size_t buffered = static_cast<size_t>(std::min<uint64_t>(length, c.end - c.start));
   body.append(c.buffer.data() + c.start, buffered);
   c.start += buffered;
@@ -109,8 +143,8 @@ asio::awaitable<std::string> save_clip(std::string_view body, const ClipFolder& 
 
 // The clip route: headers, body, then the clip saved. No reply when the
 // read deadline passed.
-asio::awaitable<std::optional<std::string>> answer_clip(Connection& c, const ClipFolder& folder, uint16_t port) {
-  ClipHeaders headers(port);
+asio::awaitable<std::optional<std::string>> answer_clip(Connection& c, const ClipFolder& folder, Server& server) {
+  ClipHeaders headers(server.port);
   std::string line;
   for (size_t count = 0;; ++count) {
     const auto read = co_await read_line(c, line);
@@ -122,6 +156,8 @@ asio::awaitable<std::optional<std::string>> answer_clip(Connection& c, const Cli
   if (!headers.from_trusted_sender()) co_return plain("403 Forbidden", "Forbidden");
   const uint64_t length = headers.content_length();
   if (length == 0 || length > kMaxBodyBytes) co_return plain("400 Bad Request", "Invalid Content-Length");
+  const BodyShare share(server, length);
+  if (!share) co_return unavailable();
 
   const std::string body = co_await read_body(c, length);
   c.deadline.cancel();
@@ -130,7 +166,7 @@ asio::awaitable<std::optional<std::string>> answer_clip(Connection& c, const Cli
   co_return http_response("200 OK", "application/json", co_await save_clip(body, folder));
 }
 
-asio::awaitable<std::optional<std::string>> answer(Connection& c, const ClipFolder& folder, uint16_t port) {
+asio::awaitable<std::optional<std::string>> answer(Connection& c, const ClipFolder& folder, Server& server) {
   std::string line;
   const auto read = co_await read_line(c, line);
   if (c.timed_out) co_return std::nullopt;
@@ -138,7 +174,7 @@ asio::awaitable<std::optional<std::string>> answer(Connection& c, const ClipFold
   switch (route_of(line)) {
     case Route::Preflight: co_return plain("204 No Content", "");
     case Route::Health: co_return http_response("200 OK", "application/json", "{\"status\":\"ok\"}");
-    case Route::Clip: co_return co_await answer_clip(c, folder, port);
+    case Route::Clip: co_return co_await answer_clip(c, folder, server);
     case Route::NotFound: break;
   }
   co_return plain("404 Not Found", "Not Found");
@@ -162,7 +198,7 @@ asio::awaitable<void> handle_clip_connection(tcp::socket socket, ClipFolder fold
     connection->timed_out = true;
     connection->socket.close(error);
   });
-  const auto reply = co_await answer(*connection, folder, server->port);
+  const auto reply = co_await answer(*connection, folder, *server);
   connection->deadline.cancel();
   if (reply) {
     co_await asio::async_write(connection->socket, asio::buffer(*reply), kTuple);
@@ -172,13 +208,24 @@ asio::awaitable<void> handle_clip_connection(tcp::socket socket, ClipFolder fold
 }
 
 asio::awaitable<void> refuse_connection(tcp::socket socket) {
-  const std::string reply = plain("503 Service Unavailable", "Service Unavailable");
+  const std::string reply = unavailable();
   co_await asio::async_write(socket, asio::buffer(reply), kTuple);
   asio::error_code ignored;
   socket.shutdown(tcp::socket::shutdown_send, ignored);
 }
 
+asio::awaitable<void> pause_after_failed_accept(const asio::error_code& error, Clock::time_point& last_logged) {
+  if (const auto now = Clock::now(); now - last_logged >= kAcceptLogInterval) {
+    log()->error("[Web Clipper] Accept error: {}", os_error_text(error.value()));
+    last_logged = now;
+  }
+  asio::steady_timer pause(co_await asio::this_coro::executor, kAcceptPause);
+  co_await pause.async_wait(kTuple);
+}
+
 }  // namespace
+
+size_t connection_cap(size_t descriptors) { return std::min<size_t>(4096, descriptors / 2); }
 
 AsyncLock::AsyncLock() : slot_(shell::runtime().get_executor(), 1) {}
 
@@ -219,13 +266,14 @@ asio::awaitable<void> start_clip_server(ClipFolder folder, uint16_t port, ClipSe
   std::fflush(stdout);
 
   auto server = std::make_shared<Server>(port, limits);
+  Clock::time_point last_logged = Clock::now() - kAcceptLogInterval;
   while (true) {
     // Each connection runs on a strand of its own, so its deadline and its
     // reads never run at the same time.
     const asio::any_io_executor strand = asio::make_strand(shell::runtime().get_executor());
     auto [accept_error, socket] = co_await acceptor.async_accept(strand, kTuple);
     if (accept_error) {
-      log()->error("[Web Clipper] Accept error: {}", os_error_text(accept_error.value()));
+      co_await pause_after_failed_accept(accept_error, last_logged);
       continue;
     }
     if (server->open >= limits.max_connections) {

@@ -13,6 +13,8 @@
 #include <asio/awaitable.hpp>
 #include <asio/experimental/concurrent_channel.hpp>
 
+#include "lib/descriptors.h"
+
 namespace norvane::webclip {
 
 // A lock whose waiters give up their thread while they wait.
@@ -54,12 +56,20 @@ asio::awaitable<std::string> read_clip_folder(ClipFolder folder);
 
 constexpr uint16_t kClipPort = 19876;
 
+// Connections served at once for a process that may hold `descriptors`:
+// at most 4,096 and at most half of them, so that a flood of clients leaves
+// the other half to the web view and the files.
+size_t connection_cap(size_t descriptors);
+
 // Bounds that keep slow or numerous clients from holding the endpoint.
 struct ClipServerLimits {
   // How long a connection may take to send its whole request.
   std::chrono::milliseconds read_deadline{30'000};
   // Connections served at once; further ones are answered 503 at once.
-  size_t max_connections = 4096;
+  size_t max_connections = connection_cap(descriptor_limit());
+  // Bytes of clip bodies held at once over all connections; a clip whose
+  // declared length does not fit in what is left is answered 503.
+  uint64_t body_budget = uint64_t{64} << 20;
 };
 
 // Listens on 127.0.0.1 at the port and serves until the process ends; ends
