@@ -2,7 +2,7 @@ import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react
 import { errorText } from '../lib/errorText';
 import { useAppStore } from '../store/useAppStore';
 import { countText } from './countText';
-import { importDocx, isDocxPath, openImportedDocument } from './docxImport';
+import { docxNotConverted, isDocxPath } from './docxImport';
 import {
   heldEdits,
   isUntitled,
@@ -26,12 +26,15 @@ export function writeCounts(text: string): void {
   setDocumentStats(lines, chars);
 }
 
-type FetchedDocument = { kind: 'text'; text: string; encoding: string } | { kind: 'imported'; markdown: string };
+interface FetchedDocument {
+  text: string;
+  encoding: string;
+}
 
 async function fetchDocument(path: string): Promise<FetchedDocument> {
-  if (isDocxPath(path)) return { kind: 'imported', markdown: await importDocx(path) };
+  if (isDocxPath(path)) throw docxNotConverted();
   const answer = await readDocument(path);
-  return { kind: 'text', text: answer.content, encoding: answer.encoding };
+  return { text: answer.content, encoding: answer.encoding };
 }
 
 export interface DocumentLoad {
@@ -124,12 +127,6 @@ export function useDocumentLoad(activeFile: string | null, markClean: (text: str
       fetchDocument(path).then(
         (fetched) => {
           if (!isLatest()) return;
-          // The imported document is activated as an untitled one; its load
-          // ends the loading view.
-          if (fetched.kind === 'imported') {
-            openImportedDocument(path, fetched.markdown);
-            return;
-          }
           useAppStore.getState().setFileEncoding(path, fetched.encoding);
           setEncodingStatus(fetched.encoding);
           showLoaded(textFromDisk(path, fetched.text), fetched.encoding);

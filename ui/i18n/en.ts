@@ -66,6 +66,7 @@ export const en: Record<TextKey, string> = {
   fileChangedOnDisk: '"{name}" was changed by another program. Overwrite it with your version, or reload it and drop your edits?',
   fileRemovedOnDisk: '"{name}" was deleted or moved by another program. Save your version again?',
   saveFailedWithReason: 'Could not save "{name}": {error}',
+  docxNotConverted: 'Word documents (.docx) are not converted; the file is left unchanged',
   documentUnreadable: 'This document cannot be opened',
   loadingDocumentRest: 'Loading the rest of the document; editing starts once it is in...',
 
@@ -338,7 +339,5 @@ export const en: Record<TextKey, string> = {
   openFileButton: 'Open File',
   openFolderButton: 'Open Folder',
   noRecentFiles: 'No recent files',
-  imageSaved: 'Image saved: {name}',
-  imageSaveFailed: 'Failed to save image',
   startEditing: 'Start Editing',
 };

@@ -65,6 +65,7 @@ export const zh = {
   fileChangedOnDisk: '“{name}”已被其他程序修改。要用你的版本覆盖它，还是重新载入并放弃你的修改？',
   fileRemovedOnDisk: '“{name}”已被其他程序删除或移走。要按你的版本重新保存吗？',
   saveFailedWithReason: '无法保存“{name}”：{error}',
+  docxNotConverted: 'Word 文档（.docx）不会被转换，文件保持原样',
   documentUnreadable: '无法打开此文档',
   loadingDocumentRest: '正在载入文档的其余部分，载入完成后即可编辑...',
 
@@ -337,8 +338,6 @@ export const zh = {
   openFileButton: '打开文件',
   openFolderButton: '打开文件夹',
   noRecentFiles: '没有最近打开的文件',
-  imageSaved: '图片已保存：{name}',
-  imageSaveFailed: '图片保存失败',
   startEditing: '开始编辑',
 };
 
