@@ -92,6 +92,13 @@ const Snippet kSnippets[] = {
     {"plaintext", "<p>a<plaintext><b>rest"},
     {"cr lf", "<p>a\r\nb\rc</p>"},
     {"attribute upper case and duplicates", "<DIV ID=a id=b Class=c>x</DIV>"},
+    {"search closes a paragraph", "<p><search>x</search>"},
+    {"dialog closes a paragraph", "<p>x<dialog>y</dialog>"},
+    {"hr in a select", "<select><hr><option>"},
+    {"hr in a select closes the option", "<select><option>1<hr><option>2</select><p>after"},
+    {"isindex is an ordinary element", "<isindex prompt=x>"},
+    {"menuitem is an ordinary element", "<menuitem>a</menuitem>b"},
+    {"search and isindex as text stay", "<!-- <search> --><textarea><isindex></textarea><p title='<dialog>'>t"},
 };
 
 TEST(ArticleDom, MatchesParse5OnSnippets) {

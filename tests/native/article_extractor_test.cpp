@@ -409,21 +409,45 @@ TEST(ArticleExtract, DeepPagesAreRefusedBeforeParsingAndRealDepthsWork) {
   EXPECT_THROW(extract_article(std::string(kMaxPageBytes + 1, ' '), page_address()), PageRefused);
 }
 
-TEST(ArticleExtract, NestingDepthCountsOnlyElementsThatStayOpen) {
+TEST(ArticleExtract, NestingDepthIsTheDepthTheTreeBuilderBuilds) {
   struct Case {
     const char* html;
     size_t depth;
   };
   const Case cases[] = {
       {"<div><div></div><div><span>x</span></div></div>", 3},
-      {"<p><p><p><li><li><td><td>", 0},
+      // Implied end tags: each p, li and cell closes the one before.
+      {"<p><p><p><li><li><td><td>", 1},
+      {"<ul><li><p>a<li><p>b</ul>", 3},
+      {"<table><td>a<td>b<tr><td>c</table>", 4},  // tbody and tr are implied
       {"<br><img><input><hr><meta>", 0},
       {"<!-- <div><div><div> --><div>", 1},
       {"<script><div><div></script><b>", 1},
       {"<DIV><Div></div></DIV>", 2},
       {"a < b and <3 <", 0},
+      // Self-closing SVG elements open nothing; in HTML the slash is ignored.
+      {"<svg><path d='M0 0'/><circle r=2 /></svg><svg><g><path/></g></svg>", 2},
+      {"<div/><div/><div/>", 3},
+      {"<span><svg><g></svg></span><span>", 3},  // the svg end tag closes the g
+      {"<svg><g><div>x<div>", 2},  // a div leaves the graphic
+      {"<math><mi>x</mi><mi>y</mi></math><i>", 2},
+      // An end tag with a block between it and its element is ignored.
+      {"<span><div></span><i>", 3},
+      {"<div><ul><li></div><div>", 3},
+      // Formatting elements closed by a paragraph's end open again in the
+      // next one; at most three alike are kept (six levels without that rule).
+      {"<p><b><i>x</p><p>y", 3},
+      {"<p><b class=1>x</p><p><b class=2>y</p><p>z", 3},
+      {"<p><b>1</p><p><b>2</p><p><b>3</p><p><b>4</p><p><b>5</p><p>z", 5},
+      {"<a href=1>one<a href=2>two<a href=3>three", 1},
   };
   for (const Case& c : cases) EXPECT_EQ(dom::nesting_depth(c.html, 100), c.depth) << c.html;
+}
+
+TEST(ArticleExtract, NestingDepthOfAShallowPageWithThousandsOfIcons) {
+  std::string html = "<ul>";
+  for (int i = 0; i < 5001; ++i) html += "<li><a href=/><svg><path d=\"M0 0\"/><circle r=\"2\"/></svg></a>";
+  EXPECT_EQ(dom::nesting_depth(html + "</ul>", kMaxNesting), 4u);
 }
 
 }  // namespace

@@ -28,10 +28,23 @@ const std::string kMetadataPage =
 // three-byte sequence and C3 ends the text unfinished.
 const std::string kGbkPage = "<html><body><p>\xC4\xE3\xBA\xC3 ok</p></body></html>";
 
+// A shallow page that spells out more than 5,000 elements that open
+// nothing: self-closing SVG shapes in inline icons beside each link.
+std::string icon_page() {
+  std::string html = "<html><head><title>Icons</title></head><body><nav><ul>";
+  for (int i = 0; i < 5001; ++i) {
+    html += "<li><a href=/" + std::to_string(i) +
+            "><svg viewBox=\"0 0 8 8\"><path d=\"M0 0h8v8z\"/><circle r=\"2\"/></svg></a>";
+  }
+  html += "</ul></nav><article><p>The article under the icons is long enough, and it is found.</p></article>";
+  return html + "</body></html>";
+}
+
 FixtureHttpServer::Reply route(const FixtureHttpServer::Request& request) {
   const std::string target = request.target.substr(0, request.target.find('?'));
   if (target == "/meta") return http_reply("200 OK", kMetadataPage);
   if (target == "/gbk") return http_reply("200 OK", kGbkPage, "Content-Type: text/html; charset=gbk\r\n");
+  if (target == "/icons") return http_reply("200 OK", icon_page());
   if (target == "/plain") return http_reply("200 OK", "<p>plain page</p>");
   if (target == "/other") return http_reply("200 OK", "<article>other page</article>");
   // The extraction drops the side column as page furniture; the fallback's
@@ -81,6 +94,14 @@ TEST_F(ClipCommands, ReadsMetadataWithTheFirstPatternThatGivesAValue) {
   EXPECT_EQ(clip.markdown, "**Hello world**");
   EXPECT_EQ(clip.word_count, 2u);
   EXPECT_EQ(clip.method, "readability");  // its empty title leaves the metadata's
+}
+
+TEST_F(ClipCommands, ExtractsTheArticleOfAPageWithThousandsOfInlineIcons) {
+  const auto result = clip("/icons");
+  ASSERT_TRUE(result) << error_of(result);
+  EXPECT_EQ(result.value().method, "readability");
+  EXPECT_EQ(result.value().markdown, "The article under the icons is long enough, and it is found.");
+  EXPECT_EQ(result.value().title, "Icons");
 }
 
 TEST_F(ClipCommands, TakesTheArticleTitleAsExtractedAndFallsBackWithoutAnArticle) {
@@ -154,6 +175,7 @@ TEST_F(ClipCommands, StatusOutsideSuccessNamesTheStandardReason) {
       {"/status/404", "Fetch failed: HTTP 404 Not Found"},
       {"/status/500", "Fetch failed: HTTP 500 Internal Server Error"},
       {"/status/418", "Fetch failed: HTTP 418 I'm a teapot"},
+      {"/status/425", "Fetch failed: HTTP 425 Too Early"},
       {"/status/599", "Fetch failed: HTTP 599 <unknown status code>"},
       {"/status/304", "Fetch failed: HTTP 304 Not Modified"},
       // A redirect without a Location is the final response.

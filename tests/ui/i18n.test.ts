@@ -25,7 +25,7 @@ const allKeys = [
   'copyFileName', 'copyPath', 'copyRelativePath', 'create', 'createFile', 'createFileFailed', 'createFolder',
   'createFolderFailed', 'createNewFile', 'currentFile', 'defaultEditorMode', 'delete', 'deleteFailed',
   'deleteFile', 'deleteFileConfirm', 'deleteFolder', 'deleteFolderConfirm', 'deleteTemplateConfirm',
-  'deselectAll', 'desktop', 'devicesAndDrives', 'documentUnreadable', 'documents', 'downloads',
+  'deselectAll', 'desktop', 'devicesAndDrives', 'documentUnreadable', 'documents', 'docxNotConverted', 'downloads',
   'editorSettings', 'editorSettingsItem', 'execute', 'expandAll', 'export', 'exportAsHtml', 'exportAsPdf',
   'exportCancelled', 'exportComplete', 'exportDialogTitle', 'exportDocument', 'exportFailed',
   'exportFailedMsg', 'exportHtml', 'exportHtmlDesc', 'exportPdf', 'exportPdfBrowserHint', 'exportPdfDesc',
@@ -33,7 +33,7 @@ const allKeys = [
   'exportedCount', 'exporting', 'exportingHtml', 'exportingProgress', 'fileChangedOnDisk',
   'fileNamePlaceholder', 'fileRemovedOnDisk', 'fileTree', 'files', 'filesSelected', 'focusMode',
   'folderNamePlaceholder', 'font', 'fontSize', 'foundResults', 'htmlExportComplete', 'htmlExportFailed',
-  'imageSaveFailed', 'imageSaved', 'imagepathAbsolute', 'imagepathAbsoluteDesc', 'imagepathMode',
+  'imagepathAbsolute', 'imagepathAbsoluteDesc', 'imagepathMode',
   'imagepathRelative', 'imagepathRelativeDesc', 'import', 'importComplete', 'importFailed', 'importTemplate',
   'importTemplates', 'importedCount', 'importing', 'includeBackground', 'invalidPattern',
   'invalidTemplateFile', 'language', 'languageChinese', 'languageEnglish', 'lineHeight', 'linesCount',
@@ -82,7 +82,6 @@ const placeholderOf: Partial<Record<string, string>> = {
   fileRemovedOnDisk: '{name}',
   saveFailedWithReason: '{name} {error}',
   reloadDropsEdits: '{encoding}',
-  imageSaved: '{name}',
   blockTooLargeForWysiwyg: '{size}',
   invalidPattern: '{error}',
   searchFailed: '{error}',
@@ -101,13 +100,13 @@ describe('text tables', () => {
     expect(textTables.en).toBe(en);
   });
 
-  it('list 281 distinct key names', () => {
-    expect(allKeys).toHaveLength(281);
-    expect(new Set(allKeys).size).toBe(281);
+  it('list 280 distinct key names', () => {
+    expect(allKeys).toHaveLength(280);
+    expect(new Set(allKeys).size).toBe(280);
   });
 
-  it.each(tables)('%s holds exactly the 281 keys', (_locale, table) => {
-    expect(Object.keys(table)).toHaveLength(281);
+  it.each(tables)('%s holds exactly the 280 keys', (_locale, table) => {
+    expect(Object.keys(table)).toHaveLength(280);
     expect(Object.keys(table).sort()).toEqual(allKeys);
   });
 

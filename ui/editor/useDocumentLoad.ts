@@ -2,7 +2,7 @@ import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react
 import { errorText } from '../lib/errorText';
 import { useAppStore } from '../store/useAppStore';
 import { countText } from './countText';
-import { importDocx, isDocxPath, openImportedDocument } from './docxImport';
+import { docxNotConverted, isDocxPath } from './docxImport';
 import {
   heldEdits,
   isUntitled,
@@ -27,9 +27,11 @@ export function writeCounts(text: string): void {
   setDocumentStats(lines, chars);
 }
 
-type FetchedDocument =
-  | { kind: 'text'; text: string; encoding: string; lossy: boolean }
-  | { kind: 'imported'; markdown: string };
+interface FetchedDocument {
+  text: string;
+  encoding: string;
+  lossy: boolean;
+}
 
 // How a load reads the file: `encodingChosen` when the user has just picked
 // the encoding to read it in.
@@ -38,9 +40,9 @@ export interface LoadOptions {
 }
 
 async function fetchDocument(path: string, options: LoadOptions): Promise<FetchedDocument> {
-  if (isDocxPath(path)) return { kind: 'imported', markdown: await importDocx(path) };
+  if (isDocxPath(path)) throw docxNotConverted();
   const answer = await readDocument(path, options);
-  return { kind: 'text', text: answer.content, encoding: answer.encoding, lossy: isLossy(answer) };
+  return { text: answer.content, encoding: answer.encoding, lossy: isLossy(answer) };
 }
 
 export interface DocumentLoad {
@@ -133,12 +135,6 @@ export function useDocumentLoad(activeFile: string | null, markClean: (text: str
       fetchDocument(path, options).then(
         (fetched) => {
           if (!isLatest()) return;
-          // The imported document is activated as an untitled one; its load
-          // ends the loading view.
-          if (fetched.kind === 'imported') {
-            openImportedDocument(path, fetched.markdown);
-            return;
-          }
           useAppStore.getState().setFileEncoding(path, fetched.encoding);
           setEncodingStatus(fetched.encoding);
           recordRead(path, fetched.lossy);

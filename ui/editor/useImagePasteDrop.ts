@@ -1,5 +1,4 @@
 import { useEffect } from 'react';
-import { translateNow } from '../i18n';
 import { errorText } from '../lib/errorText';
 import { invoke } from '../lib/invoke';
 import { useToastStore } from '../shell/toastStore';
@@ -12,6 +11,11 @@ export function insertEditorText(text: string): void {
   window.dispatchEvent(new CustomEvent('editor:insert-text', { detail: { text } }));
 }
 
+// The toasts' texts are the same in both interface languages; a failure
+// always carries its reason.
+export const imageSavedText = (fileName: string): string => `Image saved: ${fileName}`;
+export const imageSaveFailedText = (reason: string): string => `Failed to save image: ${reason}`;
+
 // Saves the file in the ".assets" folder of the current folder and answers
 // the path written, or null after showing why not.
 async function saveImageFile(file: File, currentDir: string): Promise<string | null> {
@@ -21,7 +25,7 @@ async function saveImageFile(file: File, currentDir: string): Promise<string | n
     return await invoke<string>('save_image', { path, data });
   } catch (reason) {
     console.error('Failed to save image:', reason);
-    useToastStore.getState().showToast('error', `${translateNow('imageSaveFailed')}: ${errorText(reason, String(reason))}`, 4000);
+    useToastStore.getState().showToast('error', imageSaveFailedText(errorText(reason, String(reason))), 4000);
     return null;
   }
 }
@@ -44,7 +48,7 @@ async function linkImage(file: File, target: ImageTarget): Promise<boolean> {
   if (saved === null) return false;
   insertEditorText(`![${originalName(file.name)}](${imageLink(saved, target.documentPath, target.imagePathMode)})`);
   const fileName = saved.slice(Math.max(saved.lastIndexOf('/'), saved.lastIndexOf('\\')) + 1);
-  useToastStore.getState().showToast('success', translateNow('imageSaved', { name: fileName }), 2000);
+  useToastStore.getState().showToast('success', imageSavedText(fileName), 2000);
   return true;
 }
 

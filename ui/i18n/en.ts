@@ -67,6 +67,7 @@ export const en: Record<TextKey, string> = {
   fileRemovedOnDisk: '"{name}" was deleted or moved by another program. Save your version again?',
   lossyTextSave: 'Some bytes of "{name}" could not be decoded and are shown as �. Saving replaces them with � for good, and what they held cannot be recovered. Save anyway?',
   saveFailedWithReason: 'Could not save "{name}": {error}',
+  docxNotConverted: 'Word documents (.docx) are not converted; the file is left unchanged',
   documentUnreadable: 'This document cannot be opened',
   loadingDocumentRest: 'Loading the rest of the document; editing starts once it is in...',
 
@@ -342,7 +343,5 @@ export const en: Record<TextKey, string> = {
   noRecentFiles: 'No recent files',
   blockTooLargeForWysiwyg:
     'This document has a block of {size} characters, too large for the WYSIWYG editor to show without holding up the window, so it is open in source mode',
-  imageSaved: 'Image saved: {name}',
-  imageSaveFailed: 'Failed to save image',
   startEditing: 'Start Editing',
 };

@@ -66,6 +66,7 @@ export const zh = {
   fileRemovedOnDisk: '“{name}”已被其他程序删除或移走。要按你的版本重新保存吗？',
   lossyTextSave: '“{name}”读取时有无法解码的字节，显示为 �。保存会用 � 永久替换这些字节，原来的内容将无法恢复。仍要保存吗？',
   saveFailedWithReason: '无法保存“{name}”：{error}',
+  docxNotConverted: 'Word 文档（.docx）不会被转换，文件保持原样',
   documentUnreadable: '无法打开此文档',
   loadingDocumentRest: '正在载入文档的其余部分，载入完成后即可编辑...',
 
@@ -340,8 +341,6 @@ export const zh = {
   openFolderButton: '打开文件夹',
   noRecentFiles: '没有最近打开的文件',
   blockTooLargeForWysiwyg: '此文档中有一个长达 {size} 个字符的块，所见即所得编辑器无法在不卡住窗口的情况下显示，因此已在源码模式中打开',
-  imageSaved: '图片已保存：{name}',
-  imageSaveFailed: '图片保存失败',
   startEditing: '开始编辑',
 };
 

@@ -8,10 +8,12 @@
 
 namespace norvane::article::dom {
 
-// The greatest number of elements open at once, counted in one pass over the
-// tags. Void elements, elements whose end tag may be left out (p, li, td and
-// the like) and the content of comments and raw-text elements do not count.
-// Stops counting once `limit` is passed and returns a value above it.
+// The greatest number of elements below the body that the HTML Standard's
+// tree builder keeps open at once, found in one pass over the tags without
+// building the tree: void elements and self-closing SVG and MathML elements
+// open nothing, implied end tags close what the builder closes, and
+// formatting elements reopen where the builder reopens them. Stops once
+// `limit` is passed and returns a value above it.
 size_t nesting_depth(std::string_view html, size_t limit);
 
 }  // namespace norvane::article::dom

@@ -228,19 +228,14 @@ bool met_in_head(const std::string& source, const GumboNode* element,
   return head != nullptr && !head_closed_before(head);
 }
 
-// A first guess at the noscript start tags and their modes from the bytes
-// alone, so that most pages parse once: tags inside comments and raw text
-// are passed over, and a noscript counts as met in the head until a tag
-// that only the body takes (or "</head>") has been seen. The parse checks
-// every guess; a wrong one costs another round.
-std::map<size_t, NoscriptTag> guess_noscripts(std::string_view source) {
-  static constexpr std::string_view kHeadTags[] = {"html", "head", "title", "meta", "link", "style",
-                                                    "script", "base", "noscript", "template",
-                                                    "noframes", "basefont", "bgsound", "!doctype"};
-  static constexpr std::string_view kRawText[] = {"script", "style", "textarea", "title", "xmp",
-                                                   "iframe", "noembed", "noframes", "plaintext"};
-  std::map<size_t, NoscriptTag> guesses;
-  bool in_head = true;
+constexpr std::string_view kRawTextNames[] = {"script", "style", "textarea", "title", "xmp",
+                                              "iframe", "noembed", "noframes", "plaintext"};
+
+// Calls `visit(name, start, tag_length, closing)` for every tag of the
+// source outside comments and raw text, names in ASCII lower case. The
+// content of a noscript counts as raw text, as it does with scripting on.
+template <typename Visit>
+void for_each_tag(std::string_view source, Visit&& visit) {
   size_t at = 0;
   while ((at = source.find('<', at)) != std::string_view::npos) {
     if (source.compare(at, 4, "<!--") == 0) {
@@ -273,22 +268,15 @@ std::map<size_t, NoscriptTag> guess_noscripts(std::string_view source) {
       }
     }
     if (end == source.size()) break;
-    size_t tag_length = end + 1 - at;
+    size_t start = at;
     at = end + 1;
-    if (closing) {
-      if (name == "head" || name == "body") in_head = false;
-      continue;
-    }
+    visit(name, start, at - start, closing);
+    if (closing) continue;
     if (name == kNoscript) {
-      guesses[at - tag_length] = {at - tag_length, tag_length, in_head};
       size_t raw_end = raw_text_end(source, at);
       at = raw_end == std::string_view::npos ? source.size() : raw_end;
-      continue;
-    }
-    if (std::find(std::begin(kHeadTags), std::end(kHeadTags), name) == std::end(kHeadTags)) {
-      in_head = false;
-    }
-    if (std::find(std::begin(kRawText), std::end(kRawText), name) != std::end(kRawText)) {
+    } else if (std::find(std::begin(kRawTextNames), std::end(kRawTextNames), name) !=
+               std::end(kRawTextNames)) {
       for (size_t close = source.find("</", at); ; close = source.find("</", close + 2)) {
         if (close == std::string_view::npos) {
           at = source.size();
@@ -301,13 +289,64 @@ std::map<size_t, NoscriptTag> guess_noscripts(std::string_view source) {
       }
     }
   }
+}
+
+// A first guess at the noscript start tags and their modes from the bytes
+// alone, so that most pages parse once: a noscript counts as met in the
+// head until a tag that only the body takes (or "</head>") has been seen.
+// The parse checks every guess; a wrong one costs another round.
+std::map<size_t, NoscriptTag> guess_noscripts(std::string_view source) {
+  static constexpr std::string_view kHeadTags[] = {"html", "head", "title", "meta", "link", "style",
+                                                    "script", "base", "noscript", "template",
+                                                    "noframes", "basefont", "bgsound", "!doctype"};
+  std::map<size_t, NoscriptTag> guesses;
+  bool in_head = true;
+  for_each_tag(source, [&](const std::string& name, size_t start, size_t tag_length, bool closing) {
+    if (closing) {
+      if (name == "head" || name == "body") in_head = false;
+    } else if (name == kNoscript) {
+      guesses[start] = {start, tag_length, in_head};
+    } else if (std::find(std::begin(kHeadTags), std::end(kHeadTags), name) == std::end(kHeadTags)) {
+      in_head = false;
+    }
+  });
   return guesses;
+}
+
+// ---- elements gumbo treats otherwise than the standard ----
+//
+// gumbo predates search and dialog, which close an open p like every other
+// block, and still knows isindex and menuitem, which the standard now parses
+// as ordinary elements. Their tags are renamed in the source to a stand-in
+// of the same length that gumbo parses the standard's way (hgroup is a
+// block of the same kind; the others are names gumbo does not know), and
+// the elements get their own names back when converted.
+
+struct StandIn {
+  std::string_view name;
+  std::string_view stand_in;
+};
+constexpr StandIn kStandIns[] = {
+    {"search", "hgroup"}, {"dialog", "hgroup"}, {"isindex", "x-isidx"}, {"menuitem", "x-menuit"}};
+
+// Renames the tags in place; returns the original names by start offset.
+std::map<size_t, std::string_view> rename_to_stand_ins(std::string& source) {
+  std::map<size_t, std::string_view> renamed;
+  for_each_tag(source, [&](const std::string& name, size_t start, size_t, bool closing) {
+    for (const StandIn& entry : kStandIns) {
+      if (name != entry.name) continue;
+      source.replace(start + (closing ? 2 : 1), entry.stand_in.size(), entry.stand_in);
+      if (!closing) renamed[start] = entry.name;
+    }
+  });
+  return renamed;
 }
 
 struct Parsed {
   std::unique_ptr<Parse> parse;
   std::string source;
   std::vector<size_t> noscripts;  // start offsets of the rewritten tags
+  std::map<size_t, std::string_view> stand_ins;  // original names by start offset
   bool protected_characters = false;
 };
 
@@ -476,8 +515,13 @@ class Converter {
         target = to->template_content;
       }
       const GumboNode* form = nullptr;
+      std::vector<size_t> rules = dropped_rules(from);
+      auto next_rule = rules.begin();
       for (unsigned i = 0; i < children.length; ++i) {
         const auto* child = static_cast<const GumboNode*>(children.data[i]);
+        for (size_t start = source_start(child); next_rule != rules.end() && *next_rule < start; ++next_rule) {
+          append_child(target, document_.create_element(Namespace::html, "hr"));
+        }
         if (form != nullptr && is_text(child)) {
           if (auto parts = split_at_form_end(child)) {
             trailing_[form] += parts->first;
@@ -489,12 +533,58 @@ class Converter {
         form = is_form(child) ? child : nullptr;
         if (Node* element = add_child(target, child)) pending.emplace_back(child, element);
       }
+      for (; next_rule != rules.end(); ++next_rule) {
+        append_child(target, document_.create_element(Namespace::html, "hr"));
+      }
       if (auto it = trailing_.find(from); it != trailing_.end()) add_text(target, it->second);
     }
     add_doctype();
   }
 
  private:
+  // Where a child starts in the source; children the parser implied start
+  // nowhere and take no rule before them.
+  size_t source_start(const GumboNode* node) const {
+    const GumboStringPiece& piece =
+        is_gumbo_element(node) ? node->v.element.original_tag : node->v.text.original_text;
+    return piece.data == nullptr ? 0 : offset_in(parsed_.source, piece);
+  }
+
+  // Where the source goes on after a node closed without its end tag: the
+  // start of the next node after it that has a place in the source.
+  size_t source_after(const GumboNode* node) const {
+    for (; node->parent != nullptr; node = node->parent) {
+      const GumboVector& siblings = children_of(node->parent);
+      for (unsigned i = node->index_within_parent + 1; i < siblings.length; ++i) {
+        size_t start = source_start(static_cast<const GumboNode*>(siblings.data[i]));
+        if (start != 0) return start;
+      }
+    }
+    return parsed_.source.size();
+  }
+
+  // gumbo drops an hr inside a select, which the standard keeps as a child
+  // of the select (closing an open option or optgroup first): the offsets of
+  // the hr start tags inside a select.
+  std::vector<size_t> dropped_rules(const GumboNode* node) const {
+    std::vector<size_t> rules;
+    if (node->type != GUMBO_NODE_ELEMENT || node->v.element.tag != GUMBO_TAG_SELECT ||
+        node->v.element.tag_namespace != GUMBO_NAMESPACE_HTML) {
+      return rules;
+    }
+    const GumboElement& select = node->v.element;
+    if (select.original_tag.data == nullptr) return rules;
+    size_t start = offset_in(parsed_.source, select.original_tag) + select.original_tag.length;
+    size_t end = select.original_end_tag.data != nullptr && select.original_end_tag.length > 0
+                     ? offset_in(parsed_.source, select.original_end_tag)
+                     : source_after(node);
+    std::string_view inside = std::string_view(parsed_.source).substr(start, end - start);
+    for_each_tag(inside, [&](const std::string& name, size_t at, size_t, bool closing) {
+      if (name == "hr" && !closing) rules.push_back(start + at);
+    });
+    return rules;
+  }
+
   static bool is_text(const GumboNode* node) {
     return node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE ||
            node->type == GUMBO_NODE_CDATA;
@@ -589,6 +679,10 @@ class Converter {
                            offset_in(parsed_.source, element.original_tag))) {
       name = kNoscript;
     }
+    if (element.original_tag.data != nullptr) {
+      auto stand_in = parsed_.stand_ins.find(offset_in(parsed_.source, element.original_tag));
+      if (stand_in != parsed_.stand_ins.end()) name = stand_in->second;
+    }
     Node* node = document_.create_element(namespace_of(element.tag_namespace), std::move(name));
     node->attributes.reserve(element.attributes.length);
     for (unsigned i = 0; i < element.attributes.length; ++i) {
@@ -632,8 +726,10 @@ std::unique_ptr<Document> parse_html(std::string_view bytes) {
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
   std::string source = utf8::is_valid(bytes) ? std::string(bytes) : utf8::to_lossy(bytes);
   bool protected_characters = protect_characters(source);
+  std::map<size_t, std::string_view> stand_ins = rename_to_stand_ins(source);
   Parsed parsed = parse_with_scripting(std::move(source));
   parsed.protected_characters = protected_characters;
+  parsed.stand_ins = std::move(stand_ins);
   auto document = std::make_unique<Document>();
   Converter(parsed, *document).run();
   return document;
