@@ -36,6 +36,9 @@ Result<LineMatcher, SearchError> matcher_for(const ReplaceRequest& request, Repl
 
 }  // namespace
 
+// The files are gathered before any is written: a write puts a new file in
+// the old one's place, so a path reached later would no longer lead to the
+// same device and inode.
 Result<ReplaceOutcome, SearchError> replace_in_folder(const ReplaceRequest& request, const std::optional<std::string>& root,
                                                       ReplaceStep step) {
   ReplaceOutcome outcome;
@@ -45,11 +48,15 @@ Result<ReplaceOutcome, SearchError> replace_in_folder(const ReplaceRequest& requ
   auto walk = FolderWalk::start(root.value_or(kDefaultRoot));
   if (!walk) return outcome;
   std::set<std::pair<dev_t, ino_t>> seen;
+  std::vector<FoundFile> files;
   std::string buffer;
   std::pair<dev_t, ino_t> identity;
   while (auto file = walk->next()) {
     if (!read_found_file(*file, buffer, &identity) || !seen.insert(identity).second) continue;
-    replace_text_of(file->path, buffer, matcher.value(), request, step, outcome);
+    if (utf8::is_valid(buffer) && matcher.value().match(buffer).count > 0) files.push_back(std::move(*file));
+  }
+  for (const auto& file : files) {
+    if (read_found_file(file, buffer)) replace_text_of(file.path, buffer, matcher.value(), request, step, outcome);
   }
   return outcome;
 }

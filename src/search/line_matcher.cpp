@@ -31,8 +31,6 @@ size_t after_char(std::string_view line, size_t pos) {
   return pos + std::max<size_t>(utf8::sequence_length(line, pos), 1);
 }
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
 bool is_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
          c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
@@ -159,9 +157,7 @@ int LineMatcher::group_number(std::string_view name) const {
   return found == named.end() ? -1 : found->second;
 }
 
-size_t byte_order_mark_length(std::string_view text) { return text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0; }
-
-Lines::Lines(std::string_view text) : text_(text), pos_(byte_order_mark_length(text)) {}
+Lines::Lines(std::string_view text) : text_(text), pos_(0) {}
 
 bool Lines::next(LineSpan& line) {
   if (pos_ >= text_.size()) return false;
@@ -193,8 +189,8 @@ LineMatches LineMatcher::match_whole_text(std::string_view text) const {
   LineMatches matches;
   const re2::StringPiece whole(text.data(), text.size());
   uint32_t number = 0;
-  size_t line_start = byte_order_mark_length(text);  // a line start at or before `pos`
-  for (size_t pos = line_start; pos < text.size();) {
+  size_t line_start = 0;  // a line start at or before `pos`
+  for (size_t pos = 0; pos < text.size();) {
     re2::StringPiece hit;
     if (!engine_->Match(whole, pos, text.size(), RE2::UNANCHORED, &hit, 1)) break;
     const size_t hit_start = static_cast<size_t>(hit.data() - text.data());

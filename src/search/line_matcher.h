@@ -2,7 +2,8 @@
 // Finds a query in the lines of a text, the one definition of a match for
 // the folder search and its replace: a line ends at "\n" (with a "\r" just
 // before it), a match never reaches into a line end, and "^" and "$" are a
-// line's start and end. A UTF-8 byte-order mark is not part of the first line.
+// line's start and end. A byte-order mark at the start is part of the first
+// line, as the search has always read it.
 
 #include <cstdint>
 #include <memory>
@@ -82,7 +83,7 @@ class LineMatcher {
 
 // The lines of a text, one after the other: `start` and `end` without the
 // line end, `next` where the following line starts. Text after the last "\n"
-// is a line when it is not empty; a leading byte-order mark belongs to no line.
+// is a line when it is not empty.
 struct LineSpan {
   size_t start;
   size_t end;
@@ -99,9 +100,6 @@ class Lines {
   std::string_view text_;
   size_t pos_;
 };
-
-// The length of a UTF-8 byte-order mark at the text's start, or 0.
-size_t byte_order_mark_length(std::string_view text);
 
 // The text without Unicode White_Space at either end.
 std::string_view trim_white_space(std::string_view text);

@@ -43,7 +43,7 @@ const std::vector<Row> kRows = {
     {"trailing blanks CRLF", "# T\r\nab  \r\ncd\r\n", "\\s+$", kRegex, "", "# T\r\nab\r\ncd\r\n"},
     {"last line without end", "a\nb", "b$", kRegex, "c", "a\nc"},
     {"groups", "ann@host\r\n", "(\\w+)@(?P<h>\\w+)", kRegex, "$<h> for $1 ($$)", "host for ann ($)\r\n"},
-    {"byte-order mark kept", "\xEF\xBB\xBF# T\n", "^# ", kRegex, "## ", "\xEF\xBB\xBF## T\n"},
+    {"byte-order mark kept", "\xEF\xBB\xBF# T\r\n", "T$", kRegex, "U", "\xEF\xBB\xBF# U\r\n"},
     {"literal folds case", "A.B axb\r\na.b\r\n", "a.b", kLiteral, "[$&]", "[A.B] axb\r\n[a.b]\r\n"},
     {"literal folds sigma", "ΣΑΣ σας\n", "σας", kLiteral, "x", "x x\n"},
     {"literal case sensitive", "Foo foo\n", "Foo", kCaseSensitive, "Bar", "Bar foo\n"},
@@ -147,7 +147,7 @@ TEST(FolderReplace, ReplacesInEveryMatchingFileBeyondTheSearchLimits) {
   EXPECT_EQ(done.value().files, count);
   for (size_t i = 0; i < count; ++i) ASSERT_EQ(read_bytes(dir / ("k" + std::to_string(i) + ".md")), "KIWI2 and KIWI2\n");
   EXPECT_EQ(read_bytes(dir / "node_modules/skip.md"), "kiwi\n");
-  EXPECT_TRUE(search_folder("kiwi", dir.path().string(), kLiteral).value().empty());
+  EXPECT_TRUE(search_folder("kiwi", dir.path().string(), kCaseSensitive).value().empty());
 }
 
 TEST(ReplaceCommands, CountReplaceAndChangeAnEditorText) {
