@@ -18,6 +18,7 @@
 #include "commands/fs/workspace/drives.h"
 #include "commands/fs/workspace/listing.h"
 #include "commands/fs/workspace/user_folders.h"
+#include "commands/search/replace_commands.h"
 #include "commands/search/search_commands.h"
 #include "commands/webclip/clip_commands.h"
 #include "commands/webclip/clip_notes.h"
@@ -135,6 +136,9 @@ const std::unordered_map<std::string_view, Handler>& commands() {
       {"open_file", now<exporting::open_file>(Text{"path"})},
       {"rebuild_index", later<search::rebuild_index>(Text{"rootPath"}, States{})},
       {"search_files", later<search::search_files>(Search{"search"}, States{})},
+      {"plan_replace", later<search::plan_replace>(Search{"search"}, Text{"replacement"}, OptionalText{"path"}, States{})},
+      {"replace_in_files", later<search::replace_in_files>(Search{"search"}, Text{"replacement"}, OptionalText{"path"}, States{})},
+      {"replace_in_text", later<search::replace_in_editor_text>(Search{"search"}, Text{"replacement"}, Text{"text"})},
       {"read_file_binary", later<fs::read_file_binary>(Text{"path"})},
       {"read_epub_info", later<fs::read_epub_info>(Text{"path"})},
       {"read_epub_chapters", later<read_epub_chapters>(Text{"path"})},

@@ -50,6 +50,27 @@ std::string join_path(const std::string& folder, const char* name) {
   return path;
 }
 
+bool read_found_file(const FoundFile& file, std::string& buffer, std::pair<dev_t, ino_t>* identity) {
+  const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (file.through_link ? 0 : O_NOFOLLOW);
+  const int fd = ::open(file.path.c_str(), flags);
+  if (fd < 0) return false;
+  struct stat info;
+  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  size_t size = 0;
+  if (ok) buffer.resize(static_cast<size_t>(info.st_size) + 1);
+  while (ok) {
+    if (size == buffer.size()) buffer.resize(buffer.size() * 2);
+    const ssize_t got = ::read(fd, buffer.data() + size, buffer.size() - size);
+    if (got < 0) ok = false;
+    else if (got == 0) break;
+    else size += static_cast<size_t>(got);
+  }
+  ::close(fd);
+  buffer.resize(size);
+  if (ok && identity) *identity = {info.st_dev, info.st_ino};
+  return ok;
+}
+
 bool searched_extension(std::string_view name) {
   const size_t dot = extension_dot(name);
   if (dot == std::string_view::npos) return false;

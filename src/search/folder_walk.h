@@ -49,6 +49,11 @@ class FolderWalk {
   std::set<std::pair<dev_t, ino_t>> visited_;
 };
 
+// Reads a found file whole into `buffer`; false for anything but a regular
+// file or a failed read. A link is opened only when the walk chose to follow
+// it. `identity`, when given, receives the file's device and inode.
+bool read_found_file(const FoundFile& file, std::string& buffer, std::pair<dev_t, ino_t>* identity = nullptr);
+
 // The folder's path followed by the entry's name: "/" between them unless the
 // folder's path ends in one.
 std::string join_path(const std::string& folder, const char* name);

@@ -12,15 +12,23 @@ namespace {
 // A character that can be part of a word: letters, marks, digits and "_".
 constexpr std::string_view kWordChar = "\\p{L}\\p{M}\\p{N}_";
 
-std::string whole_word_pattern(std::string_view inner) {
-  std::string pattern = "(?:^|[^";
-  pattern += kWordChar;
-  pattern += "])(?:";
-  pattern += inner;
-  pattern += ")(?:[^";
-  pattern += kWordChar;
-  pattern += "]|$)";
-  return pattern;
+// Whether the character that starts at `pos` is a word character.
+bool word_char_at(std::string_view line, size_t pos) {
+  static const RE2 word_char(std::string("[") + std::string(kWordChar) + "]");
+  const size_t length = std::max<size_t>(utf8::sequence_length(line, pos), 1);
+  return RE2::FullMatch(line.substr(pos, length), word_char);
+}
+
+// Whether the character that ends at `pos` is a word character.
+bool word_char_before(std::string_view line, size_t pos) {
+  size_t lead = pos - 1;
+  while (lead > 0 && (static_cast<uint8_t>(line[lead]) & 0xC0) == 0x80) --lead;
+  return word_char_at(line, lead);
+}
+
+// The position just after the character that starts at `pos`.
+size_t after_char(std::string_view line, size_t pos) {
+  return pos + std::max<size_t>(utf8::sequence_length(line, pos), 1);
 }
 
 bool is_white_space(char32_t c) {
@@ -93,40 +101,83 @@ Result<LineMatcher, SearchError> LineMatcher::build(std::string_view query, Matc
   RE2::Options options;
   options.set_log_errors(false);
   options.set_case_sensitive(modes.case_sensitive);
-  std::string pattern(query);
-  const bool literal = !modes.regex && !modes.whole_word;
-  if (literal) {
-    options.set_literal(true);
-  } else {
-    const std::string inner = modes.regex ? pattern : RE2::QuoteMeta(query);
-    pattern = modes.whole_word ? whole_word_pattern(inner) : inner;
-  }
-  auto engine = std::make_unique<RE2>(pattern, options);
+  options.set_literal(!modes.regex);
+  auto engine = std::make_unique<RE2>(std::string(query), options);
   if (!engine->ok()) return fail(SearchError{SearchError::Regex{engine->error()}});
-  return LineMatcher(std::move(engine), literal);
+  return LineMatcher(std::move(engine), !modes.regex, modes.whole_word);
 }
 
-LineMatcher::LineMatcher(std::unique_ptr<re2::RE2> engine, bool whole_text)
-    : engine_(std::move(engine)), whole_text_(whole_text) {}
+LineMatcher::LineMatcher(std::unique_ptr<re2::RE2> engine, bool literal, bool whole_word)
+    : engine_(std::move(engine)), literal_(literal), whole_word_(whole_word) {}
 LineMatcher::LineMatcher(LineMatcher&&) noexcept = default;
 LineMatcher& LineMatcher::operator=(LineMatcher&&) noexcept = default;
 LineMatcher::~LineMatcher() = default;
 
 LineMatches LineMatcher::match(std::string_view text) const {
-  return whole_text_ ? match_whole_text(text) : match_lines(text);
+  return literal_ && !whole_word_ ? match_whole_text(text) : match_lines(text);
+}
+
+bool LineMatcher::next_in_line(std::string_view line, size_t from, std::vector<std::string_view>& groups) const {
+  groups.resize(static_cast<size_t>(engine_->NumberOfCapturingGroups()) + 1);
+  std::vector<re2::StringPiece> found(groups.size());
+  while (from <= line.size()) {
+    if (!engine_->Match(line, from, line.size(), RE2::UNANCHORED, found.data(), static_cast<int>(found.size()))) return false;
+    const size_t start = static_cast<size_t>(found[0].data() - line.data());
+    const size_t end = start + found[0].size();
+    const bool bounded = !whole_word_ || ((start == 0 || !word_char_before(line, start)) &&
+                                          (end == line.size() || !word_char_at(line, end)));
+    if (bounded) {
+      for (size_t i = 0; i < found.size(); ++i) groups[i] = std::string_view(found[i].data(), found[i].size());
+      return true;
+    }
+    if (start == line.size()) return false;
+    from = after_char(line, start);
+  }
+  return false;
+}
+
+bool LineMatcher::matches_empty_text() const {
+  if (RE2::FullMatch("", *engine_)) return true;
+  // Empty text is matched only by assertions around it (line start and end,
+  // word boundaries), which these lines hold every kind of.
+  std::vector<std::string_view> groups;
+  for (const std::string_view probe : {"a", "aa", "a a", "  "}) {
+    for (size_t from = 0; from <= probe.size(); ++from) {
+      if (next_in_line(probe, from, groups) && groups[0].empty()) return true;
+    }
+  }
+  return false;
+}
+
+int LineMatcher::group_count() const { return engine_->NumberOfCapturingGroups(); }
+
+int LineMatcher::group_number(std::string_view name) const {
+  const auto& named = engine_->NamedCapturingGroups();
+  const auto found = named.find(std::string(name));
+  return found == named.end() ? -1 : found->second;
+}
+
+Lines::Lines(std::string_view text) : text_(text), pos_(0) {}
+
+bool Lines::next(LineSpan& line) {
+  if (pos_ >= text_.size()) return false;
+  const auto [end, next] = line_end(text_, pos_);
+  line = {pos_, end, next};
+  pos_ = next;
+  return true;
 }
 
 // Patterns may hold anchors and classes that would read a line end as part
 // of the text, so each line is searched on its own.
 LineMatches LineMatcher::match_lines(std::string_view text) const {
   LineMatches matches;
+  std::vector<std::string_view> groups;
   uint32_t number = 0;
-  for (size_t start = 0; start < text.size();) {
-    const auto [end, next] = line_end(text, start);
+  Lines lines(text);
+  for (LineSpan span; lines.next(span);) {
     ++number;
-    const std::string_view line = text.substr(start, end - start);
-    if (RE2::PartialMatch(line, *engine_)) count_line(matches, line, number);
-    start = next;
+    const std::string_view line = text.substr(span.start, span.end - span.start);
+    if (next_in_line(line, 0, groups)) count_line(matches, line, number);
   }
   return matches;
 }

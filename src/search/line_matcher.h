@@ -1,12 +1,15 @@
 #pragma once
-// Finds the lines of a text that hold a query, as the folder search counts
-// them: a line ends at "\n" (with a "\r" just before it), and a line counts
-// once however often the query occurs in it.
+// Finds a query in the lines of a text, the one definition of a match for
+// the folder search and its replace: a line ends at "\n" (with a "\r" just
+// before it), a match never reaches into a line end, and "^" and "$" are a
+// line's start and end. A byte-order mark at the start is part of the first
+// line, as the search has always read it.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lib/result.h"
 #include "search/search_error.h"
@@ -46,11 +49,25 @@ class LineMatcher {
   LineMatcher& operator=(LineMatcher&&) noexcept;
   ~LineMatcher();
 
+  // The lines that hold a match; a line counts once however many it holds.
   // Safe to call from several threads at once.
   LineMatches match(std::string_view text) const;
 
+  // The first match in `line` that starts at or after `from`: groups[0] is
+  // the match, then the pattern's groups (a group that took no part has no
+  // data). False when there is none. `line` holds no line end.
+  bool next_in_line(std::string_view line, size_t from, std::vector<std::string_view>& groups) const;
+
+  // Whether the pattern matches empty text anywhere in a line: such a
+  // pattern would insert its replacement between characters.
+  bool matches_empty_text() const;
+
+  // The pattern's named groups, for a replacement's "$<name>".
+  int group_number(std::string_view name) const;
+  int group_count() const;
+
  private:
-  LineMatcher(std::unique_ptr<re2::RE2> engine, bool whole_text);
+  LineMatcher(std::unique_ptr<re2::RE2> engine, bool literal, bool whole_word);
   LineMatches match_lines(std::string_view text) const;
   LineMatches match_whole_text(std::string_view text) const;
 
@@ -58,7 +75,30 @@ class LineMatcher {
   // A literal cannot reach across a line end except through the line end
   // itself, so the whole text is searched at once and each hit is checked
   // against its line.
-  bool whole_text_;
+  bool literal_;
+  // A match may not touch a word character on either side; the engine finds
+  // the query alone and each hit's neighbours are checked.
+  bool whole_word_;
+};
+
+// The lines of a text, one after the other: `start` and `end` without the
+// line end, `next` where the following line starts. Text after the last "\n"
+// is a line when it is not empty.
+struct LineSpan {
+  size_t start;
+  size_t end;
+  size_t next;
+};
+
+class Lines {
+ public:
+  explicit Lines(std::string_view text);
+  // The next line, or false at the end of the text.
+  bool next(LineSpan& line);
+
+ private:
+  std::string_view text_;
+  size_t pos_;
 };
 
 // The text without Unicode White_Space at either end.

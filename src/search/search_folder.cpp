@@ -19,30 +19,8 @@ namespace {
 // Reading and matching are spread over this many threads at most.
 constexpr unsigned kMaxThreads = 8;
 
-// Reads a whole regular file into `buffer`; false for anything else or a
-// failed read. A link to a file is opened only when the walk chose to follow it.
-bool read_regular_file(const FoundFile& file, std::string& buffer) {
-  const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (file.through_link ? 0 : O_NOFOLLOW);
-  const int fd = ::open(file.path.c_str(), flags);
-  if (fd < 0) return false;
-  struct stat info;
-  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  size_t size = 0;
-  if (ok) buffer.resize(static_cast<size_t>(info.st_size) + 1);
-  while (ok) {
-    if (size == buffer.size()) buffer.resize(buffer.size() * 2);
-    const ssize_t got = ::read(fd, buffer.data() + size, buffer.size() - size);
-    if (got < 0) ok = false;
-    else if (got == 0) break;
-    else size += static_cast<size_t>(got);
-  }
-  ::close(fd);
-  buffer.resize(size);
-  return ok;
-}
-
 std::optional<SearchResult> examine(const FoundFile& file, const LineMatcher& matcher, std::string& buffer) {
-  if (!read_regular_file(file, buffer) || !utf8::is_valid(buffer)) return std::nullopt;
+  if (!read_found_file(file, buffer) || !utf8::is_valid(buffer)) return std::nullopt;
   const auto matches = matcher.match(buffer);
   if (matches.count == 0) return std::nullopt;
   return SearchResult{utf8::to_lossy(file.path), file.title, snippet_of(matches.kept_number, matches.kept_text),
@@ -116,7 +94,7 @@ std::string snippet_of(uint32_t number, std::string_view line) {
 }
 
 Result<std::vector<SearchResult>, SearchError> search_folder(std::string_view query, const std::optional<std::string>& root,
-                                                            MatchModes modes) {
+                                                            MatchModes modes, bool* partial) {
   auto matcher = LineMatcher::build(query, modes);
   if (!matcher) return fail(matcher.error());
   auto walk = FolderWalk::start(root.value_or(kDefaultRoot));
@@ -130,6 +108,7 @@ Result<std::vector<SearchResult>, SearchError> search_folder(std::string_view qu
   }
   auto results = search.take_results();
   std::stable_sort(results.begin(), results.end(), [](const auto& a, const auto& b) { return a.score > b.score; });
+  if (partial) *partial = results.size() > kAnsweredLimit;
   if (results.size() > kAnsweredLimit) results.resize(kAnsweredLimit);
   return results;
 }

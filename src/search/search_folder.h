@@ -27,9 +27,10 @@ inline constexpr const char* kDefaultRoot = ".";
 // Equal scores keep the order in which the walk found their files. Files
 // are read and matched on several threads, but the answer is the one a walk
 // reading one file after the other gives. A root that cannot be examined,
-// or is no folder, answers an empty list.
+// or is no folder, answers an empty list. `partial`, when given, tells
+// whether more files matched than were answered.
 Result<std::vector<SearchResult>, SearchError> search_folder(std::string_view query, const std::optional<std::string>& root,
-                                                            MatchModes modes = {});
+                                                            MatchModes modes = {}, bool* partial = nullptr);
 
 // "L{number}: {line}", the line cut on a character boundary to at most
 // 200 bytes and then followed by "...".

@@ -4,19 +4,25 @@
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { after, before, describe } from 'node:test';
-import { until } from 'selenium-webdriver';
-import { startDriver, stopDriver } from './harness.mjs';
-import { pollFor, pressCtrl, shownText, tabs, windowForSuite, wysiwygEditor } from './editing.mjs';
+import { By, until } from 'selenium-webdriver';
+import { answerQuestion, startDriver, stopDriver } from './harness.mjs';
+import { elementSoon, pollFor, pressCtrl, shownText, tabs, typeAtEnd, windowForSuite, wysiwygEditor } from './editing.mjs';
 import { activityItem, byTestId } from './page.mjs';
 
 before(startDriver);
 after(stopDriver);
+
+// More files hold "kiwi" than the result list shows.
+const kiwiFiles = 60;
+const kiwiText = (index) => `# Kiwi ${index}\r\n\r\nkiwi and kiwi\r\n`;
 
 const home = {
   'alpha.md': '# Alpha\n\nThe quick fox.\n\nAnother Fox line.\n',
   'beta.md': '# Beta\n\nNo animals here.\n',
   'deep/gamma.txt': 'A fox <b>in</b> a folder\n',
   'deep/node_modules/skipped.md': 'fox\n',
+  'undo.md': '# Undo\n\nomicron line\n',
+  ...Object.fromEntries(Array.from({ length: kiwiFiles }, (_, index) => [`fruit/kiwi${index}.md`, kiwiText(index)])),
 };
 
 // The shown results as [title, snippet] pairs, top to bottom.
@@ -52,6 +58,7 @@ describe('folder search', () => {
     await (await app.session.findElement(byTestId('search-toggle-replace'))).click();
     await (await app.session.findElement(byTestId('replace-input'))).sendKeys('wolf');
     await (await app.session.findElement(byTestId('replace-all'))).click();
+    await answerQuestion('alt+r');
     await pollFor(() => readFile(inHome('deep/gamma.txt'), 'utf8'), (text) => text === 'A wolf <b>in</b> a folder\n', 'gamma.txt rewritten');
     assert.equal(await readFile(inHome('alpha.md'), 'utf8'), '# Alpha\n\nThe quick wolf.\n\nAnother wolf line.\n');
     assert.equal(await readFile(inHome('deep/node_modules/skipped.md'), 'utf8'), 'fox\n');
@@ -63,5 +70,70 @@ describe('folder search', () => {
     await pressCtrl(app, 's');
     await pollFor(() => app.script('return document.getElementById("save-status")?.textContent ?? ""'), (text) => text.includes('保存'), 'saved');
     assert.equal(await readFile(inHome('alpha.md'), 'utf8'), '# Alpha\n\nThe quick wolf.\n\nAnother wolf line.\n');
+  });
+
+
+  // Types `text` into an input of the panel in place of what it held.
+  async function fill(app, testId, text) {
+    const input = await elementSoon(app, byTestId(testId), testId);
+    await input.clear();
+    await input.sendKeys(text);
+  }
+
+  const kiwiTexts = () => Promise.all(Array.from({ length: kiwiFiles }, (_, index) => readFile(inHome(`fruit/kiwi${index}.md`), 'utf8')));
+  const toastText = (app) => app.script('return document.querySelector(\'[role="status"], [data-testid="toast"]\')?.textContent ?? ""');
+
+  pictured('Replace All asks first and then changes every matching file, listed or not', async () => {
+    const { app } = shared;
+    await fill(app, 'search-input', 'kiwi');
+    await pollFor(() => results(app), (shown) => shown.length === 50, 'the first 50 results');
+    await pollFor(
+      () => app.script('return document.querySelector(\'[data-testid="search-count"]\')?.textContent'),
+      (text) => text === '只列出前 50 个结果，匹配的文件更多',
+      'the list said to be partial',
+    );
+    await fill(app, 'replace-input', 'KIWI2');
+
+    await (await app.session.findElement(byTestId('replace-all'))).click();
+    await answerQuestion('alt+c');
+    // Nothing is written after a cancel, however long one waits.
+    await pollFor(() => app.script('return document.querySelectorAll(\'[data-testid="search-result"]\').length'), (count) => count === 50, 'the list kept');
+    assert.deepEqual(await kiwiTexts(), Array.from({ length: kiwiFiles }, (_, index) => kiwiText(index)));
+
+    await (await app.session.findElement(byTestId('replace-all'))).click();
+    await answerQuestion('alt+r');
+    const replaced = (index) => `# KIWI2 ${index}\r\n\r\nKIWI2 and KIWI2\r\n`;
+    await pollFor(kiwiTexts, (texts) => texts.every((text, index) => text === replaced(index)), 'every kiwi file replaced, line ends kept');
+    await pollFor(() => toastText(app), (text) => text.includes('已替换 180 处匹配，涉及 60 个文件'), 'the count of what changed');
+    await pollFor(() => results(app), (shown) => shown.length === 0, 'the search run again finds nothing');
+  });
+
+  pictured('a replace in the open document is one undo step, and the typing before it stays undoable', async () => {
+    const { app } = shared;
+    await fill(app, 'search-input', 'omicron');
+    await pollFor(() => results(app), (shown) => shown.length === 1, 'undo.md found');
+    await (await app.session.findElements(byTestId('search-result')))[0].click();
+    await pollFor(() => tabs(app), ({ active }) => active === 'undo.md', 'undo.md active');
+    await pollFor(() => shownText(app, wysiwygEditor), (text) => text?.includes('omicron line'), 'undo.md shown');
+    await typeAtEnd(app, wysiwygEditor, ' typedomicron');
+    await pollFor(() => shownText(app, wysiwygEditor), (text) => text?.includes('omicron line typedomicron'), 'the typing shown');
+
+    await fill(app, 'replace-input', 'OMEGA');
+    await (await app.session.findElement(byTestId('replace-all'))).click();
+    await answerQuestion('alt+r');
+    await pollFor(() => shownText(app, wysiwygEditor), (text) => text?.includes('OMEGA line typedOMEGA'), 'the replace shown');
+    assert.match(await readFile(inHome('undo.md'), 'utf8'), /OMEGA line/);
+
+    await (await app.session.findElement(By.css(wysiwygEditor))).click();
+    await pressCtrl(app, 'z');
+    await pollFor(() => shownText(app, wysiwygEditor), (text) => text?.includes('omicron line typedomicron'), 'the replace undone');
+    await pollFor(
+      async () => {
+        await pressCtrl(app, 'z');
+        return shownText(app, wysiwygEditor);
+      },
+      (text) => text !== null && !text.includes('typed') && text.includes('omicron line'),
+      'the typing undone too',
+    );
   });
 });

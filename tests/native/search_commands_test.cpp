@@ -110,5 +110,21 @@ TEST(SearchCommands, ReadsTheMatchModesAndReportsABadPattern) {
   EXPECT_EQ(bad.json.rfind("\"Regex error: missing )", 0), 0u) << bad.json;
 }
 
+TEST(SearchCommands, TellsWhenMoreFilesMatchedThanTheListHolds) {
+  TempDir few, many;
+  for (int i = 0; i < 3; ++i) write_bytes(few / ("f" + std::to_string(i) + ".md"), "word\n");
+  for (int i = 0; i < 51; ++i) write_bytes(many / ("m" + std::to_string(i) + ".md"), "word\n");
+  Commands commands;
+  commands.call("ensure_search_index", "{}");
+  const auto partial_of = [&](const TempDir& dir) {
+    const auto answer =
+        commands.call("search_files", search_args({{"query", "word"}, {"root_path", dir.path().string()}, {"tell_partial", true}}));
+    const auto record = nlohmann::json::parse(answer.json);
+    return std::pair{record["results"].size(), record["partial"].get<bool>()};
+  };
+  EXPECT_EQ(partial_of(few), std::pair(size_t{3}, false));
+  EXPECT_EQ(partial_of(many), std::pair(size_t{50}, true));
+}
+
 }  // namespace
 }  // namespace norvane

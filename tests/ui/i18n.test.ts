@@ -35,7 +35,7 @@ const allKeys = [
   'folderNamePlaceholder', 'font', 'fontSize', 'foundResults', 'htmlExportComplete', 'htmlExportFailed',
   'imagepathAbsolute', 'imagepathAbsoluteDesc', 'imagepathMode',
   'imagepathRelative', 'imagepathRelativeDesc', 'import', 'importComplete', 'importFailed', 'importTemplate',
-  'importTemplates', 'importedCount', 'importing', 'includeBackground', 'invalidPattern',
+  'importTemplates', 'importedCount', 'importing', 'includeBackground',
   'invalidTemplateFile', 'language', 'languageChinese', 'languageEnglish', 'lineHeight', 'linesCount',
   'loading', 'loadingDocumentRest', 'marginLarge', 'marginNone', 'marginNormal', 'marginSmall', 'margins', 'music', 'navigate',
   'newDocument', 'newFile', 'newFileName', 'newFileTooltip', 'newFolder', 'newFolderName', 'newTemplate',
@@ -45,12 +45,13 @@ const allKeys = [
   'openRecent', 'orientationLandscape', 'orientationPortrait', 'outline', 'outlineTitle', 'pageOrientation',
   'pageSize', 'pageSizeA4', 'pageSizeLegal', 'pageSizeLetter', 'pageSizeTabloid', 'pageWidth',
   'parentDirectory', 'pictures', 'questionCancel', 'questionDontSave', 'questionOverwrite', 'questionReload',
-  'questionSave', 'quickAccess', 'quickOpenPlaceholder', 'recentCommands', 'recentFiles', 'recentlyOpened',
+  'questionReplace', 'questionSave', 'quickAccess', 'quickOpenPlaceholder', 'recentCommands', 'recentFiles', 'recentlyOpened',
   'recoveredCrashed', 'recoveredMemory', 'redo', 'refresh', 'reloadDropsEdits', 'rename', 'renameFailed',
-  'renameTo', 'replace', 'replaceAll', 'replaceFailed', 'replacePlaceholder', 'resetZoomItem', 'retry', 'save',
+  'renameTo', 'replace', 'replaceAll', 'replaceAllDone', 'replaceAllQuestion', 'replaceEmptyMatch', 'replaceFailed',
+  'replaceNothing', 'replacePlaceholder', 'resetZoomItem', 'retry', 'save',
   'saveAs', 'saveFailedWithReason', 'saveFile', 'saving', 'scrollLeft', 'scrollRight', 'search',
   'searchCaseSensitive', 'searchCommands', 'searchFailed', 'searchFilesSearched', 'searchHelp1', 'searchHelp2',
-  'searchHelp3', 'searchHelp4', 'searchMatchesFound', 'searchMdHint', 'searchNoResults', 'searchPlaceholder',
+  'searchHelp3', 'searchHelp4', 'searchMatchesFound', 'searchMdHint', 'searchNoResults', 'searchPartial', 'searchPlaceholder',
   'searchTitle', 'searchUseRegex', 'searchWholeWord', 'searching', 'seconds10', 'seconds30', 'seconds5',
   'seconds60', 'selectAll', 'selectDirectory', 'selectFilesToExport', 'selectTemplateFile', 'settings',
   'settingsTooltip', 'somethingWentWrong', 'sourceMode', 'startEditing', 'switchToSourceMode',
@@ -83,9 +84,11 @@ const placeholderOf: Partial<Record<string, string>> = {
   saveFailedWithReason: '{name} {error}',
   reloadDropsEdits: '{encoding}',
   blockTooLargeForWysiwyg: '{size}',
-  invalidPattern: '{error}',
   searchFailed: '{error}',
   replaceFailed: '{name} {error}',
+  searchPartial: '{count}',
+  replaceAllQuestion: '{matches} {files}',
+  replaceAllDone: '{matches} {files}',
 };
 
 const tables: [Locale, Record<string, string>][] = [
@@ -100,13 +103,13 @@ describe('text tables', () => {
     expect(textTables.en).toBe(en);
   });
 
-  it('list 280 distinct key names', () => {
-    expect(allKeys).toHaveLength(280);
-    expect(new Set(allKeys).size).toBe(280);
+  it('list 285 distinct key names', () => {
+    expect(allKeys).toHaveLength(285);
+    expect(new Set(allKeys).size).toBe(285);
   });
 
-  it.each(tables)('%s holds exactly the 280 keys', (_locale, table) => {
-    expect(Object.keys(table)).toHaveLength(280);
+  it.each(tables)('%s holds exactly the 285 keys', (_locale, table) => {
+    expect(Object.keys(table)).toHaveLength(285);
     expect(Object.keys(table).sort()).toEqual(allKeys);
   });
 

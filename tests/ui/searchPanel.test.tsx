@@ -9,9 +9,39 @@ import { type SearchResult, useAppStore } from '../../ui/store/useAppStore';
 vi.mock('../../ui/lib/invoke', () => ({ invoke: vi.fn() }));
 
 // The native side: files on disk, and the answers "search_files" gives in turn
-// (a function answers from the query; a string rejects).
+// (a function answers from the query; a string rejects). The replace stands
+// in for the native one with a literal replace of the query; the query "b*"
+// matches empty text. The question is answered with `questionAnswer`.
 const disk = new Map<string, string>();
 let searchAnswers: (SearchResult[] | string | ((search: Record<string, unknown>) => Promise<SearchResult[]>))[] = [];
+let partialAnswer = false;
+let questionAnswer: number | null = 0;
+
+interface ReplaceArgs {
+  search: { query: string };
+  replacement: string;
+  path?: string;
+  text?: string;
+}
+
+function replaceInDisk(cmd: string, { search, replacement, path }: ReplaceArgs) {
+  const outcome = { files: 0, matches: 0, emptyMatch: search.query === 'b*', failures: [] as { path: string; error: string }[] };
+  if (outcome.emptyMatch) return outcome;
+  for (const [file, text] of disk) {
+    const matches = text.split(search.query).length - 1;
+    if ((path !== undefined && file !== path) || matches === 0) continue;
+    if (cmd === 'replace_in_files') {
+      if (file.includes('locked')) {
+        outcome.failures.push({ path: file, error: 'Permission denied (os error 13)' });
+        continue;
+      }
+      disk.set(file, text.split(search.query).join(replacement));
+    }
+    outcome.files += 1;
+    outcome.matches += matches;
+  }
+  return outcome;
+}
 
 const calls = (cmd: string) => vi.mocked(invoke).mock.calls.filter(([name]) => name === cmd).map(([, args]) => args);
 const searches = () => calls('search_files').map((args) => (args as { search: Record<string, unknown> }).search);
@@ -29,8 +59,17 @@ async function answer(cmd: string, args?: unknown): Promise<unknown> {
     case 'search_files': {
       const next = searchAnswers.shift() ?? [];
       if (typeof next === 'string') throw next;
-      return typeof next === 'function' ? next(search) : next;
+      return { results: typeof next === 'function' ? await next(search) : next, partial: partialAnswer };
     }
+    case 'plan_replace':
+    case 'replace_in_files':
+      return replaceInDisk(cmd, args as ReplaceArgs);
+    case 'replace_in_text': {
+      const { search: query, replacement, text = '' } = args as ReplaceArgs;
+      return { text: text.split(query.query).join(replacement), count: 0, emptyMatch: false };
+    }
+    case 'plugin:dialog|message':
+      return questionAnswer;
     case 'read_file':
     case 'read_file_with_encoding':
       if (!disk.has(path)) throw `No such file: ${path}`;
@@ -52,6 +91,8 @@ beforeEach(() => {
   useToastStore.setState({ toast: null });
   disk.clear();
   searchAnswers = [];
+  partialAnswer = false;
+  questionAnswer = 0;
 });
 
 afterEach(() => {
@@ -102,7 +143,9 @@ describe('SearchPanel searching', () => {
     await settle(299);
     expect(searches()).toEqual([]);
     await settle(1);
-    expect(searches()).toEqual([{ query: 'cat', root_path: '/notes', case_sensitive: false, whole_word: false, regex: false }]);
+    expect(searches()).toEqual([
+      { query: 'cat', root_path: '/notes', case_sensitive: false, whole_word: false, regex: false, tell_partial: true },
+    ]);
     expect(useAppStore.getState().searchQuery).toBe('cat');
   });
 
@@ -116,7 +159,7 @@ describe('SearchPanel searching', () => {
     await settle();
     expect(searches()).toEqual([]);
     await typeQuery('cat');
-    expect(searches()).toEqual([{ query: 'cat', root_path: '/notes', ...modes }]);
+    expect(searches()).toEqual([{ query: 'cat', root_path: '/notes', ...modes, tell_partial: true }]);
   });
 
   it('searches the working folder when no folder is chosen, without registering one', async () => {
@@ -160,15 +203,25 @@ describe('SearchPanel searching', () => {
     expect(searches()).toHaveLength(1);
   });
 
-  it('starts no search for an invalid pattern, says why and keeps the results', async () => {
+  it('leaves the judging of a typed pattern to the search, whose engine replaces too', async () => {
     searchAnswers = [[result('/notes/a.md')]];
     render(<SearchPanel />);
-    await typeQuery('cat');
     toggle('正则表达式');
-    await typeQuery('cat(');
+    await typeQuery('(?P<name>cat)');
     expect(searches()).toHaveLength(1);
-    expect(screen.getByRole('alert').textContent).toMatch(/^正则表达式无效：/);
+    expect(screen.queryByRole('alert')).toBeNull();
     expect(screen.getAllByTestId('search-result')).toHaveLength(1);
+  });
+
+  it('says that the list is partial when more files matched than it holds', async () => {
+    searchAnswers = [[result('/notes/a.md'), result('/notes/b.md')], [result('/notes/a.md')]];
+    partialAnswer = true;
+    render(<SearchPanel />);
+    await typeQuery('cat');
+    expect(screen.getByTestId('search-count').textContent).toBe('只列出前 2 个结果，匹配的文件更多');
+    partialAnswer = false;
+    await typeQuery('cats');
+    expect(screen.getByTestId('search-count').textContent).toBe('找到 1 个结果');
   });
 
   it('empties the list and shows the reason of a refused search', async () => {
@@ -204,22 +257,55 @@ describe('SearchPanel searching', () => {
 });
 
 describe('SearchPanel replacing', () => {
-  it('replaces every match in every listed file once, writes only changed files and searches again', async () => {
+  const questions = () => calls('plugin:dialog|message') as { message: string; buttons: string[] }[];
+
+  it('asks before replacing in every matching file of the folder, listed or not, then says what changed', async () => {
     disk.set('/notes/a.md', 'cat\nCat and cat\n');
     disk.set('/notes/b.md', 'a dog\n');
-    disk.set('/notes/other.md', 'cat\n');
-    searchAnswers = [[result('/notes/a.md'), result('/notes/b.md'), result('/notes/a.md')], []];
+    disk.set('/notes/unlisted.md', 'cat\n');
+    searchAnswers = [[result('/notes/a.md')], []];
     render(<SearchPanel />);
     await typeQuery('cat');
-    await showReplaceRow('$&$&');
+    await showReplaceRow('dog');
     await click('replace-all');
-    expect(calls('read_file')).toEqual([{ path: '/notes/a.md' }, { path: '/notes/b.md' }]);
-    expect(calls('write_file')).toEqual([{ path: '/notes/a.md', content: 'catcat\nCatCat and catcat\n' }]);
-    expect(disk.get('/notes/other.md')).toBe('cat\n');
+    expect(questions()).toEqual([
+      { message: '将替换 3 处匹配，涉及 2 个文件。对磁盘上文件的修改无法撤销，确定替换吗？', buttons: ['替换(_R)', '取消(_C)'] },
+    ]);
+    expect(calls('replace_in_files')).toEqual([{ search: expect.objectContaining({ query: 'cat' }), replacement: 'dog' }]);
+    expect(disk.get('/notes/unlisted.md')).toBe('dog\n');
+    expect(useToastStore.getState().toast).toMatchObject({ kind: 'success', text: '已替换 3 处匹配，涉及 2 个文件' });
     expect(searches()).toHaveLength(2);
   });
 
-  it('replaces in the selected file only, and neither writes nor searches when nothing changes', async () => {
+  it.each<[string, number | null]>([
+    ['cancelled', 1],
+    ['dismissed', null],
+  ])('writes nothing when the question is %s', async (_what, answer) => {
+    disk.set('/notes/a.md', 'cat\n');
+    searchAnswers = [[result('/notes/a.md')]];
+    questionAnswer = answer;
+    render(<SearchPanel />);
+    await typeQuery('cat');
+    await showReplaceRow('dog');
+    await click('replace-all');
+    expect(questions()).toHaveLength(1);
+    expect(calls('replace_in_files')).toEqual([]);
+    expect(disk.get('/notes/a.md')).toBe('cat\n');
+  });
+
+  it('refuses a pattern that matches empty text without asking', async () => {
+    disk.set('/notes/a.md', 'abc\n');
+    searchAnswers = [[result('/notes/a.md')]];
+    render(<SearchPanel />);
+    await typeQuery('b*');
+    await showReplaceRow('-');
+    await click('replace-all');
+    expect(questions()).toEqual([]);
+    expect(calls('replace_in_files')).toEqual([]);
+    expect(useToastStore.getState().toast).toMatchObject({ kind: 'error', text: '无法替换：这个模式会匹配空文本' });
+  });
+
+  it('replaces in the selected file only, without a question, and searches again when it changed', async () => {
     disk.set('/notes/a.md', 'cat\n');
     disk.set('/notes/b.md', 'cat\n');
     searchAnswers = [[result('/notes/a.md'), result('/notes/b.md')], [result('/notes/a.md')]];
@@ -232,16 +318,16 @@ describe('SearchPanel replacing', () => {
     await click('replace-one');
     expect(disk.get('/notes/a.md')).toBe('cat\n');
     expect(disk.get('/notes/b.md')).toBe('dog\n');
+    expect(questions()).toEqual([]);
     expect(searches()).toHaveLength(2);
 
     press('ArrowDown');
     disk.set('/notes/a.md', 'nothing here\n');
     await click('replace-one');
-    expect(calls('write_file')).toHaveLength(1);
     expect(searches()).toHaveLength(2);
   });
 
-  it('tells the user which file could not be rewritten and goes on with the others', async () => {
+  it('tells the user which file could not be rewritten', async () => {
     disk.set('/notes/locked.md', 'cat\n');
     disk.set('/notes/b.md', 'cat\n');
     searchAnswers = [[result('/notes/locked.md'), result('/notes/b.md')], []];
@@ -251,7 +337,7 @@ describe('SearchPanel replacing', () => {
     await showReplaceRow('dog');
     await click('replace-all');
     expect(disk.get('/notes/b.md')).toBe('dog\n');
-    expect(consoleError).toHaveBeenCalledWith('Replace all failed for', '/notes/locked.md', 'Permission denied (os error 13)');
+    expect(consoleError).toHaveBeenCalledWith('Replace failed for', '/notes/locked.md', 'Permission denied (os error 13)');
     expect(useToastStore.getState().toast).toMatchObject({
       kind: 'error',
       text: '无法在“locked.md”中替换：Permission denied (os error 13)',
@@ -309,7 +395,8 @@ describe('SearchPanel replacing in an open document', () => {
     expect(documentState.hasUnsavedEdits()).toBe(true);
     await act(() => documentState.saveActiveDocument());
     expect(disk.get(path)).toBe('a \ntyped by the user: \n');
-    expect(calls('plugin:dialog|message')).toEqual([]);
+    // The replace's own question, and none about the file on disk.
+    expect(calls('plugin:dialog|message')).toHaveLength(1);
   });
 
   it('changes an edit held for a document that is not shown', async () => {

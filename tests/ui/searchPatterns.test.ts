@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { applyReplace, buildReplacePattern, highlightParts, type SearchModes } from '../../ui/search/searchPatterns';
+import { highlightParts, type SearchModes } from '../../ui/search/searchPatterns';
 
 const literal: SearchModes = { caseSensitive: false, wholeWord: false, regex: false };
 const cased: SearchModes = { ...literal, caseSensitive: true };
@@ -21,6 +21,7 @@ describe('highlightParts', () => {
     ['parentheses and a backslash', 'L2: f(x)\\n', '(x)\\', literal, 'L2: f[(x)\\]n'],
     ['whole word plays no part', 'L1: cat concat', 'cat', word, 'L1: [cat] con[cat]'],
     ['a typed pattern', 'L3: fo foo fooo', 'fo+', regex, 'L3: [fo] [foo] [fooo]'],
+    ['a Unicode class in a typed pattern', 'L1: 中文 text 字', '\\p{Lo}+', regex, 'L1: [中文] text [字]'],
     ['a pattern that matches empty text marks only real matches', 'L1: axxbx', 'x*', regex, 'L1: a[xx]b[x]'],
     ['a pattern that matches only empty text marks nothing', 'L1: abc', '^', regex, 'L1: abc'],
     ['an invalid pattern leaves the snippet unmarked', 'L1: (a', '(', regex, 'L1: (a'],
@@ -37,29 +38,5 @@ describe('highlightParts', () => {
     for (const query of ['x', 'script', '<', '&', 'zzz']) {
       expect(highlightParts(snippet, query, literal).map((part) => part.text).join('')).toBe(snippet);
     }
-  });
-});
-
-describe('applyReplace', () => {
-  it.each<[string, string, string, string, SearchModes, string]>([
-    ['every match on every line', 'cat\nCat cat\n', 'cat', 'dog', literal, 'dog\ndog dog\n'],
-    ['case sensitive', 'cat Cat', 'Cat', 'dog', cased, 'cat dog'],
-    ['"$&" inserts the match', 'a cat', 'cat', '$&$&', literal, 'a catcat'],
-    ['"$$" is a dollar sign', 'price', 'price', '$$5', literal, '$5'],
-    ['groups of a typed pattern', 'John Smith', '(\\w+) (\\w+)', '$2, $1', regex, 'Smith, John'],
-    ['a literal query with pattern characters', 'a.b axb', 'a.b', 'X', literal, 'X axb'],
-    ['whole word', 'cat concat cat_ cat.', 'cat', 'dog', word, 'dog concat cat_ dog.'],
-    ['whole word next to accented letters', 'caté cat', 'cat', 'dog', word, 'caté dog'],
-    ['whole word next to CJK', '猫cat 笔记 cat', 'cat', 'dog', word, '猫cat 笔记 dog'],
-    ['a pattern that matches empty text', 'ab', 'x*', '-', regex, '-a-b-'],
-    ['an invalid pattern changes nothing', 'a (b', '(b', 'c', regex, 'a (b'],
-    ['Unicode case folding', 'ΣΟΦΟΣ', 'σοφος', 'wise', literal, 'wise'],
-  ])('%s', (_what, text, query, replacement, modes, expected) => {
-    expect(applyReplace(text, query, replacement, modes)).toBe(expected);
-  });
-
-  it('matches whole words only when typed patterns are off', () => {
-    expect(buildReplacePattern('c.t', { ...word, regex: true })?.source).toBe('c.t');
-    expect(applyReplace('cat concat', 'c.t', 'X', { ...word, regex: true })).toBe('X conX');
   });
 });

@@ -193,14 +193,26 @@ export function EditorHost() {
   // edit; the WYSIWYG editor reads its text only when created, so it is
   // created anew. The editor reports its last edit first: reported later, as
   // the outgoing editor closes, it would overwrite the replacement.
-  const replaceText = (replacement: string) => {
+  const replaceText = (replacement: string, undoable = false) => {
     flushEditorChanges();
+    const before = getDocumentText();
     showText(replacement);
     scheduleSave();
     writeCounts(replacement);
     const view = shownSourceView(area);
     if (view) replaceDocument(view, replacement);
-    else renewEditor();
+    else if (!(undoable && replaceBodyInPlace(before, replacement))) renewEditor();
+  };
+
+  // The WYSIWYG editor takes a new body in place, as a step of its history,
+  // while the front matter it keeps aside stays the same.
+  const replaceBodyInPlace = (before: string, after: string): boolean => {
+    const replaceMarkdown = getEditorBinding()?.replaceMarkdown;
+    const { body } = parseFrontMatter(after);
+    const frontMatterOf = (text: string) => text.slice(0, text.length - parseFrontMatter(text).body.length);
+    if (!replaceMarkdown || frontMatterOf(before) !== frontMatterOf(after)) return false;
+    replaceMarkdown(body);
+    return true;
   };
 
   // The body as the editor has it now, an edit not yet reported included.
@@ -237,9 +249,9 @@ export function EditorHost() {
       if (path === activeFile && !isUntitled(path)) loadPath(path);
     },
     // The file was rewritten on disk (a replace in files) and the shown
-    // text takes the same change.
+    // text takes the same change, which Ctrl+Z takes back.
     replaceDocument: (path, replacement) => {
-      if (path === activeFile && path === loadedDocumentPath()) replaceText(replacement);
+      if (path === activeFile && path === loadedDocumentPath()) replaceText(replacement, true);
     },
   });
 

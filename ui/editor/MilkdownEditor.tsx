@@ -2,6 +2,7 @@ import { defaultValueCtx, Editor, editorStateOptionsCtx, parserCtx, remarkCtx, r
 import type { MilkdownPlugin } from '@milkdown/kit/ctx';
 import { headingIdGenerator } from '@milkdown/kit/preset/commonmark';
 import { Slice } from '@milkdown/kit/prose/model';
+import { closeHistory } from '@milkdown/kit/prose/history';
 import { Plugin } from '@milkdown/kit/prose/state';
 import type { Root } from '@milkdown/kit/transformer';
 import { $prose, $remark } from '@milkdown/kit/utils';
@@ -10,6 +11,7 @@ import '@milkdown/kit/prose/view/style/prosemirror.css';
 import '@milkdown/kit/prose/tables/style/tables.css';
 import { memo, useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { useTranslation } from '../i18n';
+import { replaceChangedBlocks } from './blockReplace';
 import { codeHighlightPlugin } from './codeHighlight';
 import { milkdownHistory } from './milkdownHistory';
 import { localImageView } from './milkdownLocalImages';
@@ -63,9 +65,15 @@ function sessionPlugins(
             const parsed = ctx.get(parserCtx)(markdown);
             view.dispatch(view.state.tr.replaceSelection(Slice.maxOpen(parsed.content)).scrollIntoView());
           };
+          // A text set from outside is one step of the editor's history,
+          // never joined to the typing before it.
+          const replaceMarkdown = (markdown: string) => {
+            const change = replaceChangedBlocks(view.state, ctx.get(parserCtx)(markdown));
+            if (change) view.dispatch(closeHistory(change));
+          };
           const mount = (loadedBlocks: SyntaxBlock[] | null, scrollTo: { current: number }) => {
             const write = sourceKeepingWriter(content, view.state.doc, loadedBlocks, parseBlocks, ctx.get(serializerCtx));
-            session.mount(view, write, root, scrollTo, insertMarkdown);
+            session.mount(view, write, root, scrollTo, { insertMarkdown, replaceMarkdown });
           };
           if (pieced) {
             // The place of a mode switch is restored once the whole document

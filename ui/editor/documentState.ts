@@ -32,6 +32,9 @@ export interface EditorBinding {
   // Puts Markdown at the editor's own caret, read as Markdown (an image link
   // becomes an image), for an editor that holds a document tree.
   insertMarkdown?(markdown: string): void;
+  // Puts Markdown in place of the whole document as one step of the editor's
+  // history, for an editor that holds a document tree.
+  replaceMarkdown?(markdown: string): void;
 }
 
 // The document a save may act on and whether it was untitled when loaded.
@@ -686,38 +689,61 @@ export function discardDocument(path: string): void {
   }
 }
 
+// A change of a text that runs elsewhere (a replace in files changes the
+// editor's text with the same matcher as the files).
+export type TextChange = (text: string) => Promise<string>;
+
 // What the user's text of `path` becomes when the file is rewritten from
 // `before` to `after` by `change`. Without edits of its own the shown text
 // becomes the file's new text; an edit not on disk yet takes the same change
 // and stays unsaved, so it is neither lost nor written by the rewrite. The
 // text recorded as saved follows the file only while it still matched it:
 // otherwise another program changed the file too, and the next save asks.
-function followRewrite(path: string, before: string, after: string, change: (text: string) => string): void {
+async function followRewrite(path: string, before: string, after: string, change: TextChange): Promise<void> {
   const recorded = savedTexts.get(path);
   const fileWasKnown = recorded !== undefined && recorded === editorText(before);
   if (fileWasKnown) savedTexts.set(path, textFromDisk(path, after));
   const held = heldEdits.get(path);
-  if (held !== undefined) heldEdits.set(path, change(held));
-  const shown = currentDocument();
-  if (shown === null || shown.untitled || shown.path !== path) return;
-  flushEditorChanges();
-  const text = documentText;
-  const replaced = fileWasKnown && text === recorded ? editorText(after) : change(text);
-  if (replaced !== text) window.dispatchEvent(new CustomEvent('document:replace', { detail: { path, text: replaced } }));
+  if (held !== undefined) heldEdits.set(path, await change(held));
+  // The change is worked out while the user may go on typing: it is made
+  // again until the text it started from is still the shown one.
+  for (;;) {
+    const shown = currentDocument();
+    if (shown === null || shown.untitled || shown.path !== path) return;
+    flushEditorChanges();
+    const text = documentText;
+    const replaced = fileWasKnown && text === recorded ? editorText(after) : await change(text);
+    flushEditorChanges();
+    if (documentText !== text || currentDocument()?.path !== path) continue;
+    if (replaced !== text) window.dispatchEvent(new CustomEvent('document:replace', { detail: { path, text: replaced } }));
+    return;
+  }
 }
 
-// Rewrites a named document's file with `change` (a replace in files), in
-// turn with the saves, so no save reads or writes it meanwhile. The file is
-// read and written as UTF-8 text; the document's records and the user's text
-// follow (followRewrite). Answers whether the file changed; a failed read or
-// write rejects with its reason and changes nothing.
-export function rewriteDocumentFile(path: string, change: (text: string) => string): Promise<boolean> {
+async function readTextOrNull(path: string): Promise<string | null> {
+  try {
+    return await invoke<string>('read_file', { path });
+  } catch {
+    return null;
+  }
+}
+
+// Rewrites files through `rewrite` (a replace in files), in turn with the
+// saves, so no save reads or writes a document's file meanwhile. Every named
+// document open in a tab (or holding an edit) whose file the rewrite changed
+// follows it
+// (followRewrite), `change` making the same change to its text.
+export function rewriteFiles<T>(rewrite: () => Promise<T>, change: TextChange): Promise<T> {
   return inTurn(async () => {
-    const before = await invoke<string>('read_file', { path });
-    const after = change(before);
-    if (after === before) return false;
-    await invoke('write_file', { path, content: after });
-    followRewrite(path, before, after, change);
-    return true;
+    const open = useAppStore.getState().openFiles.filter((path) => !isUntitled(path));
+    const paths = [...new Set([...open, ...heldEdits.keys()])];
+    const before = await Promise.all(paths.map(readTextOrNull));
+    const outcome = await rewrite();
+    for (const [index, path] of paths.entries()) {
+      const old = before[index];
+      const after = old === null ? null : await readTextOrNull(path);
+      if (old !== null && after !== null && after !== old) await followRewrite(path, old, after, change);
+    }
+    return outcome;
   });
 }

@@ -48,7 +48,7 @@ export class MilkdownSession {
     write: WriteMarkdown,
     root: HTMLElement,
     scrollPosRef: { current: number },
-    insertMarkdown: (markdown: string) => void,
+    edits: Pick<EditorBinding, 'insertMarkdown' | 'replaceMarkdown'>,
   ): void {
     if (this.#closed) return;
     this.#view = view;
@@ -59,7 +59,7 @@ export class MilkdownSession {
       flushChanges: () => this.flushChanges(),
       undo: () => undoIn(view),
       redo: () => redoIn(view),
-      insertMarkdown,
+      ...edits,
     };
     if (this.#active) setEditorBinding(this.#binding);
     else view.dom.setAttribute('tabindex', '-1');

@@ -62,6 +62,7 @@ export const en: Record<TextKey, string> = {
   questionCancel: '_Cancel',
   questionOverwrite: '_Overwrite',
   questionReload: '_Reload',
+  questionReplace: '_Replace',
   unsavedOnClose: 'These documents have unsaved changes:\n{names}\nSave them before closing?',
   fileChangedOnDisk: '"{name}" was changed by another program. Overwrite it with your version, or reload it and drop your edits?',
   fileRemovedOnDisk: '"{name}" was deleted or moved by another program. Save your version again?',
@@ -151,9 +152,13 @@ export const en: Record<TextKey, string> = {
   searchHelp2: 'Case sensitive optional',
   searchHelp3: 'Whole word optional',
   searchHelp4: 'Press Enter to search',
-  invalidPattern: 'Invalid regular expression: {error}',
   searchFailed: 'Search failed: {error}',
   replaceFailed: 'Could not replace in "{name}": {error}',
+  searchPartial: 'Showing the first {count} results; more files match',
+  replaceAllQuestion: 'Replace {matches} matches in {files} files? Changes to files on disk cannot be undone.',
+  replaceAllDone: 'Replaced {matches} matches in {files} files',
+  replaceEmptyMatch: 'Cannot replace: the pattern matches empty text',
+  replaceNothing: 'Nothing to replace',
 
   // Outline
   noHeadings: 'Current document has no headings',

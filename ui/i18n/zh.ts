@@ -61,6 +61,7 @@ export const zh = {
   questionCancel: '取消(_C)',
   questionOverwrite: '覆盖(_O)',
   questionReload: '重新载入(_R)',
+  questionReplace: '替换(_R)',
   unsavedOnClose: '以下文档有未保存的修改：\n{names}\n关闭前要保存吗？',
   fileChangedOnDisk: '“{name}”已被其他程序修改。要用你的版本覆盖它，还是重新载入并放弃你的修改？',
   fileRemovedOnDisk: '“{name}”已被其他程序删除或移走。要按你的版本重新保存吗？',
@@ -150,9 +151,13 @@ export const zh = {
   searchHelp2: '区分大小写可选',
   searchHelp3: '全字匹配可选',
   searchHelp4: '按 Enter 搜索',
-  invalidPattern: '正则表达式无效：{error}',
   searchFailed: '搜索失败：{error}',
   replaceFailed: '无法在“{name}”中替换：{error}',
+  searchPartial: '只列出前 {count} 个结果，匹配的文件更多',
+  replaceAllQuestion: '将替换 {matches} 处匹配，涉及 {files} 个文件。对磁盘上文件的修改无法撤销，确定替换吗？',
+  replaceAllDone: '已替换 {matches} 处匹配，涉及 {files} 个文件',
+  replaceEmptyMatch: '无法替换：这个模式会匹配空文本',
+  replaceNothing: '没有需要替换的内容',
 
   // Outline
   noHeadings: '当前文档没有标题',

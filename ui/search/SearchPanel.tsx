@@ -1,14 +1,15 @@
 import { ArrowLeftRight, FileText } from 'lucide-react';
 import { Fragment, type KeyboardEvent, useEffect, useRef, useState } from 'react';
 import { type TextKey, useTranslation } from '../i18n';
+import { askQuestion } from '../lib/askQuestion';
 import { errorText } from '../lib/errorText';
 import { mergeClassNames } from '../lib/mergeClassNames';
-import { rewriteDocumentFile } from '../editor/documentState';
 import { tabLabel } from '../shell/tabLabel';
-import { useToastStore } from '../shell/toastStore';
+import { type ToastKind, useToastStore } from '../shell/toastStore';
 import { type SearchResult, useAppStore } from '../store/useAppStore';
-import { applyReplace, highlightParts, type SearchModes } from './searchPatterns';
-import { useFolderSearch } from './useFolderSearch';
+import { planReplace, replaceInFiles, searchArgument } from './folderReplace';
+import { highlightParts, type SearchModes } from './searchPatterns';
+import { searchedFolder, useFolderSearch } from './useFolderSearch';
 
 const debounceMs = 300;
 const markClass = 'bg-primary/30 text-foreground rounded px-0.5';
@@ -64,18 +65,22 @@ const toggles: { mode: keyof SearchModes; label: string; title: TextKey }[] = [
 
 interface ResultListProps {
   results: SearchResult[];
+  // More files matched than the list holds.
+  partial: boolean;
   selected: number;
   query: string;
   modes: SearchModes;
   onSelect: (index: number) => void;
 }
 
-function ResultList({ results, selected, query, modes, onSelect }: ResultListProps) {
+function ResultList({ results, partial, selected, query, modes, onSelect }: ResultListProps) {
   const { t } = useTranslation();
   const openFile = useAppStore((state) => state.openFile);
   return (
     <>
-      <p className="px-3 py-1 text-xs text-muted-foreground">{t('foundResults', { count: results.length })}</p>
+      <p data-testid="search-count" className="px-3 py-1 text-xs text-muted-foreground">
+        {t(partial ? 'searchPartial' : 'foundResults', { count: results.length })}
+      </p>
       {results.map((result, index) => (
         <div
           key={`${result.path}\n${index}`}
@@ -108,7 +113,7 @@ export function SearchPanel() {
   const [modes, setModes] = useState<SearchModes>({ caseSensitive: false, wholeWord: false, regex: false });
   const modesRef = useRef(modes);
   modesRef.current = modes;
-  const { results, searching, selected, setSelected, failure, runSearch } = useFolderSearch(modesRef);
+  const { results, searching, selected, setSelected, partial, failure, runSearch } = useFolderSearch(modesRef);
   const inputRef = useRef<HTMLInputElement>(null);
 
   useEffect(() => inputRef.current?.focus(), []);
@@ -121,38 +126,45 @@ export function SearchPanel() {
     return () => clearTimeout(timer);
   }, [query, runSearch]);
 
-  const change = (text: string) => applyReplace(text, query, replacement, modesRef.current);
+  const tell = (kind: ToastKind, text: string) => useToastStore.getState().showToast(kind, text);
 
-  const reportFailure = (path: string, reason: unknown) =>
-    useToastStore
-      .getState()
-      .showToast('error', t('replaceFailed', { name: tabLabel(path), error: errorText(reason, String(reason)) }));
-
-  const replaceSelected = async () => {
-    if (query.trim() === '' || results.length === 0 || selected < 0) return;
-    const { path } = results[selected];
+  // Replaces in the file `path`, or with null in every file of the folder
+  // that matches, after a question that says how many files and matches
+  // that changes. A pattern that matches empty text replaces nothing.
+  const replaceIn = async (path: string | null) => {
+    const search = searchArgument(query, searchedFolder(), modesRef.current);
     try {
-      if (await rewriteDocumentFile(path, change)) await runSearch(query);
+      if (path === null) {
+        const plan = await planReplace(search, replacement, null);
+        if (plan.emptyMatch) return tell('error', t('replaceEmptyMatch'));
+        if (plan.files === 0) return tell('info', t('replaceNothing'));
+        const question = t('replaceAllQuestion', { files: plan.files, matches: plan.matches });
+        if ((await askQuestion(question, [t('questionReplace'), t('questionCancel')])) !== 0) return;
+      }
+      const done = await replaceInFiles(search, replacement, path);
+      if (done.emptyMatch) return tell('error', t('replaceEmptyMatch'));
+      const [failed] = done.failures;
+      if (failed !== undefined) {
+        console.error('Replace failed for', failed.path, failed.error);
+        tell('error', t('replaceFailed', { name: tabLabel(failed.path), error: failed.error }));
+      } else if (path === null) {
+        tell('success', t('replaceAllDone', { files: done.files, matches: done.matches }));
+      }
+      if (done.files > 0 || path === null) await runSearch(query);
     } catch (reason) {
       console.error('Replace failed:', reason);
-      reportFailure(path, reason);
+      tell('error', t('searchFailed', { error: errorText(reason, String(reason)) }));
     }
   };
 
-  // One file after the other; a failure is reported and the rest go on.
+  const replaceSelected = async () => {
+    if (query.trim() === '' || results.length === 0 || selected < 0) return;
+    await replaceIn(results[selected].path);
+  };
+
   const replaceAllMatches = async () => {
     if (query.trim() === '' || results.length === 0) return;
-    let failed: { path: string; reason: unknown } | null = null;
-    for (const path of new Set(results.map((result) => result.path))) {
-      try {
-        await rewriteDocumentFile(path, change);
-      } catch (reason) {
-        console.error('Replace all failed for', path, reason);
-        failed ??= { path, reason };
-      }
-    }
-    await runSearch(query);
-    if (failed !== null) reportFailure(failed.path, failed.reason);
+    await replaceIn(null);
   };
 
   const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
@@ -255,6 +267,7 @@ export function SearchPanel() {
         ) : query !== '' ? (
           <ResultList
             results={results}
+            partial={partial}
             selected={selected}
             query={query}
             modes={modes}

@@ -1,5 +1,5 @@
 // How the search panel reads its query: the pattern it highlights in
-// snippets and replaces in files, under the three toggles.
+// snippets under the three toggles. Searching and replacing are native.
 
 export interface SearchModes {
   caseSensitive: boolean;
@@ -19,30 +19,19 @@ export function escapePattern(query: string): string {
   return query.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
 }
 
-// A letter, mark, digit or "_": a whole word may not touch one on either
-// side, as the folder search counts words.
-const wordCharacter = '[\\p{L}\\p{M}\\p{N}_]';
-
-// The query as a pattern. A typed pattern keeps the engine's own syntax; a
-// literal query is read with Unicode case folding, as the folder search
-// reads it. Null when the typed pattern is not valid.
+// The query as a pattern, read in Unicode mode as the folder search reads it
+// (classes such as \p{Han}, case folding); a typed pattern that this mode
+// refuses is tried without it. Null when the typed pattern is not valid.
 function patternOf(source: string, modes: SearchModes): RegExp | null {
-  const flags = `g${modes.caseSensitive ? '' : 'i'}${modes.regex ? '' : 'u'}`;
-  try {
-    return new RegExp(source, flags);
-  } catch {
-    return null;
+  const flags = `g${modes.caseSensitive ? '' : 'i'}`;
+  for (const unicode of modes.regex ? ['u', ''] : ['u']) {
+    try {
+      return new RegExp(source, flags + unicode);
+    } catch {
+      // the next reading, if any
+    }
   }
-}
-
-// Why a typed pattern is not a valid regular expression, or null when it is.
-export function patternError(query: string): string | null {
-  try {
-    new RegExp(query);
-    return null;
-  } catch (error) {
-    return error instanceof Error ? error.message : String(error);
-  }
+  return null;
 }
 
 // The snippet cut into plain and marked parts. Every match of the query is
@@ -63,21 +52,4 @@ export function highlightParts(snippet: string, query: string, modes: SearchMode
   }
   if (shown < snippet.length) parts.push({ text: snippet.slice(shown), marked: false });
   return parts.length === 0 ? unmarked : parts;
-}
-
-// The pattern replaced in files: the typed pattern, the literal query, or
-// the literal query as a whole word (regular expressions off).
-export function buildReplacePattern(query: string, modes: SearchModes): RegExp | null {
-  if (modes.regex) return patternOf(query, modes);
-  const literal = escapePattern(query);
-  if (!modes.wholeWord) return patternOf(literal, modes);
-  return patternOf(`(?<!${wordCharacter})${literal}(?!${wordCharacter})`, modes);
-}
-
-// Every match in the text replaced under the rules of a string replace ("$&"
-// the match, "$1" a group, "$$" a dollar sign). An invalid pattern leaves
-// the text as it is.
-export function applyReplace(text: string, query: string, replacement: string, modes: SearchModes): string {
-  const pattern = buildReplacePattern(query, modes);
-  return pattern === null ? text : text.replace(pattern, replacement);
 }

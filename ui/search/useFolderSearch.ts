@@ -3,22 +3,25 @@ import { translateNow } from '../i18n';
 import { errorText } from '../lib/errorText';
 import { invoke } from '../lib/invoke';
 import { type SearchResult, useAppStore } from '../store/useAppStore';
-import { patternError, type SearchModes } from './searchPatterns';
+import { searchArgument } from './folderReplace';
+import type { SearchModes } from './searchPatterns';
 
 export interface FolderSearch {
   results: SearchResult[];
   searching: boolean;
   selected: number;
   setSelected: (update: (selected: number) => number) => void;
-  // Why the last search gave nothing: a pattern that is not valid or a
-  // refused search, shown to the user.
+  // More files matched than the list holds.
+  partial: boolean;
+  // Why the last search gave nothing, shown to the user: the search's own
+  // reason, so a pattern it refuses is never taken for one without matches.
   failure: string | null;
   runSearch: (text: string) => Promise<void>;
 }
 
 // The folder the search runs in: the current folder, or the working folder
 // while none is chosen.
-function searchedFolder(): string {
+export function searchedFolder(): string {
   return useAppStore.getState().currentDir || '.';
 }
 
@@ -34,6 +37,7 @@ export function useFolderSearch(modes: RefObject<SearchModes>): FolderSearch {
   const [results, setResults] = useState<SearchResult[]>([]);
   const [searching, setSearching] = useState(false);
   const [selected, setSelectedIndex] = useState(-1);
+  const [partial, setPartial] = useState(false);
   const [failure, setFailure] = useState<string | null>(null);
   const latest = useRef(0);
   const prepared = useRef<Promise<unknown>>(Promise.resolve());
@@ -53,34 +57,25 @@ export function useFolderSearch(modes: RefObject<SearchModes>): FolderSearch {
         latest.current += 1;
         setSearching(false);
         showResults([], setResults);
+        setPartial(false);
         setFailure(null);
-        return;
-      }
-      const { caseSensitive, wholeWord, regex } = modes.current;
-      const problem = regex ? patternError(text) : null;
-      if (problem !== null) {
-        setFailure(translateNow('invalidPattern', { error: problem }));
         return;
       }
       const number = ++latest.current;
       setSearching(true);
       try {
         await prepared.current;
-        const search = {
-          query: text,
-          root_path: searchedFolder(),
-          case_sensitive: caseSensitive,
-          whole_word: wholeWord && !regex,
-          regex,
-        };
-        const found = await invoke<SearchResult[]>('search_files', { search });
+        const search = { ...searchArgument(text, searchedFolder(), modes.current), tell_partial: true };
+        const found = await invoke<{ results: SearchResult[]; partial: boolean }>('search_files', { search });
         if (number !== latest.current) return;
-        showResults(found, setResults);
+        showResults(found.results, setResults);
+        setPartial(found.partial);
         setSelectedIndex(-1);
         setFailure(null);
       } catch (reason) {
         if (number !== latest.current) return;
         showResults([], setResults);
+        setPartial(false);
         setFailure(translateNow('searchFailed', { error: errorText(reason, String(reason)) }));
       } finally {
         if (number === latest.current) setSearching(false);
@@ -89,5 +84,5 @@ export function useFolderSearch(modes: RefObject<SearchModes>): FolderSearch {
     [modes],
   );
 
-  return { results, searching, selected, setSelected: setSelectedIndex, failure, runSearch };
+  return { results, searching, selected, setSelected: setSelectedIndex, partial, failure, runSearch };
 }

@@ -12,12 +12,35 @@ CommandReply rebuild_index(const std::string& root_path, shell::StateRegistry& s
   return success(Nothing{});
 }
 
-Result<std::vector<SearchResult>, SearchError> search_files(const SearchQuery& query, shell::StateRegistry& states) {
-  auto guard = states.get<SearchState>().lock();
+namespace {
+
+Result<std::optional<std::string>, SearchError> root_in(SearchState::Guard& guard, const SearchQuery& query) {
   if (guard.poisoned()) return fail(SearchError{SearchError::Search{kPoisonedLock}});
   if (!guard.value()) return fail(SearchError{SearchError::Search{kIndexNotInitialized}});
-  const auto& root = query.root_path ? query.root_path : guard.value()->root;
-  return search_folder(query.query, root, query.modes);
+  return query.root_path ? query.root_path : guard.value()->root;
+}
+
+}  // namespace
+
+Result<std::optional<std::string>, SearchError> searched_root(const SearchQuery& query, shell::StateRegistry& states) {
+  auto guard = states.get<SearchState>().lock();
+  return root_in(guard, query);
+}
+
+Result<SearchAnswer, SearchError> search_files(const SearchQuery& query, shell::StateRegistry& states) {
+  auto guard = states.get<SearchState>().lock();
+  const auto root = root_in(guard, query);
+  if (!root) return fail(root.error());
+  bool partial = false;
+  auto results = search_folder(query.query, root.value(), query.modes, &partial);
+  if (!results) return fail(results.error());
+  return SearchAnswer{std::move(results.value()), query.tell_partial ? std::optional(partial) : std::nullopt};
+}
+
+std::string to_json(const SearchAnswer& answer) {
+  const std::string results = to_json(answer.results);
+  if (!answer.partial) return results;
+  return "{\"results\":" + results + ",\"partial\":" + (*answer.partial ? "true" : "false") + "}";
 }
 
 }  // namespace norvane::search

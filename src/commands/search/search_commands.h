@@ -2,6 +2,7 @@
 // The folder search's commands: the state they share holds whether a search
 // was prepared and the folder searched by default.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,19 @@ CommandReply rebuild_index(const std::string& root_path, shell::StateRegistry& s
 // Searches the query's folder, else the stored one, else the working
 // folder, holding the state's lock for the whole search. Fails while the
 // state was never prepared.
-Result<std::vector<SearchResult>, SearchError> search_files(const SearchQuery& query, shell::StateRegistry& states);
+// The folder a query searches: its own, else the stored one, else none (the
+// working folder). Fails while the state was never prepared.
+Result<std::optional<std::string>, SearchError> searched_root(const SearchQuery& query, shell::StateRegistry& states);
+
+// The results, with whether the list is partial when the query asks.
+struct SearchAnswer {
+  std::vector<SearchResult> results;
+  std::optional<bool> partial;
+};
+
+Result<SearchAnswer, SearchError> search_files(const SearchQuery& query, shell::StateRegistry& states);
+
+// The list of results, or {"results", "partial"} when the query asked.
+std::string to_json(const SearchAnswer& answer);
 
 }  // namespace norvane::search

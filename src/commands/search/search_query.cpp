@@ -44,7 +44,8 @@ Result<SearchQuery, std::string> from_object(const Json& object) {
   if (!root_path) return fail(root_path.error());
   decoded.root_path = std::move(root_path.value());
   for (const auto& [key, flag] : {std::pair{"case_sensitive", &decoded.modes.case_sensitive},
-                                  std::pair{"whole_word", &decoded.modes.whole_word}, std::pair{"regex", &decoded.modes.regex}}) {
+                                  std::pair{"whole_word", &decoded.modes.whole_word}, std::pair{"regex", &decoded.modes.regex},
+                                  std::pair{"tell_partial", &decoded.tell_partial}}) {
     if (auto failure = read_flag(object, key, *flag)) return fail(std::move(*failure));
   }
   return decoded;

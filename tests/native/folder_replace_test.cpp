@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "search/folder_replace.h"
+#include "search/search_folder.h"
+#include "test_support.h"
+
+namespace norvane::search {
+namespace {
+
+using testing::Commands;
+using testing::read_bytes;
+using testing::TempDir;
+using testing::write_bytes;
+
+constexpr MatchModes kLiteral{};
+constexpr MatchModes kRegex{.regex = true};
+constexpr MatchModes kWholeWord{.whole_word = true};
+constexpr MatchModes kCaseSensitive{.case_sensitive = true};
+
+struct Row {
+  const char* name;
+  std::string before;
+  std::string query;
+  MatchModes modes;
+  std::string replacement;
+  std::string after;
+};
+
+// Each row replaces in a folder holding one file and checks its bytes, then
+// that the search lists the file exactly when the replace changed it.
+const std::vector<Row> kRows = {
+    {"heading anchor LF", "# T\n## Heading two\nx ## y\n", "^## ", kRegex, "### ", "# T\n### Heading two\nx ## y\n"},
+    {"heading anchor CRLF", "# T\r\n## Heading two\r\nx ## y\r\n", "^## ", kRegex, "### ", "# T\r\n### Heading two\r\nx ## y\r\n"},
+    {"line end LF", "a unicorn line\nunicorn line two\n", "unicorn line$", kRegex, "UL", "a UL\nunicorn line two\n"},
+    {"line end CRLF", "a unicorn line\r\nunicorn line two\r\n", "unicorn line$", kRegex, "UL", "a UL\r\nunicorn line two\r\n"},
+    {"unicode class", "中文 text 字\n", "\\p{Han}+", kRegex, "[汉]", "[汉] text [汉]\n"},
+    {"trailing blanks LF", "keep  \nline two\t\nthird\n", "\\s+$", kRegex, "", "keep\nline two\nthird\n"},
+    {"trailing blanks CRLF", "# T\r\nab  \r\ncd\r\n", "\\s+$", kRegex, "", "# T\r\nab\r\ncd\r\n"},
+    {"last line without end", "a\nb", "b$", kRegex, "c", "a\nc"},
+    {"groups", "ann@host\r\n", "(\\w+)@(?P<h>\\w+)", kRegex, "$<h> for $1 ($$)", "host for ann ($)\r\n"},
+    {"byte-order mark kept", "\xEF\xBB\xBF# T\r\n", "T$", kRegex, "U", "\xEF\xBB\xBF# U\r\n"},
+    {"literal folds case", "A.B axb\r\na.b\r\n", "a.b", kLiteral, "[$&]", "[A.B] axb\r\n[a.b]\r\n"},
+    {"literal folds sigma", "ΣΑΣ σας\n", "σας", kLiteral, "x", "x x\n"},
+    {"literal case sensitive", "Foo foo\n", "Foo", kCaseSensitive, "Bar", "Bar foo\n"},
+    {"whole word", "cat cat concat cat_ cat, Cat\n", "cat", kWholeWord, "dog", "dog dog concat cat_ dog, dog\n"},
+    {"whole word beside letters of any script", "éte té te\n", "te", kWholeWord, "X", "éte té X\n"},
+    {"matches never span a line end", "ab\r\ncd\n", "b\\s*c", kRegex, "-", "ab\r\ncd\n"},
+    {"every match on every line", "cat\nCat cat\n", "cat", kLiteral, "dog", "dog\ndog dog\n"},
+    {"dollar sign", "price", "price", kLiteral, "$$5 $9 $", "$5 $9 $"},
+    {"two groups swapped", "John Smith\n", "(\\w+) (\\w+)", kRegex, "$2, $1", "Smith, John\n"},
+    {"line before and after the match", "ab-cd\nx\n", "-", kLiteral, "[$`|$']", "ab[ab|cd]cd\nx\n"},
+    {"whole word beside CJK", "猫cat 笔记 cat\n", "cat", kWholeWord, "dog", "猫cat 笔记 dog\n"},
+    {"whole word of a typed pattern", "cat concat\n", "c.t", MatchModes{.whole_word = true, .regex = true}, "X", "X concat\n"},
+};
+
+class ReplaceRule : public ::testing::TestWithParam<Row> {};
+
+TEST_P(ReplaceRule, ChangesExactlyWhatTheSearchFinds) {
+  const Row& row = GetParam();
+  TempDir dir;
+  const std::string file = dir / "note.md";
+  write_bytes(file, row.before);
+  const bool found = !search_folder(row.query, dir.path().string(), row.modes).value().empty();
+  const ReplaceRequest request{row.query, row.modes, row.replacement};
+  const auto counted = replace_in_folder(request, dir.path().string(), ReplaceStep::Count);
+  ASSERT_TRUE(counted.ok()) << counted.error().display();
+  EXPECT_EQ(read_bytes(file), row.before) << "counting writes nothing";
+  const auto done = replace_in_folder(request, dir.path().string(), ReplaceStep::Write);
+  ASSERT_TRUE(done.ok());
+  EXPECT_EQ(read_bytes(file), row.after);
+  const bool changed = row.after != row.before;
+  EXPECT_EQ(found, changed) << "the search lists the file exactly when the replace changes it";
+  EXPECT_EQ(done.value().files, changed ? 1u : 0u);
+  EXPECT_EQ(counted.value().files, done.value().files);
+  EXPECT_EQ(counted.value().matches, done.value().matches);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ReplaceRule, ::testing::ValuesIn(kRows), [](const auto& info) {
+  std::string name;
+  for (const char c : std::string(info.param.name)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
+});
+
+TEST(FolderReplace, RefusesWhatTheSearchRefusesWithItsReason) {
+  TempDir dir;
+  write_bytes(dir / "a.md", "ab\n");
+  for (const std::string pattern : {"(?<=a)b", "(?<name>b)", "\\u0062", "(b"}) {
+    const auto searched = search_folder(pattern, dir.path().string(), kRegex);
+    const auto replaced = replace_in_folder({pattern, kRegex, "x"}, dir.path().string(), ReplaceStep::Write);
+    ASSERT_FALSE(searched.ok()) << pattern;
+    ASSERT_FALSE(replaced.ok()) << pattern;
+    EXPECT_EQ(replaced.error().display(), searched.error().display());
+  }
+  EXPECT_EQ(read_bytes(dir / "a.md"), "ab\n");
+}
+
+TEST(FolderReplace, RefusesPatternsThatMatchEmptyText) {
+  TempDir dir;
+  write_bytes(dir / "a.md", "xyz\nabc\n");
+  for (const std::string pattern : {"b*", "^", "$", "\\b", "\\B", "(?:q|)", "x?"}) {
+    const auto outcome = replace_in_folder({pattern, kRegex, "-"}, dir.path().string(), ReplaceStep::Write);
+    ASSERT_TRUE(outcome.ok()) << pattern;
+    EXPECT_TRUE(outcome.value().empty_match) << pattern;
+    EXPECT_EQ(outcome.value().files, 0u);
+  }
+  EXPECT_EQ(read_bytes(dir / "a.md"), "xyz\nabc\n");
+  const auto plain = replace_in_folder({"b+", kRegex, "-"}, dir.path().string(), ReplaceStep::Count);
+  EXPECT_FALSE(plain.value().empty_match);
+}
+
+TEST(FolderReplace, ReplacesAFileOnceHoweverManyPathsReachIt) {
+  TempDir dir, outside;
+  write_bytes(dir / "crlf.md", "U4 a\r\nU4\r\n");
+  ASSERT_EQ(::symlink("crlf.md", (dir / "alias-of-crlf.md").c_str()), 0);
+  ASSERT_EQ(::link((dir / "crlf.md").c_str(), (dir / "hard.md").c_str()), 0);
+  write_bytes(outside / "far.md", "U4\n");
+  ASSERT_EQ(::symlink((outside / "far.md").c_str(), (dir / "far-link.md").c_str()), 0);
+  const auto outcome = replace_in_folder({"U4", kLiteral, "U4x"}, dir.path().string(), ReplaceStep::Write);
+  ASSERT_TRUE(outcome.ok());
+  EXPECT_EQ(read_bytes(dir / "crlf.md"), "U4x a\r\nU4x\r\n");
+  EXPECT_EQ(outcome.value().files, 1u);
+  EXPECT_EQ(outcome.value().matches, 2u);
+  EXPECT_EQ(read_bytes(outside / "far.md"), "U4\n") << "a link out of the folder is never written";
+  char target[64] = {};
+  ASSERT_GT(::readlink((dir / "alias-of-crlf.md").c_str(), target, sizeof target - 1), 0);
+  EXPECT_STREQ(target, "crlf.md") << "the link stays a link";
+}
+
+TEST(FolderReplace, ReplacesInEveryMatchingFileBeyondTheSearchLimits) {
+  TempDir dir;
+  const size_t count = kFoundLimit + 60;
+  for (size_t i = 0; i < count; ++i) write_bytes(dir / ("k" + std::to_string(i) + ".md"), "kiwi and kiwi\n");
+  write_bytes(dir / "none.md", "apple\n");
+  ::mkdir((dir / "node_modules").c_str(), 0755);
+  write_bytes(dir / "node_modules/skip.md", "kiwi\n");
+  const ReplaceRequest request{"kiwi", kLiteral, "KIWI2"};
+  const auto counted = replace_in_folder(request, dir.path().string(), ReplaceStep::Count);
+  EXPECT_EQ(counted.value().files, count);
+  EXPECT_EQ(counted.value().matches, count * 2);
+  EXPECT_EQ(read_bytes(dir / "k0.md"), "kiwi and kiwi\n");
+  const auto done = replace_in_folder(request, dir.path().string(), ReplaceStep::Write);
+  EXPECT_EQ(done.value().files, count);
+  for (size_t i = 0; i < count; ++i) ASSERT_EQ(read_bytes(dir / ("k" + std::to_string(i) + ".md")), "KIWI2 and KIWI2\n");
+  EXPECT_EQ(read_bytes(dir / "node_modules/skip.md"), "kiwi\n");
+  EXPECT_TRUE(search_folder("kiwi", dir.path().string(), kCaseSensitive).value().empty());
+}
+
+TEST(ReplaceCommands, CountReplaceAndChangeAnEditorText) {
+  TempDir dir;
+  write_bytes(dir / "a.md", "alpha beta\r\nalpha\r\n");
+  write_bytes(dir / "b.md", "no match\n");
+  Commands commands;
+  commands.call("ensure_search_index", "{}");
+  const nlohmann::json search{{"query", "alpha"}, {"root_path", dir.path().string()}};
+  const auto args = [&](nlohmann::json extra) {
+    extra["search"] = search;
+    extra["replacement"] = "OMEGA";
+    return extra.dump();
+  };
+  const auto plan = commands.call("plan_replace", args({}));
+  ASSERT_TRUE(plan.ok) << plan.json;
+  EXPECT_EQ(plan.json, R"({"files":1,"matches":2,"emptyMatch":false,"failures":[]})");
+  EXPECT_EQ(read_bytes(dir / "a.md"), "alpha beta\r\nalpha\r\n");
+  const auto one = commands.call("replace_in_files", args({{"path", dir / "a.md"}}));
+  EXPECT_EQ(one.json, R"({"files":1,"matches":2,"emptyMatch":false,"failures":[]})");
+  EXPECT_EQ(read_bytes(dir / "a.md"), "OMEGA beta\r\nOMEGA\r\n");
+  const auto text = commands.call("replace_in_text", args({{"text", "typed alpha\nalphabet"}}));
+  EXPECT_EQ(text.json, R"({"text":"typed OMEGA\nOMEGAbet","count":2,"emptyMatch":false})");
+  const auto refused = commands.call("replace_in_text", nlohmann::json{{"search", {{"query", "(?<=a)"}, {"regex", true}}},
+                                                                      {"replacement", ""},
+                                                                      {"text", "a"}}
+                                                           .dump());
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused.json.rfind("\"Regex error: ", 0), 0u) << refused.json;
+}
+
+}  // namespace
+}  // namespace norvane::search
