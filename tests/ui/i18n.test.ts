@@ -27,7 +27,7 @@ const allKeys = [
   'deleteFile', 'deleteFileConfirm', 'deleteFolder', 'deleteFolderConfirm', 'deleteTemplateConfirm',
   'deselectAll', 'desktop', 'devicesAndDrives', 'documentUnreadable', 'documents', 'docxNotConverted', 'downloads',
   'editorSettings', 'editorSettingsItem', 'execute', 'expandAll', 'export', 'exportAsHtml', 'exportAsPdf',
-  'exportCancelled', 'exportComplete', 'exportDialogTitle', 'exportDocument', 'exportFailed',
+  'exportCancelled', 'exportComplete', 'exportDialogTitle', 'exportDocument', 'exportEditsNotSaved', 'exportFailed',
   'exportFailedMsg', 'exportHtml', 'exportHtmlDesc', 'exportPdf', 'exportPdfBrowserHint', 'exportPdfDesc',
   'exportSaveFirst', 'exportSourceFile', 'exportStart', 'exportSuccess', 'exportTemplate', 'exportTooltip',
   'exportedCount', 'exporting', 'exportingHtml', 'exportingProgress', 'fileChangedOnDisk',
@@ -37,7 +37,7 @@ const allKeys = [
   'imagepathRelative', 'imagepathRelativeDesc', 'import', 'importComplete', 'importFailed', 'importTemplate',
   'importTemplates', 'importedCount', 'importing', 'includeBackground',
   'invalidTemplateFile', 'language', 'languageChinese', 'languageEnglish', 'lineHeight', 'linesCount',
-  'loading', 'loadingDocumentRest', 'marginLarge', 'marginNone', 'marginNormal', 'marginSmall', 'margins', 'music', 'navigate',
+  'loading', 'loadingDocumentRest', 'lossyTextSave', 'marginLarge', 'marginNone', 'marginNormal', 'marginSmall', 'margins', 'music', 'navigate',
   'newDocument', 'newFile', 'newFileName', 'newFileTooltip', 'newFolder', 'newFolderName', 'newTemplate',
   'noFilesSelected', 'noHeadings', 'noHeadingsFound', 'noMatchingCommands', 'noMdFiles', 'noRecentFiles',
   'noResultsFound', 'noTemplates', 'openFile', 'openFileButton', 'openFileDialogFailed', 'openFileFolder',
@@ -81,6 +81,7 @@ const placeholderOf: Partial<Record<string, string>> = {
   unsavedOnClose: '{names}',
   fileChangedOnDisk: '{name}',
   fileRemovedOnDisk: '{name}',
+  lossyTextSave: '{name}',
   saveFailedWithReason: '{name} {error}',
   reloadDropsEdits: '{encoding}',
   blockTooLargeForWysiwyg: '{size}',
@@ -103,13 +104,13 @@ describe('text tables', () => {
     expect(textTables.en).toBe(en);
   });
 
-  it('list 285 distinct key names', () => {
-    expect(allKeys).toHaveLength(285);
-    expect(new Set(allKeys).size).toBe(285);
+  it('list 287 distinct key names', () => {
+    expect(allKeys).toHaveLength(287);
+    expect(new Set(allKeys).size).toBe(287);
   });
 
-  it.each(tables)('%s holds exactly the 285 keys', (_locale, table) => {
-    expect(Object.keys(table)).toHaveLength(285);
+  it.each(tables)('%s holds exactly the 287 keys', (_locale, table) => {
+    expect(Object.keys(table)).toHaveLength(287);
     expect(Object.keys(table).sort()).toEqual(allKeys);
   });
 
@@ -118,7 +119,7 @@ describe('text tables', () => {
     expect(empty).toEqual([]);
   });
 
-  it.each(tables)('%s has placeholders only in the fifteen counted and named texts', (_locale, table) => {
+  it.each(tables)('%s has placeholders only in the counted and named texts', (_locale, table) => {
     const found = Object.fromEntries(
       allKeys.flatMap((key) => {
         const placeholders = table[key].match(/\{[^}]*\}/g);
