@@ -83,6 +83,7 @@ vi.mock('../../ui/editor/documentState', async () => {
     }),
     setDocumentStats: (lines: number, chars: number) => doc.stats.push([lines, chars]),
     setEncodingStatus: (name: string) => doc.encodingStatus.push(name),
+    recordRead: () => {},
     setDocumentPath: (path: string | null, encoding = 'UTF-8') => {
       doc.path = path;
       doc.encoding = encoding;
