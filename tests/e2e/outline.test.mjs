@@ -6,7 +6,7 @@ import { after, before, describe } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
 import { startDriver, stopDriver } from './harness.mjs';
 import { forgetShownEditor, newEditorShown, openFromBrowser, pollFor, sourceEditor, toolbarButton, typeAtEnd, windowForSuite } from './editing.mjs';
-import { activityItem, framesDrawn } from './page.mjs';
+import { activityItem, elementSoon, framesDrawn } from './page.mjs';
 
 before(startDriver);
 after(stopDriver);
@@ -45,7 +45,7 @@ const inView = (app, selector, text) =>
   );
 
 async function clickEntry(app, text) {
-  const row = await app.session.findElement(By.xpath(`//*[@data-testid="outline-panel"]//button[normalize-space(.)="${text}"]`));
+  const row = await elementSoon(app, By.xpath(`//*[@data-testid="outline-panel"]//button[normalize-space(.)="${text}"]`));
   await row.click();
 }
 

@@ -8,8 +8,8 @@ import { readFile } from 'node:fs/promises';
 import { after, before, describe } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
 import { startDriver, stopDriver } from './harness.mjs';
-import { elementSoon, forgetShownEditor, newEditorShown, pollFor, pressCtrl, shownText, tabs, windowForSuite, wysiwygEditor } from './editing.mjs';
-import { byTestId } from './page.mjs';
+import { forgetShownEditor, newEditorShown, pollFor, pressCtrl, shownText, tabs, windowForSuite, wysiwygEditor } from './editing.mjs';
+import { byTestId, elementSoon } from './page.mjs';
 
 before(startDriver);
 after(stopDriver);

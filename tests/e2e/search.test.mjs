@@ -7,7 +7,7 @@ import { after, before, describe } from 'node:test';
 import { until } from 'selenium-webdriver';
 import { startDriver, stopDriver } from './harness.mjs';
 import { pollFor, pressCtrl, shownText, tabs, windowForSuite, wysiwygEditor } from './editing.mjs';
-import { activityItem, byTestId } from './page.mjs';
+import { activityItem, byTestId, elementSoon } from './page.mjs';
 
 before(startDriver);
 after(stopDriver);
@@ -49,9 +49,9 @@ describe('folder search', () => {
     await pollFor(() => tabs(app), ({ active }) => active === 'alpha.md', 'alpha.md active');
     await pollFor(() => shownText(app, wysiwygEditor), (text) => text?.includes('Another Fox line.'), 'alpha.md shown');
 
-    await (await app.session.findElement(byTestId('search-toggle-replace'))).click();
-    await (await app.session.findElement(byTestId('replace-input'))).sendKeys('wolf');
-    await (await app.session.findElement(byTestId('replace-all'))).click();
+    await (await elementSoon(app, byTestId('search-toggle-replace'))).click();
+    await (await elementSoon(app, byTestId('replace-input'))).sendKeys('wolf');
+    await (await elementSoon(app, byTestId('replace-all'))).click();
     await pollFor(() => readFile(inHome('deep/gamma.txt'), 'utf8'), (text) => text === 'A wolf <b>in</b> a folder\n', 'gamma.txt rewritten');
     assert.equal(await readFile(inHome('alpha.md'), 'utf8'), '# Alpha\n\nThe quick wolf.\n\nAnother wolf line.\n');
     assert.equal(await readFile(inHome('deep/node_modules/skipped.md'), 'utf8'), 'fox\n');

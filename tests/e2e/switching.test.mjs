@@ -18,7 +18,7 @@ import {
   windowForSuite,
   wysiwygEditor,
 } from './editing.mjs';
-import { activityItem, expectSoon, storedState } from './page.mjs';
+import { activityItem, elementSoon, expectSoon, storedState } from './page.mjs';
 
 before(startDriver);
 after(stopDriver);
@@ -36,7 +36,7 @@ const wysiwygLines = async (app) => {
 };
 
 const tabOf = (app, name) =>
-  app.session.findElement(By.xpath(`//main[@data-testid="main-content"]//*[@role="tab"][normalize-space(.)="${name}"]`));
+  elementSoon(app, By.xpath(`//main[@data-testid="main-content"]//*[@role="tab"][normalize-space(.)="${name}"]`));
 
 // Clicks the tab of `name` and waits until it is the active one.
 async function showTab(app, name) {
@@ -109,8 +109,8 @@ describe('switching between open documents', () => {
   pictured('closing a hidden tab with an edit not on disk asks first', async () => {
     const { app } = shared;
     await activityItem(app, '设置').click();
-    await app.session.findElement(By.xpath('//button[normalize-space(.)="编辑"]')).click();
-    await app.session.findElement(By.css('[data-testid="auto-save"] [role="switch"]')).click();
+    await (await elementSoon(app, By.xpath('//button[normalize-space(.)="编辑"]'))).click();
+    await (await elementSoon(app, By.css('[data-testid="auto-save"] [role="switch"]'))).click();
     await app.session.actions().sendKeys(Key.ESCAPE).perform();
     await expectSoon(async () => (await storedState(app))?.autoSave, false, 'auto save off');
     await showTab(app, 'delta.md');
