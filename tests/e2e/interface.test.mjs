@@ -69,7 +69,7 @@ function backgroundIsDark(app) {
 }
 
 async function chooseTheme(app, label) {
-  if (!(await popupShown(app))) await activityItem(app, '主题').click();
+  if (!(await popupShown(app))) await (await activityItem(app, '主题')).click();
   await (await themeChoice(app, label)).click();
 }
 
@@ -128,7 +128,7 @@ describe('the window started with a document named on the command line', () => {
   test('the theme picker sets the class "dark" and the colour scheme of the root element', async (t) => {
     const { app } = shared;
     assert.equal(await popupShown(app), false);
-    await activityItem(app, '主题').click();
+    await (await activityItem(app, '主题')).click();
     await expectSoon(() => popupShown(app), true, 'the popup open');
     assert.deepEqual(await pressedThemeChoices(app), ['系统'], 'the first start follows the system');
     const cases = [
@@ -165,7 +165,7 @@ describe('the window started with a document named on the command line', () => {
       await t.test(file, async () => {
         await chooseTheme(app, label);
         await expectSoon(() => rootTheme(app), { dark, scheme: dark ? 'dark' : 'light' }, 'the theme applied');
-        await activityItem(app, '主题').click();
+        await (await activityItem(app, '主题')).click();
         await expectSoon(() => popupShown(app), false, 'the popup closed');
         // The pointer leaves the item, so its tooltip goes.
         await app.session.actions().move({ origin: await elementSoon(app, byTestId('main-content')), duration: 0 }).perform();
@@ -230,7 +230,7 @@ describe('the settings and About dialogs', () => {
        return document.getElementById(dialog.getAttribute('aria-labelledby')).textContent;`,
     );
   const open = async (label) => {
-    await activityItem(shared.app, label).click();
+    await (await activityItem(shared.app, label)).click();
     await expectSoon(dialogs, 1, `the dialog opened by ${label}`);
   };
   // A point on the dimmed overlay, halfway between the window's left edge

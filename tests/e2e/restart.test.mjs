@@ -50,9 +50,9 @@ describe('a restart in the same HOME', () => {
       {
         name: 'the theme, chosen in the theme picker',
         choose: async () => {
-          await activityItem(app, '主题').click();
+          await (await activityItem(app, '主题')).click();
           await (await elementSoon(app, By.xpath('//div[contains(@class, "theme-picker-popup")]//button[normalize-space(.)="暗黑"]'))).click();
-          await activityItem(app, '主题').click();
+          await (await activityItem(app, '主题')).click();
         },
         stored: { activeTheme: 'dark' },
         shown: () => rootTheme(app),
@@ -68,7 +68,7 @@ describe('a restart in the same HOME', () => {
       {
         name: 'the language, chosen in the settings dialog',
         choose: async () => {
-          await activityItem(app, '设置').click();
+          await (await activityItem(app, '设置')).click();
           await (await elementSoon(app, byTestId('locale-en'))).click();
           await app.session.actions().sendKeys(Key.ESCAPE).perform();
         },
@@ -94,7 +94,7 @@ describe('a restart in the same HOME', () => {
       });
     }
     await t.test('the settings dialog shows the stored language as chosen', async () => {
-      await activityItem(app, 'Settings').click();
+      await (await activityItem(app, 'Settings')).click();
       const english = await elementSoon(app, byTestId('locale-en'));
       assert.equal(await english.getAttribute('aria-pressed'), 'true');
       await app.session.actions().sendKeys(Key.ESCAPE).perform();

@@ -54,7 +54,7 @@ const toastGone = (app) => pollFor(() => toastText(app), (text) => text === null
 
 // Opens the settings dialog on its "editor" tab, runs `choose` and closes it.
 async function inEditorSettings(app, choose) {
-  await activityItem(app, '设置').click();
+  await (await activityItem(app, '设置')).click();
   await (await elementSoon(app, By.xpath('//button[normalize-space(.)="编辑"]'))).click();
   await choose();
   await app.session.actions().sendKeys(Key.ESCAPE).perform();

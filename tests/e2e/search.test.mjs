@@ -34,7 +34,7 @@ describe('folder search', () => {
 
   pictured('finds, opens and replaces in every found file, the open document included', async () => {
     const { app } = shared;
-    await activityItem(app, '搜索').click();
+    await (await activityItem(app, '搜索')).click();
     // The panel's module loads on first use.
     const input = await app.session.wait(until.elementLocated(byTestId('search-input')), 10_000, 'the search panel');
     await input.sendKeys('fox');

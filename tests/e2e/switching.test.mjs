@@ -108,7 +108,7 @@ describe('switching between open documents', () => {
 
   pictured('closing a hidden tab with an edit not on disk asks first', async () => {
     const { app } = shared;
-    await activityItem(app, '设置').click();
+    await (await activityItem(app, '设置')).click();
     await (await elementSoon(app, By.xpath('//button[normalize-space(.)="编辑"]'))).click();
     await (await elementSoon(app, By.css('[data-testid="auto-save"] [role="switch"]'))).click();
     await app.session.actions().sendKeys(Key.ESCAPE).perform();
