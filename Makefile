@@ -41,6 +41,7 @@ fuzz: setup
 	fuzz/run 300
 
 bench: build
+	@./scripts/setup bench
 	@cmake --build $(BUILD) -j$(JOBS) --target norvane_bench encoding_bench listing_bench bare_webview clip_endpoint_bench export_bench cmark_gfm_reference search_bench readers_bench extract_bench convert_bench
 	./$(BUILD)/norvane_bench
 	./$(BUILD)/encoding_bench

@@ -1,10 +1,16 @@
 // "search_files" through the whole dispatcher call on a generated corpus of
 // 10,000 Markdown and text files, against a command-line search tool doing
 // the same work in the same run: ripgrep when it is installed
-// (rg -j1 -F -i -c -a -E none --crlf --no-ignore --hidden --follow with the
-// same globs), else GNU grep with the equivalent options. Prints the best of
-// several runs of each and their ratio per query, and compares the results
-// of the rare query as (path, score) sets.
+// (rg -F -i -c -a -E none --crlf --no-ignore --hidden --follow with the same
+// globs), with its default threads and with -j1, else GNU grep with the
+// equivalent options. Prints the best of several runs of each and their
+// ratios per query, and compares every query's results as (path, count)
+// sets; a difference fails the run.
+//
+// Full-scan queries match fewer files than search_files answers, so it reads
+// every file as the tool does. Early-stop queries match thousands of files:
+// search_files stops after the first 200 while the tool reads all, so they
+// are printed apart, and their answer must be a subset of the tool's.
 //
 //   search_bench               generate the corpus, measure, remove it
 //   search_bench --keep DIR    generate the corpus in DIR (reused if it
@@ -30,6 +36,7 @@
 
 #include "lib/dispatcher.h"
 #include "lib/startup.h"
+#include "search/search_folder.h"
 
 namespace {
 
@@ -37,9 +44,27 @@ namespace stdfs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 constexpr int kRuns = 5;
 constexpr int kFiles = 10'000;
-constexpr const char* kRare = "zephyrquill";
-constexpr const char* kCommon = "lantern";
-constexpr const char* kNonAscii = "笔记本";
+
+struct Query {
+  const char* label;
+  const char* text;
+  bool full_scan;
+};
+const Query kQueries[] = {
+    {"rare", "zephyrquill", true},
+    {"case-folded", "καλημέρα", true},  // planted in capitals
+    {"CJK rare", "墨水瓶", true},
+    {"common", "lantern", false},
+    {"CJK common", "笔记本", false},
+};
+
+// Words put into one file in `every`, a few files each.
+struct Planted {
+  const char* word;
+  int every;
+  int offset;
+};
+const Planted kPlanted[] = {{"zephyrquill", 1500, 11}, {"ΚΑΛΗΜΈΡΑ", 1200, 17}, {"墨水瓶", 1300, 29}};
 
 const std::vector<std::string> kWords = {
     "alpha", "river", "stone", "paper", "garden", "window", "morning", "silver", "orbit", "canvas", "meadow", "harbor",
@@ -52,8 +77,8 @@ struct Corpus {
 };
 
 // One file of `size` bytes: lines of words, some Chinese, one line ending
-// style per file. The rare word is put in a few files only.
-std::string make_text(std::mt19937& random, size_t size, bool crlf, bool chinese, bool rare) {
+// style per file, with the planted words given.
+std::string make_text(std::mt19937& random, size_t size, bool crlf, bool chinese, const std::vector<std::string>& planted) {
   std::string text;
   std::uniform_int_distribution<size_t> word(0, kWords.size() - 1), cjk(0, kCjk.size() - 1), length(4, 14);
   const std::string end = crlf ? "\r\n" : "\n";
@@ -65,7 +90,7 @@ std::string make_text(std::mt19937& random, size_t size, bool crlf, bool chinese
     }
     text += end;
   }
-  if (rare) text.insert(text.size() / 2, std::string(" ") + kRare + " ");
+  for (const auto& word : planted) text.insert(text.size() / 2, " " + word + " ");
   return text;
 }
 
@@ -84,15 +109,19 @@ void make_corpus(const stdfs::path& root) {
     stdfs::path folder = root / ("part-" + std::to_string(i % 10)) / ("chapter-" + std::to_string(i / 10 % 10));
     if (i % 7 == 0) folder /= "drafts";
     const auto name = "note-" + std::to_string(i) + "." + extensions[i % 5];
-    write_file(folder / name, make_text(random, size(random), i % 4 == 0, i % 10 == 3, i % 1500 == 11));
+    std::vector<std::string> planted;
+    for (const auto& [word, every, offset] : kPlanted) {
+      if (i % every == offset) planted.push_back(word);
+    }
+    write_file(folder / name, make_text(random, size(random), i % 4 == 0, i % 10 == 3, planted));
   }
   for (const char* skipped : {".git", "node_modules", "target", ".obsidian"}) {
     for (int i = 0; i < 50; ++i) {
-      write_file(root / "part-0" / skipped / ("skipped-" + std::to_string(i) + ".md"), make_text(random, 2'000, false, true, true));
+      write_file(root / "part-0" / skipped / ("skipped-" + std::to_string(i) + ".md"), make_text(random, 2'000, false, true, {kPlanted[0].word}));
     }
   }
   // Files that are never searched, with the queries in them.
-  for (int i = 0; i < 100; ++i) write_file(root / "part-1" / ("image-" + std::to_string(i) + ".png"), std::string(kRare) + "\n");
+  for (int i = 0; i < 100; ++i) write_file(root / "part-1" / ("image-" + std::to_string(i) + ".png"), std::string(kPlanted[0].word) + "\n");
 }
 
 double best_seconds(const std::function<void()>& run) {
@@ -123,6 +152,16 @@ Scores dispatch_search(norvane::shell::StateRegistry& states, const std::string&
   return scores;
 }
 
+// An early-stopped answer agrees when it is as long as answers get and each
+// of its files has the count the reference found for it.
+bool answered_within(const Scores& ours, const Scores& theirs) {
+  if (ours.size() != norvane::search::kAnsweredLimit) return false;
+  return std::ranges::all_of(ours, [&](const auto& found) {
+    const auto their = theirs.find(found.first);
+    return their != theirs.end() && their->second == found.second;
+  });
+}
+
 bool on_path(const char* tool) {
   const char* path = std::getenv("PATH");
   std::string folders = path ? path : "";
@@ -134,9 +173,10 @@ bool on_path(const char* tool) {
   return false;
 }
 
-std::vector<std::string> tool_command(bool ripgrep, const std::string& root, const std::string& query) {
+// `threads` 0 leaves ripgrep its default.
+std::vector<std::string> tool_command(bool ripgrep, unsigned threads, const std::string& root, const std::string& query) {
   if (ripgrep) {
-    return {"rg", "-j1", "-F", "-i", "-c", "-a", "-E", "none", "--crlf", "--no-ignore", "--hidden", "--follow",
+    return {"rg", "-j" + std::to_string(threads), "-F", "-i", "-c", "-a", "-E", "none", "--crlf", "--no-ignore", "--hidden", "--follow",
             "-g", "*.md", "-g", "*.txt", "-g", "*.markdown", "-g", "!.git", "-g", "!node_modules", "-g", "!target",
             "-g", "!.obsidian", "--", query, root};
   }
@@ -199,14 +239,29 @@ int main(int argc, char** argv) {
   norvane::dispatch_command({"ensure_search_index", none, states}, [&](norvane::CommandReply) { prepared.set_value(); });
   prepared.get_future().get();
 
-  std::printf("search_files on %d files against %s (ratio = search_files time / %s time)\n", kFiles, tool, tool);
-  for (const auto& [label, query] : {std::pair{"rare", kRare}, std::pair{"common", kCommon}, std::pair{"non-ASCII", kNonAscii}}) {
-    Scores ours, theirs;
-    const double our_time = best_seconds([&] { ours = dispatch_search(states, root.string(), query); });
-    const double their_time = best_seconds([&] { theirs = run_tool(tool_command(ripgrep, root.string(), query)); });
-    std::printf("%-10s %-12s search_files %8.1f ms (%zu results)  %s %8.1f ms (%zu files)  ratio %5.2f\n", label, query,
-                our_time * 1e3, ours.size(), tool, their_time * 1e3, theirs.size(), our_time / their_time);
-    if (std::string(label) == "rare") std::printf("rare query results %s\n", ours == theirs ? "agree" : "DIFFER");
+  const unsigned default_threads = 0;
+  std::vector<std::pair<std::string, unsigned>> references = {{tool, default_threads}};
+  if (ripgrep) references.emplace_back("rg -j1", 1);
+  std::printf("search_files on %d files (ratio = search_files time / reference time)\n", kFiles);
+  bool all_agree = true;
+  for (const bool full_scan : {true, false}) {
+    std::printf(full_scan ? "full scans (both sides read every file):\n"
+                          : "early stop (search_files stops after 200 matching files, the reference reads all):\n");
+    for (const auto& query : kQueries) {
+      if (query.full_scan != full_scan) continue;
+      Scores ours;
+      const double our_time = best_seconds([&] { ours = dispatch_search(states, root.string(), query.text); });
+      std::printf("  %-12s %-12s search_files %8.1f ms (%zu results)\n", query.label, query.text, our_time * 1e3, ours.size());
+      for (const auto& [name, threads] : references) {
+        Scores theirs;
+        const double their_time = best_seconds([&] { theirs = run_tool(tool_command(ripgrep, threads, root.string(), query.text)); });
+        const bool agree = full_scan ? ours == theirs : answered_within(ours, theirs);
+        all_agree = all_agree && agree;
+        std::printf("  %-25s %-8s %8.1f ms (%zu files)  ratio %5.2f  results %s\n", "", name.c_str(), their_time * 1e3,
+                    theirs.size(), our_time / their_time, agree ? "agree" : "DIFFER");
+      }
+    }
   }
   if (!keep) stdfs::remove_all(root);
+  return all_agree ? 0 : 1;
 }

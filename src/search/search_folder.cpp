@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <deque>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -16,7 +18,8 @@
 namespace norvane::search {
 namespace {
 
-// Reading and matching are spread over this many threads at most.
+// Reading and matching are spread over this many threads at most, beside
+// the one that walks.
 constexpr unsigned kMaxThreads = 8;
 
 std::optional<SearchResult> examine(const FoundFile& file, const LineMatcher& matcher, std::string& buffer) {
@@ -27,25 +30,56 @@ std::optional<SearchResult> examine(const FoundFile& file, const LineMatcher& ma
                       static_cast<float>(matches.count)};
 }
 
-// Hands out the walk's files in order and collects their outcomes in that
-// order, so the files that count are exactly the first that a search reading
-// one file after another would find, up to the limit.
+// The walk may run this many files ahead of the readers, which bounds what a
+// huge tree holds in memory while the readers catch up.
+constexpr size_t kWalkAhead = 4096;
+// The walk hands its files over this many at a time, so waiting readers wake
+// once per batch rather than once per file.
+constexpr size_t kWalkBatch = 32;
+
+// The walk runs on a thread of its own, outside the lock, and queues its
+// files in order; readers take them from the queue and their outcomes are
+// collected in that same order, so the files that count are exactly the
+// first that a search reading one file after another would find, up to the
+// limit.
 class OrderedSearch {
  public:
   OrderedSearch(FolderWalk walk, const LineMatcher& matcher) : walk_(std::move(walk)), matcher_(matcher) {}
 
-  void work() {
+  void walk() {
+    std::vector<FoundFile> batch;
+    for (bool more = true; more;) {
+      auto file = walk_.next();
+      more = file.has_value();
+      if (more) batch.push_back(std::move(*file));
+      if (more && batch.size() < kWalkBatch) continue;
+      std::unique_lock lock(mutex_);
+      room_.wait(lock, [this] { return stopped_ || queued_.size() < kWalkAhead; });
+      if (stopped_) return;
+      std::move(batch.begin(), batch.end(), std::back_inserter(queued_));
+      batch.clear();
+      walked_ = !more;
+      lock.unlock();
+      queue_changed_.notify_all();
+    }
+  }
+
+  void read() {
     std::string buffer;
     std::unique_lock lock(mutex_);
-    while (!stopped_) {
-      auto file = walk_.next();
-      if (!file) break;
+    while (true) {
+      queue_changed_.wait(lock, [this] { return stopped_ || walked_ || !queued_.empty(); });
+      if (stopped_ || queued_.empty()) return;
+      const FoundFile file = std::move(queued_.front());
+      queued_.pop_front();
+      room_.notify_one();
       const size_t place = taken_++;
       outcomes_.emplace_back();
       lock.unlock();
-      auto result = examine(*file, matcher_, buffer);
+      auto result = examine(file, matcher_, buffer);
       lock.lock();
-      if (!stopped_) settle(place, std::move(result));
+      if (stopped_) return;
+      settle(place, std::move(result));
     }
   }
 
@@ -65,17 +99,25 @@ class OrderedSearch {
       if (outcomes_.front().result) results_.push_back(std::move(*outcomes_.front().result));
       outcomes_.pop_front();
       ++settled_;
-      if (results_.size() == kFoundLimit) {
-        stopped_ = true;
-        outcomes_.clear();
-        return;
-      }
+      if (results_.size() == kFoundLimit) return stop();
     }
   }
 
+  void stop() {
+    stopped_ = true;
+    outcomes_.clear();
+    queued_.clear();
+    room_.notify_all();
+    queue_changed_.notify_all();
+  }
+
   std::mutex mutex_;
-  FolderWalk walk_;
+  std::condition_variable room_;           // the queue fell below its bound, or the search stopped
+  std::condition_variable queue_changed_;  // files were queued, the walk ended, or the search stopped
+  FolderWalk walk_;                        // touched by the walking thread only
   const LineMatcher& matcher_;
+  std::deque<FoundFile> queued_;  // walked, not yet taken by a reader
+  bool walked_ = false;
   bool stopped_ = false;
   size_t taken_ = 0;
   size_t settled_ = 0;
@@ -100,11 +142,12 @@ Result<std::vector<SearchResult>, SearchError> search_folder(std::string_view qu
   auto walk = FolderWalk::start(root.value_or(kDefaultRoot));
   if (!walk) return std::vector<SearchResult>{};
   OrderedSearch search(std::move(*walk), matcher.value());
-  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
+  const unsigned readers = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
   {
     std::vector<std::jthread> helpers;
-    for (unsigned i = 1; i < threads; ++i) helpers.emplace_back([&search] { search.work(); });
-    search.work();
+    helpers.emplace_back([&search] { search.walk(); });
+    for (unsigned i = 1; i < readers; ++i) helpers.emplace_back([&search] { search.read(); });
+    search.read();
   }
   auto results = search.take_results();
   std::stable_sort(results.begin(), results.end(), [](const auto& a, const auto& b) { return a.score > b.score; });

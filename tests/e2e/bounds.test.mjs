@@ -20,7 +20,7 @@ import {
   toolbarButton,
   windowForSuite,
 } from './editing.mjs';
-import { byTestId, expectSoon } from './page.mjs';
+import { byTestId, elementSoon, expectSoon } from './page.mjs';
 
 before(startDriver);
 after(stopDriver);
@@ -97,7 +97,7 @@ const panelWidth = (app) => app.script(`return document.querySelector('.sidebar-
 // Drags the side panel's resizer to `x`, a position in the window, and waits
 // until the panel has stopped moving (its width changes in a transition).
 async function dragResizer(app, x) {
-  const resizer = await app.session.findElement(By.css('[role="separator"]'));
+  const resizer = await elementSoon(app, By.css('[role="separator"]'));
   await app.session.actions().move({ origin: resizer }).press().move({ x, y: 300 }).release().perform();
   await pollFor(
     () => app.script(`return document.querySelector('[data-testid="sidebar"]').getAnimations({ subtree: true }).length`),
@@ -121,7 +121,7 @@ describe('bounds in the window', () => {
     assert.equal(buttons.length, 9);
     assert.deepEqual(buttons, buttons.map(() => true), 'each toolbar button owns its middle');
     // A click on the last line puts the caret into it.
-    const lastLine = await app.session.findElement(By.xpath(`//*[contains(@class, "cm-line")][normalize-space(.)="Text below."]`));
+    const lastLine = await elementSoon(app, By.xpath(`//*[contains(@class, "cm-line")][normalize-space(.)="Text below."]`));
     await lastLine.click();
     assert.equal(
       await app.script(

@@ -22,7 +22,7 @@ import {
   windowForSuite,
   wysiwygEditor,
 } from './editing.mjs';
-import { byTestId } from './page.mjs';
+import { byTestId, elementSoon } from './page.mjs';
 
 before(startDriver);
 after(stopDriver);
@@ -66,8 +66,8 @@ describe('documents and their files', () => {
     const { app } = shared;
     await openFromBrowser(app, 'encoding.md');
     await typeAtEnd(app, wysiwygEditor, ' Typed.');
-    await app.session.findElement(byTestId('encoding-button')).click();
-    await app.session.findElement(By.xpath('//*[@role="menuitem"][normalize-space(.)="GBK"]')).click();
+    await (await elementSoon(app, byTestId('encoding-button'))).click();
+    await (await elementSoon(app, By.xpath('//*[@role="menuitem"][normalize-space(.)="GBK"]'))).click();
     await answerConfirmDialog({ accept: false });
     assert.match(await shownText(app, wysiwygEditor), /Plain text\. Typed\./);
     assert.equal(await statusText(app, 'stats-encoding'), 'UTF-8');

@@ -7,7 +7,7 @@ import { fileURLToPath } from 'node:url';
 import { By, Key, until } from 'selenium-webdriver';
 import { after, before, test } from 'node:test';
 import { launch, poll } from './harness.mjs';
-import { windowPicture } from './page.mjs';
+import { elementSoon, windowPicture } from './page.mjs';
 
 // Written by every run, kept out of the repository with the rest of build/.
 const screenshotFolder = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../build/e2e-screenshots');
@@ -42,13 +42,7 @@ export function pollFor(probe, accepts, what, ms) {
   }, what, ms);
 }
 
-// The first element `locator` finds, once the page shows one.
-export async function elementSoon(app, locator, what) {
-  const [found] = await pollFor(() => app.session.findElements(locator), (elements) => elements.length > 0, what);
-  return found;
-}
-
-export const toolbarButton = (app, title) => app.session.findElement(By.css(`button[title="${title}"]`));
+export const toolbarButton = (app, title) => elementSoon(app, By.css(`button[title="${title}"]`));
 
 // Presses Ctrl with `key` ("s", "z", "y", Key.END...).
 export function pressCtrl(app, key) {
@@ -58,7 +52,7 @@ export function pressCtrl(app, key) {
 // Clicks into the editor's editable element, puts the caret at the end of
 // the document and types `keys`.
 export async function typeAtEnd(app, selector, ...keys) {
-  await (await app.session.findElement(By.css(selector))).click();
+  await (await elementSoon(app, By.css(selector))).click();
   await pressCtrl(app, Key.END);
   await app.session.actions().sendKeys(...keys).perform();
 }

@@ -27,7 +27,7 @@ import {
   windowForSuite,
   wysiwygEditor,
 } from './editing.mjs';
-import { byTestId, expectSoon } from './page.mjs';
+import { byTestId, elementSoon, expectSoon } from './page.mjs';
 import { benchmarkDocument, firstHeading, lastLine } from '../../bench/largeDocument.mjs';
 
 before(startDriver);
@@ -148,7 +148,7 @@ function fileOnceWritten(file, accepts, what, ms) {
 // Strictly decoded: a byte sequence that is not UTF-8 fails the test.
 const utf8 = (bytes) => new TextDecoder('utf-8', { fatal: true, ignoreBOM: true }).decode(bytes);
 
-const modeToggle = (app) => app.session.findElement(By.css('button[title="切换到源码模式"], button[title="切换到可视化编辑"]'));
+const modeToggle = (app) => elementSoon(app, By.css('button[title="切换到源码模式"], button[title="切换到可视化编辑"]'));
 
 // Switches the editor mode with the toolbar's button when it is not `mode`
 // already, and waits for the other editor when a document is shown.
@@ -237,8 +237,8 @@ describe('editing documents', () => {
     for (const { pick, text } of cases) {
       await t.test(pick, async () => {
         await forgetShownEditor(app);
-        await app.session.findElement(byTestId('encoding-button')).click();
-        await app.session.findElement(By.xpath(`//*[@role="menuitem"][normalize-space(.)="${pick}"]`)).click();
+        await (await elementSoon(app, byTestId('encoding-button'))).click();
+        await (await elementSoon(app, By.xpath(`//*[@role="menuitem"][normalize-space(.)="${pick}"]`))).click();
         await newEditorShown(app);
         await expectSoon(() => wysiwygLines(app), shownLines(text), 'the text read again');
         assert.equal(await statusText(app, 'stats-encoding'), pick);
@@ -293,7 +293,7 @@ describe('editing documents', () => {
   pictured('an edit in one paragraph saves only that paragraph anew', async () => {
     const { app } = shared;
     await openFromBrowser(app, 'untouched.md');
-    const paragraph = await app.session.findElement(By.xpath(`//*[contains(@class, "editor")]//p[normalize-space(.)="Edit me."]`));
+    const paragraph = await elementSoon(app, By.xpath(`//*[contains(@class, "editor")]//p[normalize-space(.)="Edit me."]`));
     await paragraph.click();
     await app.session.actions().sendKeys(Key.END, ' Now').perform();
     await pressCtrl(app, 's');
@@ -378,7 +378,7 @@ describe('editing documents', () => {
       ],
       'the pictures, failed to load, without their handlers',
     );
-    const link = await app.session.findElement(By.css(`${preview} a`));
+    const link = await elementSoon(app, By.css(`${preview} a`));
     assert.equal(await link.getAttribute('href'), null, 'the script address is gone');
     await link.click();
     assert.equal(await app.script(`return document.querySelector(arguments[0] + ' script')`, preview), null, 'no script element');

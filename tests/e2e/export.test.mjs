@@ -8,8 +8,8 @@ import { fileURLToPath } from 'node:url';
 import { after, before, describe } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
 import { answerFileDialog, startDriver, stopDriver } from './harness.mjs';
-import { elementSoon, openFromBrowser, pollFor, pressCtrl, shownText, tabs, typeAtEnd, windowForSuite, wysiwygEditor } from './editing.mjs';
-import { byTestId } from './page.mjs';
+import { openFromBrowser, pollFor, pressCtrl, shownText, tabs, typeAtEnd, windowForSuite, wysiwygEditor } from './editing.mjs';
+import { byTestId, elementSoon } from './page.mjs';
 
 before(startDriver);
 after(stopDriver);
@@ -33,9 +33,9 @@ const toastText = (app) => shownText(app, '[data-testid="toast"]');
 async function exportAs(app, format, savedAs) {
   await app.script(`window.dispatchEvent(new CustomEvent('export:open'))`);
   await pollFor(async () => (await app.session.findElements(byTestId('export-dialog'))).length, (n) => n === 1, 'the export dialog');
-  const button = await app.session.findElement(byTestId(`export-format-${format}`));
+  const button = await elementSoon(app, byTestId(`export-format-${format}`));
   if ((await button.getAttribute('aria-pressed')) !== 'true') await button.click();
-  await app.session.findElement(byTestId('export-confirm-btn')).click();
+  await (await elementSoon(app, byTestId('export-confirm-btn'))).click();
   await answerFileDialog(savedAs);
 }
 
@@ -98,7 +98,7 @@ describe('export', () => {
     await elementSoon(app, byTestId('export-dialog'), 'the export dialog');
     await pressCtrl(app, 'z');
     await app.session.actions().sendKeys('KEYS-BEHIND-DIALOG', Key.BACK_SPACE, Key.BACK_SPACE, Key.ENTER).perform();
-    await (await app.session.findElement(By.css('[data-testid="export-dialog"] button[aria-label="关闭"]'))).click();
+    await (await elementSoon(app, By.css('[data-testid="export-dialog"] button[aria-label="关闭"]'))).click();
     await pollFor(async () => (await app.session.findElements(byTestId('export-dialog'))).length, (n) => n === 0, 'the dialog closed');
     assert.equal(await shownText(app, wysiwygEditor), shown);
     // The focus is back in the editor, at the caret.
@@ -108,12 +108,12 @@ describe('export', () => {
 
   pictured('an untitled document is not exported: the user is told to save it first', async () => {
     const { app } = shared;
-    await app.session.findElement(By.css('button[title="新建文档"]')).click();
+    await (await elementSoon(app, By.css('button[title="新建文档"]'))).click();
     await pollFor(() => tabs(app), ({ active }) => active === '未保存文档1.md', 'the untitled document active');
     await app.script(`window.dispatchEvent(new CustomEvent('export:open'))`);
-    const button = await app.session.findElement(byTestId('export-format-html'));
+    const button = await elementSoon(app, byTestId('export-format-html'));
     if ((await button.getAttribute('aria-pressed')) !== 'true') await button.click();
-    await app.session.findElement(byTestId('export-confirm-btn')).click();
+    await (await elementSoon(app, byTestId('export-confirm-btn'))).click();
     await pollFor(() => toastText(app), (text) => text === '导出失败: 请先保存文档', 'the refusal told');
     assert.equal((await app.session.findElements(byTestId('export-dialog'))).length, 1);
   });

@@ -22,7 +22,7 @@ import {
   windowForSuite,
   wysiwygEditor,
 } from './editing.mjs';
-import { byTestId, expectSoon, framesDrawn, storedState } from './page.mjs';
+import { byTestId, elementSoon, expectSoon, framesDrawn, storedState } from './page.mjs';
 
 before(startDriver);
 after(stopDriver);
@@ -74,9 +74,13 @@ describe('the file browser', () => {
   async function showThisPc(app) {
     // The browser is a module of its own, loaded when the side panel first shows it.
     await (await app.session.wait(until.elementLocated(byTestId('file-tree-this-pc-button')), 10_000)).click();
-    // The root is always among the drives; the view shows none only before
-    // its load has started.
-    return pollFor(() => thisPcShown(app), (shown) => shown !== null && shown.drives.length > 0, 'This PC shown with its drives');
+    // The root is always among the drives and this suite's HOME has user
+    // folders; the view shows none of either only before its loads are done.
+    return pollFor(
+      () => thisPcShown(app),
+      (shown) => shown !== null && shown.drives.length > 0 && shown.folders.length > 0,
+      'This PC shown with its drives and user folders',
+    );
   }
 
   // The row is waited for: right after a change of folder the browser still
@@ -103,12 +107,12 @@ describe('the file browser', () => {
     const routes = [
       {
         via: 'the root drive',
-        start: () => app.session.findElement(By.css('[data-testid="file-tree-drive"][data-path="/"]')).click(),
+        start: async () => (await elementSoon(app, By.css('[data-testid="file-tree-drive"][data-path="/"]'))).click(),
         folders: fromRoot,
       },
       {
         via: 'the Documents folder',
-        start: () => app.session.findElement(By.xpath('//*[@data-testid="file-tree-user-folder"][normalize-space(.)="文档"]')).click(),
+        start: async () => (await elementSoon(app, By.xpath('//*[@data-testid="file-tree-user-folder"][normalize-space(.)="文档"]'))).click(),
         folders: [notes],
       },
     ];
@@ -134,7 +138,7 @@ describe('the file browser', () => {
       });
     }
     await t.test('Go up shows the folder above', async () => {
-      await app.session.findElement(byTestId('file-tree-go-up')).click();
+      await (await elementSoon(app, byTestId('file-tree-go-up'))).click();
       await expectSoon(() => shownFolder(app), inHome('Documents'), 'the parent folder');
       await expectSoon(
         () => browserRows(app),
@@ -310,7 +314,7 @@ describe('the file browser', () => {
   pictured('the open-folder dialog shows the folder chosen', async () => {
     const { app } = shared;
     const picked = inHome('Desktop', 'picked');
-    await app.session.findElement(byTestId('file-tree-open-folder')).click();
+    await (await elementSoon(app, byTestId('file-tree-open-folder'))).click();
     await answerFileDialog(picked, { folder: true });
     await expectSoon(() => shownFolder(app), picked, 'the folder chosen');
     await expectSoon(() => browserRows(app), [['document', 'chosen.md']], 'its listing');
@@ -321,7 +325,7 @@ describe('the file browser', () => {
     const { app } = shared;
     const folder = await shownFolder(app);
     await forgetShownEditor(app);
-    await app.session.findElement(byTestId('file-tree-open-file')).click();
+    await (await elementSoon(app, byTestId('file-tree-open-file'))).click();
     await answerFileDialog(inHome('Desktop', 'desk.md'));
     await pollFor(() => tabs(app), ({ active }) => active === 'desk.md', 'desk.md active');
     await newEditorShown(app);

@@ -23,6 +23,7 @@ import {
   windowForSuite,
   wysiwygEditor,
 } from './editing.mjs';
+import { elementSoon } from './page.mjs';
 
 before(startDriver);
 after(stopDriver);
@@ -104,7 +105,7 @@ function startImageServer() {
 // for the other editor.
 async function switchMode(app, title) {
   await forgetShownEditor(app);
-  await (await app.session.findElement(By.css(`button[title="${title}"]`))).click();
+  await (await elementSoon(app, By.css(`button[title="${title}"]`))).click();
   await newEditorShown(app);
 }
 

@@ -9,7 +9,7 @@ import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { By, Key, Origin } from 'selenium-webdriver';
 import { launch, poll, startDriver, stopDriver } from './harness.mjs';
-import { activityItem, activityLabels, byTestId, expectSoon, framesDrawn, rootTheme, storedState, windowPicture } from './page.mjs';
+import { activityItem, activityLabels, byTestId, elementSoon, expectSoon, framesDrawn, rootTheme, storedState, windowPicture } from './page.mjs';
 
 // Written by every run, kept out of the repository with the rest of build/.
 const screenshotFolder = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../build/e2e-screenshots');
@@ -47,7 +47,7 @@ function popupShown(app) {
 }
 
 function themeChoice(app, label) {
-  return app.session.findElement(By.xpath(`//div[contains(@class, "theme-picker-popup")]//button[normalize-space(.)="${label}"]`));
+  return elementSoon(app, By.xpath(`//div[contains(@class, "theme-picker-popup")]//button[normalize-space(.)="${label}"]`));
 }
 
 // The labels of the theme picker's buttons that show as selected.
@@ -69,7 +69,7 @@ function backgroundIsDark(app) {
 }
 
 async function chooseTheme(app, label) {
-  if (!(await popupShown(app))) await activityItem(app, '主题').click();
+  if (!(await popupShown(app))) await (await activityItem(app, '主题')).click();
   await (await themeChoice(app, label)).click();
 }
 
@@ -101,7 +101,7 @@ describe('the window started with a document named on the command line', () => {
     ];
     for (const { id, inside, rect, text } of cases) {
       await t.test(id, async () => {
-        const element = await app.session.findElement(byTestId(id));
+        const element = await elementSoon(app, byTestId(id));
         const container = await app.script(
           `return arguments[0].parentElement.closest('[data-testid]')?.getAttribute('data-testid') ?? null`,
           element,
@@ -121,14 +121,14 @@ describe('the window started with a document named on the command line', () => {
       { openFiles: state.openFiles, activeFile: state.activeFile, currentDir: state.currentDir },
       { openFiles: [planPath()], activeFile: planPath(), currentDir: path.join(app.home, plan.folder) },
     );
-    const close = await (await app.session.findElement(tabByLabel(plan.name))).findElement(By.css('button'));
+    const close = await (await elementSoon(app, tabByLabel(plan.name))).findElement(By.css('button'));
     assert.equal(await close.getAttribute('aria-label'), `Close ${plan.name}`);
   });
 
   test('the theme picker sets the class "dark" and the colour scheme of the root element', async (t) => {
     const { app } = shared;
     assert.equal(await popupShown(app), false);
-    await activityItem(app, '主题').click();
+    await (await activityItem(app, '主题')).click();
     await expectSoon(() => popupShown(app), true, 'the popup open');
     assert.deepEqual(await pressedThemeChoices(app), ['系统'], 'the first start follows the system');
     const cases = [
@@ -148,7 +148,7 @@ describe('the window started with a document named on the command line', () => {
       });
     }
     await t.test('a press outside the picker closes its popup', async () => {
-      await app.session.actions().move({ origin: await app.session.findElement(byTestId('status-bar')), duration: 0 }).press().release().perform();
+      await app.session.actions().move({ origin: await elementSoon(app, byTestId('status-bar')), duration: 0 }).press().release().perform();
       await expectSoon(() => popupShown(app), false, 'the popup closed');
       assert.deepEqual(await rootTheme(app), { dark: false, scheme: 'light' }, 'the theme stays');
     });
@@ -165,10 +165,10 @@ describe('the window started with a document named on the command line', () => {
       await t.test(file, async () => {
         await chooseTheme(app, label);
         await expectSoon(() => rootTheme(app), { dark, scheme: dark ? 'dark' : 'light' }, 'the theme applied');
-        await activityItem(app, '主题').click();
+        await (await activityItem(app, '主题')).click();
         await expectSoon(() => popupShown(app), false, 'the popup closed');
         // The pointer leaves the item, so its tooltip goes.
-        await app.session.actions().move({ origin: await app.session.findElement(byTestId('main-content')), duration: 0 }).perform();
+        await app.session.actions().move({ origin: await elementSoon(app, byTestId('main-content')), duration: 0 }).perform();
         await stillPage(app);
         const png = Buffer.from(await windowPicture(app), 'base64');
         assert.equal(png.subarray(1, 4).toString('latin1'), 'PNG');
@@ -181,11 +181,11 @@ describe('the window started with a document named on the command line', () => {
 
   test('tabs switch on a click and close with their close button', async (t) => {
     const { app } = shared;
-    const newDocument = () => app.session.findElement(By.css('button[title="新建文档"]')).click();
-    const select = async (label) => (await app.session.findElement(tabByLabel(label))).click();
+    const newDocument = async () => (await elementSoon(app, By.css('button[title="新建文档"]'))).click();
+    const select = async (label) => (await elementSoon(app, tabByLabel(label))).click();
     // The close button of an inactive tab shows only under the pointer.
     const close = async (label) => {
-      const tab = await app.session.findElement(tabByLabel(label));
+      const tab = await elementSoon(app, tabByLabel(label));
       await app.session.actions().move({ origin: tab, duration: 0 }).perform();
       await (await tab.findElement(By.css('button'))).click();
     };
@@ -222,7 +222,7 @@ describe('the window started with a document named on the command line', () => {
 describe('the settings and About dialogs', () => {
   const shared = sharedLaunch();
   const dialogs = () => shared.app.script(`return document.querySelectorAll('[role="dialog"]').length`);
-  const dialog = () => shared.app.session.findElement(By.css('[role="dialog"]'));
+  const dialog = () => elementSoon(shared.app, By.css('[role="dialog"]'));
   // The dialog's title: the element its aria-labelledby names.
   const dialogTitle = () =>
     shared.app.script(
@@ -230,7 +230,7 @@ describe('the settings and About dialogs', () => {
        return document.getElementById(dialog.getAttribute('aria-labelledby')).textContent;`,
     );
   const open = async (label) => {
-    await activityItem(shared.app, label).click();
+    await (await activityItem(shared.app, label)).click();
     await expectSoon(dialogs, 1, `the dialog opened by ${label}`);
   };
   // A point on the dimmed overlay, halfway between the window's left edge
@@ -338,7 +338,7 @@ describe('the settings and About dialogs', () => {
     ];
     for (const { button, locale, texts: expected, activityBar } of cases) {
       await t.test(locale, async () => {
-        await app.session.findElement(byTestId(button)).click();
+        await (await elementSoon(app, byTestId(button))).click();
         await expectSoon(texts, expected, 'the texts');
         assert.deepEqual(await activityLabels(app), activityBar);
         assert.equal((await storedState(app)).locale, locale);

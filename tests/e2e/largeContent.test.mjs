@@ -20,7 +20,7 @@ import {
   windowForSuite,
   wysiwygEditor,
 } from './editing.mjs';
-import { byTestId } from './page.mjs';
+import { byTestId, elementSoon } from './page.mjs';
 
 before(startDriver);
 after(stopDriver);
@@ -54,11 +54,11 @@ describe('what is too large to build whole', () => {
       const notice = await pollFor(() => shownText(app, '[data-testid="toast"]'), (text) => text !== null, 'the notice');
       assert.match(notice, new RegExp(longLine.length.toLocaleString('en-US')));
       assert.equal(await app.script('return document.querySelector(arguments[0]) === null', wysiwygEditor), true);
-      await (await app.session.findElement(By.css(sourceEditor))).click();
+      await (await elementSoon(app, By.css(sourceEditor))).click();
       await pressCtrl(app, Key.END);
       await pollFor(() => shownText(app, sourceEditor), (text) => text?.trimEnd().endsWith('word END') ?? false, 'the end of the line shown');
       const smallTab = By.xpath('//*[@data-testid="main-content"]//*[@role="tab"][normalize-space(.)="small.md"]');
-      await (await app.session.findElement(smallTab)).click();
+      await (await elementSoon(app, smallTab)).click();
       await pollFor(() => tabs(app), ({ active }) => active === 'small.md', 'small.md active again', 10_000);
       await pollFor(() => shownText(app, sourceEditor), (text) => text?.includes('A small document.') ?? false, 'small.md shown', 10_000);
     });

@@ -6,7 +6,7 @@ import { after, before, describe } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
 import { startDriver, stopDriver } from './harness.mjs';
 import { forgetShownEditor, newEditorShown, openFromBrowser, pollFor, sourceEditor, toolbarButton, typeAtEnd, windowForSuite } from './editing.mjs';
-import { activityItem, framesDrawn } from './page.mjs';
+import { activityItem, elementSoon, framesDrawn } from './page.mjs';
 
 before(startDriver);
 after(stopDriver);
@@ -45,7 +45,7 @@ const inView = (app, selector, text) =>
   );
 
 async function clickEntry(app, text) {
-  const row = await app.session.findElement(By.xpath(`//*[@data-testid="outline-panel"]//button[normalize-space(.)="${text}"]`));
+  const row = await elementSoon(app, By.xpath(`//*[@data-testid="outline-panel"]//button[normalize-space(.)="${text}"]`));
   await row.click();
 }
 
@@ -55,7 +55,7 @@ describe('outline', () => {
   pictured('a click on an entry near the end brings its heading into view in the WYSIWYG editor', async () => {
     const { app } = shared;
     await openFromBrowser(app, 'guide.md');
-    await activityItem(app, '大纲').click();
+    await (await activityItem(app, '大纲')).click();
     const rows = await pollFor(() => outlineRows(app), (shown) => shown.length === sections + 2, 'the outline listed');
     assert.deepEqual([rows[0], rows[1], rows.at(-1)], ['Field guide', 'Section 1', lastHeading]);
     assert.equal(await inView(app, '[data-milkdown-root] h2', lastHeading), false, 'the last heading starts out of view');

@@ -10,7 +10,7 @@ import { after, before, describe } from 'node:test';
 import { By } from 'selenium-webdriver';
 import { driverDisplay, fixtures, norvaneBin, poll, startDriver, stopDriver } from './harness.mjs';
 import { openFromBrowser, pollFor, pressCtrl, shownText, statusText, tabs, typeAtEnd, windowForSuite, wysiwygEditor } from './editing.mjs';
-import { expectSoon, storedState } from './page.mjs';
+import { elementSoon, expectSoon, storedState } from './page.mjs';
 
 before(startDriver);
 after(stopDriver);
@@ -32,9 +32,7 @@ const wysiwygLines = async (app) => {
 };
 
 async function showTab(app, name) {
-  await app.session
-    .findElement(By.xpath(`//main[@data-testid="main-content"]//*[@role="tab"][normalize-space(.)="${name}"]`))
-    .click();
+  await (await elementSoon(app, By.xpath(`//main[@data-testid="main-content"]//*[@role="tab"][normalize-space(.)="${name}"]`))).click();
   await pollFor(() => tabs(app), ({ active }) => active === name, `${name} active`);
 }
 

@@ -8,6 +8,7 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { By } from 'selenium-webdriver';
 import { forgetShownEditor, newEditorShown, preview, sourceEditor, sourceLines, typeAtEnd, wysiwygEditor } from './editing.mjs';
 import { answerQuestion, launchFor, poll, popupMenuShown, pressKey, rightClick, startDriver, stopDriver } from './harness.mjs';
+import { elementSoon } from './page.mjs';
 
 const APP_URL = 'norvane://localhost/index.html';
 // Longer than any fixed limit a close could have put on the page's answer.
@@ -103,7 +104,7 @@ test('a native question answers the index of the button pressed, or null when di
   }
 });
 
-const modeToggle = (app) => app.session.findElement(By.css('button[title="切换到源码模式"], button[title="切换到可视化编辑"]'));
+const modeToggle = (app) => elementSoon(app, By.css('button[title="切换到源码模式"], button[title="切换到可视化编辑"]'));
 
 async function switchMode(app) {
   await forgetShownEditor(app);
@@ -126,7 +127,7 @@ test('links in the preview and the editor never take the page elsewhere', async 
 
   await switchMode(app);
   await typeAtEnd(app, sourceEditor, 'typed');
-  const previewLink = (href) => app.session.findElement(By.css(`${preview} a[href="${href}"]`));
+  const previewLink = (href) => elementSoon(app, By.css(`${preview} a[href="${href}"]`));
   await (await previewLink('home.md')).click();
   await sleep(SETTLE_MS);
   await assertPageKept(app, 'a relative link in the preview');
@@ -145,7 +146,7 @@ test('links in the preview and the editor never take the page elsewhere', async 
   await assertPageKept(app, 'a fragment link in the preview');
 
   await switchMode(app);
-  await (await app.session.findElement(By.css(`${wysiwygEditor} a[href="home.md"]`))).click();
+  await (await elementSoon(app, By.css(`${wysiwygEditor} a[href="home.md"]`))).click();
   await sleep(SETTLE_MS);
   await assertPageKept(app, 'a relative link in the WYSIWYG editor');
 });
@@ -163,7 +164,7 @@ test('the right-click menu offers editing actions over the editor and nothing el
   await poll(async () => ((await popupMenuShown()) ? undefined : true), 'the menu closed');
 
   // Over the status bar the web view would offer only Back, Forward, Stop and Reload.
-  await rightClick(await app.session.findElement(By.id('stats-lines')));
+  await rightClick(await elementSoon(app, By.id('stats-lines')));
   await sleep(SETTLE_MS);
   assert.equal(await popupMenuShown(), false, 'no menu over the status bar');
   await assertPageKept(app, 'after the menus');

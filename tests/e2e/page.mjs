@@ -8,6 +8,13 @@ import { poll } from './harness.mjs';
 
 export const byTestId = (id) => By.css(`[data-testid="${id}"]`);
 
+// The first element `locator` finds, once the page shows one. Every lookup
+// after an action goes through here: what an action brings in is drawn a
+// frame or a command reply later, and later still on a loaded machine.
+export function elementSoon(app, locator, what = `${locator}`) {
+  return poll(async () => (await app.session.findElements(locator))[0], what);
+}
+
 // The "state" of the store's record in browser storage; null until the
 // store has written it.
 export async function storedState(app) {
@@ -52,7 +59,7 @@ export async function windowPicture(app) {
 
 // An item of the activity bar by its label (its title and accessible name).
 export function activityItem(app, label) {
-  return app.session.findElement(By.css(`.activity-bar button[aria-label="${label}"]`));
+  return elementSoon(app, By.css(`.activity-bar button[aria-label="${label}"]`));
 }
 
 // The item labels of the activity bar, top to bottom.

@@ -19,6 +19,7 @@ import {
   windowForSuite,
   wysiwygEditor,
 } from './editing.mjs';
+import { elementSoon } from './page.mjs';
 
 before(startDriver);
 after(stopDriver);
@@ -45,7 +46,7 @@ function pressPaletteShortcut(app) {
 // focus and waits until exactly `expected` are shown.
 async function filterPalette(app, query, expected) {
   await pressPaletteShortcut(app);
-  await app.session.findElement(palette);
+  await elementSoon(app, palette);
   await pollFor(() => app.script(`return document.activeElement?.closest('[data-testid="command-palette"]') !== null`), (focused) => focused, 'the query focused');
   await app.session.actions().sendKeys(query).perform();
   await pollFor(() => shownCommands(app), (ids) => JSON.stringify(ids) === JSON.stringify(expected), `${expected} shown for "${query}"`);
@@ -79,7 +80,7 @@ describe('command palette', () => {
   pictured('a table of contents inserted in the WYSIWYG editor shows in source mode and is saved', async () => {
     const { app } = shared;
     await openFromBrowser(app, 'wysiwyg.md');
-    await (await app.session.findElement(By.css(wysiwygEditor))).click();
+    await (await elementSoon(app, By.css(wysiwygEditor))).click();
     await filterPalette(app, '目录', ['insert-toc']);
     await forgetShownEditor(app);
     await app.session.actions().sendKeys(Key.ENTER).perform();
@@ -102,7 +103,7 @@ describe('command palette', () => {
   pictured('in source mode the table goes after the front matter and is saved', async () => {
     const { app } = shared;
     await openFromBrowser(app, 'source.md');
-    await (await app.session.findElement(By.css(sourceEditor))).click();
+    await (await elementSoon(app, By.css(sourceEditor))).click();
     await filterPalette(app, '目录', ['insert-toc']);
     await app.session.actions().sendKeys(Key.ENTER).perform();
     await paletteClosed(app);

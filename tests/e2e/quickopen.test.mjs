@@ -9,7 +9,6 @@ import { after, before, describe } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
 import { startDriver, stopDriver } from './harness.mjs';
 import {
-  elementSoon,
   forgetShownEditor,
   newEditorShown,
   openFromBrowser,
@@ -21,7 +20,7 @@ import {
   windowForSuite,
   wysiwygEditor,
 } from './editing.mjs';
-import { byTestId } from './page.mjs';
+import { byTestId, elementSoon } from './page.mjs';
 
 before(startDriver);
 after(stopDriver);

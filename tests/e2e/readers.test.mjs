@@ -7,7 +7,7 @@ import { By } from 'selenium-webdriver';
 import { launch, startDriver, stopDriver } from './harness.mjs';
 import { picturedOnFailure, pollFor, tabs } from './editing.mjs';
 import { makeEpub } from './epubFixture.mjs';
-import { byTestId, expectSoon } from './page.mjs';
+import { byTestId, elementSoon, expectSoon } from './page.mjs';
 import { makePdf } from './pdfFixture.mjs';
 
 before(startDriver);
@@ -40,8 +40,8 @@ const home = {
 };
 
 const text = (app, id) => app.script(`return document.querySelector('[data-testid="${id}"]')?.textContent ?? null`);
-const click = async (app, id) => (await app.session.findElement(byTestId(id))).click();
-const enabled = async (app, id) => (await app.session.findElement(byTestId(id))).isEnabled();
+const click = async (app, id) => (await elementSoon(app, byTestId(id))).click();
+const enabled = async (app, id) => (await elementSoon(app, byTestId(id))).isEnabled();
 // What the canvas holds once drawn: "page@scale".
 const rendered = (app) => app.script(`return document.querySelector('[data-testid="pdf-canvas"]')?.dataset.rendered ?? null`);
 
@@ -142,7 +142,7 @@ describe('readers', () => {
     await entries[2].click();
     await app.session.wait(async () => (await app.session.findElements(By.css('#hostile')))[0], 10_000, 'the hostile chapter');
     assert.equal(await entries[2].getAttribute('aria-current'), 'true');
-    await (await app.session.findElement(By.css('#script-link'))).click().catch(() => {});
+    await (await elementSoon(app, By.css('#script-link'))).click().catch(() => {});
     // Give an image error or a load handler time to fire.
     await app.script(`return new Promise((done) => setTimeout(done, 500))`);
     const page = await app.script(`return {

@@ -6,7 +6,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
 import { launch, startDriver, stopDriver } from './harness.mjs';
-import { activityItem, activityLabels, byTestId, expectSoon, rootTheme, shownZoom, storedState } from './page.mjs';
+import { activityItem, activityLabels, byTestId, elementSoon, expectSoon, rootTheme, shownZoom, storedState } from './page.mjs';
 
 const migratedMarker = 'norvane:store:migrated';
 const englishActivityBar = ['Files', 'Outline', 'Search', 'Theme', 'Settings', 'About'];
@@ -50,9 +50,9 @@ describe('a restart in the same HOME', () => {
       {
         name: 'the theme, chosen in the theme picker',
         choose: async () => {
-          await activityItem(app, '主题').click();
-          await app.session.findElement(By.xpath('//div[contains(@class, "theme-picker-popup")]//button[normalize-space(.)="暗黑"]')).click();
-          await activityItem(app, '主题').click();
+          await (await activityItem(app, '主题')).click();
+          await (await elementSoon(app, By.xpath('//div[contains(@class, "theme-picker-popup")]//button[normalize-space(.)="暗黑"]'))).click();
+          await (await activityItem(app, '主题')).click();
         },
         stored: { activeTheme: 'dark' },
         shown: () => rootTheme(app),
@@ -60,7 +60,7 @@ describe('a restart in the same HOME', () => {
       },
       {
         name: 'the zoom, set in the status bar',
-        choose: () => app.session.findElement(byTestId('zoom-in')).click(),
+        choose: async () => (await elementSoon(app, byTestId('zoom-in'))).click(),
         stored: { zoom: 110 },
         shown: () => shownZoom(app),
         expected: '110%',
@@ -68,8 +68,8 @@ describe('a restart in the same HOME', () => {
       {
         name: 'the language, chosen in the settings dialog',
         choose: async () => {
-          await activityItem(app, '设置').click();
-          await app.session.findElement(byTestId('locale-en')).click();
+          await (await activityItem(app, '设置')).click();
+          await (await elementSoon(app, byTestId('locale-en'))).click();
           await app.session.actions().sendKeys(Key.ESCAPE).perform();
         },
         stored: { locale: 'en' },
@@ -94,8 +94,8 @@ describe('a restart in the same HOME', () => {
       });
     }
     await t.test('the settings dialog shows the stored language as chosen', async () => {
-      await activityItem(app, 'Settings').click();
-      const english = await app.session.findElement(byTestId('locale-en'));
+      await (await activityItem(app, 'Settings')).click();
+      const english = await elementSoon(app, byTestId('locale-en'));
       assert.equal(await english.getAttribute('aria-pressed'), 'true');
       await app.session.actions().sendKeys(Key.ESCAPE).perform();
     });
@@ -135,7 +135,7 @@ describe('a restart in the same HOME', () => {
       const shown = async () => ({
         zoom: await shownZoom(app),
         theme: await rootTheme(app),
-        sidebarWidth: (await app.session.findElement(byTestId('sidebar')).getRect()).width,
+        sidebarWidth: (await (await elementSoon(app, byTestId('sidebar'))).getRect()).width,
         tabs: await app.script(
           `return [...document.querySelectorAll('[data-testid="main-content"] [role="tab"]')]
              .map((tab) => [tab.textContent, tab.getAttribute('aria-selected')])`,

@@ -23,7 +23,7 @@ import {
   windowForSuite,
   wysiwygEditor,
 } from './editing.mjs';
-import { activityItem, byTestId, expectSoon, storedState } from './page.mjs';
+import { activityItem, byTestId, elementSoon, expectSoon, storedState } from './page.mjs';
 
 before(startDriver);
 after(stopDriver);
@@ -54,21 +54,21 @@ const toastGone = (app) => pollFor(() => toastText(app), (text) => text === null
 
 // Opens the settings dialog on its "editor" tab, runs `choose` and closes it.
 async function inEditorSettings(app, choose) {
-  await activityItem(app, '设置').click();
-  await app.session.findElement(By.xpath('//button[normalize-space(.)="编辑"]')).click();
+  await (await activityItem(app, '设置')).click();
+  await (await elementSoon(app, By.xpath('//button[normalize-space(.)="编辑"]'))).click();
   await choose();
   await app.session.actions().sendKeys(Key.ESCAPE).perform();
 }
 
 // A new untitled document, the first, shown with `text` typed into it.
 async function untitledWithText(app, text) {
-  await app.session.findElement(By.css('button[title="新建文档"]')).click();
+  await (await elementSoon(app, By.css('button[title="新建文档"]'))).click();
   await pollFor(() => tabs(app), ({ active }) => active === '未保存文档1.md', 'the untitled document active');
   await pollFor(() => shownText(app, wysiwygEditor), (shown) => shown !== null, 'its editor shown');
   await typeAtEnd(app, wysiwygEditor, text);
 }
 
-const autoSaveSwitch = (app) => app.session.findElement(By.css('[data-testid="auto-save"] [role="switch"]'));
+const autoSaveSwitch = (app) => elementSoon(app, By.css('[data-testid="auto-save"] [role="switch"]'));
 
 describe('saving without losing text', () => {
   const { shared, inHome: file, pictured } = windowForSuite(home, 'saving');
@@ -137,7 +137,7 @@ describe('saving without losing text', () => {
     await t.test('switched on with 30 s, nothing is written before them', async () => {
       await inEditorSettings(app, async () => {
         await (await autoSaveSwitch(app)).click();
-        await app.session.findElement(byTestId('auto-save-interval-30')).click();
+        await (await elementSoon(app, byTestId('auto-save-interval-30'))).click();
       });
       await expectSoon(async () => {
         const state = await storedState(app);
@@ -174,7 +174,7 @@ describe('saving without losing text', () => {
   pictured('closing the tab of an untitled document with text asks first', async () => {
     const { app } = shared;
     await untitledWithText(app, 'Draft in a tab');
-    const closeTab = () => app.session.findElement(By.css('button[aria-label="Close 未保存文档1.md"]')).click();
+    const closeTab = async () => (await elementSoon(app, By.css('button[aria-label="Close 未保存文档1.md"]'))).click();
     await closeTab();
     await answerQuestion('Escape');
     await expectSoon(() => wysiwygLines(app), ['Draft in a tab'], 'the tab kept with its text');

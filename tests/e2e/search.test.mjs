@@ -6,8 +6,8 @@ import { readFile } from 'node:fs/promises';
 import { after, before, describe } from 'node:test';
 import { By, until } from 'selenium-webdriver';
 import { answerQuestion, startDriver, stopDriver } from './harness.mjs';
-import { elementSoon, pollFor, pressCtrl, shownText, tabs, typeAtEnd, windowForSuite, wysiwygEditor } from './editing.mjs';
-import { activityItem, byTestId } from './page.mjs';
+import { pollFor, pressCtrl, shownText, tabs, typeAtEnd, windowForSuite, wysiwygEditor } from './editing.mjs';
+import { activityItem, byTestId, elementSoon } from './page.mjs';
 
 before(startDriver);
 after(stopDriver);
@@ -40,7 +40,7 @@ describe('folder search', () => {
 
   pictured('finds, opens and replaces in every found file, the open document included', async () => {
     const { app } = shared;
-    await activityItem(app, '搜索').click();
+    await (await activityItem(app, '搜索')).click();
     // The panel's module loads on first use.
     const input = await app.session.wait(until.elementLocated(byTestId('search-input')), 10_000, 'the search panel');
     await input.sendKeys('fox');
@@ -55,9 +55,9 @@ describe('folder search', () => {
     await pollFor(() => tabs(app), ({ active }) => active === 'alpha.md', 'alpha.md active');
     await pollFor(() => shownText(app, wysiwygEditor), (text) => text?.includes('Another Fox line.'), 'alpha.md shown');
 
-    await (await app.session.findElement(byTestId('search-toggle-replace'))).click();
-    await (await app.session.findElement(byTestId('replace-input'))).sendKeys('wolf');
-    await (await app.session.findElement(byTestId('replace-all'))).click();
+    await (await elementSoon(app, byTestId('search-toggle-replace'))).click();
+    await (await elementSoon(app, byTestId('replace-input'))).sendKeys('wolf');
+    await (await elementSoon(app, byTestId('replace-all'))).click();
     await answerQuestion('alt+r');
     await pollFor(() => readFile(inHome('deep/gamma.txt'), 'utf8'), (text) => text === 'A wolf <b>in</b> a folder\n', 'gamma.txt rewritten');
     assert.equal(await readFile(inHome('alpha.md'), 'utf8'), '# Alpha\n\nThe quick wolf.\n\nAnother wolf line.\n');
@@ -94,13 +94,13 @@ describe('folder search', () => {
     );
     await fill(app, 'replace-input', 'KIWI2');
 
-    await (await app.session.findElement(byTestId('replace-all'))).click();
+    await (await elementSoon(app, byTestId('replace-all'))).click();
     await answerQuestion('alt+c');
     // Nothing is written after a cancel, however long one waits.
     await pollFor(() => app.script('return document.querySelectorAll(\'[data-testid="search-result"]\').length'), (count) => count === 50, 'the list kept');
     assert.deepEqual(await kiwiTexts(), Array.from({ length: kiwiFiles }, (_, index) => kiwiText(index)));
 
-    await (await app.session.findElement(byTestId('replace-all'))).click();
+    await (await elementSoon(app, byTestId('replace-all'))).click();
     await answerQuestion('alt+r');
     const replaced = (index) => `# KIWI2 ${index}\r\n\r\nKIWI2 and KIWI2\r\n`;
     await pollFor(kiwiTexts, (texts) => texts.every((text, index) => text === replaced(index)), 'every kiwi file replaced, line ends kept');
@@ -119,12 +119,12 @@ describe('folder search', () => {
     await pollFor(() => shownText(app, wysiwygEditor), (text) => text?.includes('omicron line typedomicron'), 'the typing shown');
 
     await fill(app, 'replace-input', 'OMEGA');
-    await (await app.session.findElement(byTestId('replace-all'))).click();
+    await (await elementSoon(app, byTestId('replace-all'))).click();
     await answerQuestion('alt+r');
     await pollFor(() => shownText(app, wysiwygEditor), (text) => text?.includes('OMEGA line typedOMEGA'), 'the replace shown');
     assert.match(await readFile(inHome('undo.md'), 'utf8'), /OMEGA line/);
 
-    await (await app.session.findElement(By.css(wysiwygEditor))).click();
+    await (await elementSoon(app, By.css(wysiwygEditor))).click();
     await pressCtrl(app, 'z');
     await pollFor(() => shownText(app, wysiwygEditor), (text) => text?.includes('omicron line typedomicron'), 'the replace undone');
     await pollFor(

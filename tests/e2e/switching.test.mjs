@@ -7,7 +7,6 @@ import { after, before, describe } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
 import { answerQuestion, startDriver, stopDriver } from './harness.mjs';
 import {
-  elementSoon,
   openFromBrowser,
   pollFor,
   pressCtrl,
@@ -19,7 +18,7 @@ import {
   windowForSuite,
   wysiwygEditor,
 } from './editing.mjs';
-import { activityItem, expectSoon, storedState } from './page.mjs';
+import { activityItem, elementSoon, expectSoon, storedState } from './page.mjs';
 
 before(startDriver);
 after(stopDriver);
@@ -39,7 +38,7 @@ const wysiwygLines = async (app) => {
 };
 
 const tabOf = (app, name) =>
-  app.session.findElement(By.xpath(`//main[@data-testid="main-content"]//*[@role="tab"][normalize-space(.)="${name}"]`));
+  elementSoon(app, By.xpath(`//main[@data-testid="main-content"]//*[@role="tab"][normalize-space(.)="${name}"]`));
 
 // Clicks the tab of `name` and waits until it is the active one.
 async function showTab(app, name) {
@@ -91,8 +90,8 @@ describe('switching between open documents', () => {
     const { app } = shared;
     await openFromBrowser(app, 'long.md');
     const line = (index) => By.xpath(`//*[@data-shown-editor]//div[contains(@class, "editor")]/p[normalize-space(.)="Line ${index}"]`);
-    await app.script(`arguments[0].scrollIntoView({ block: 'center' })`, await app.session.findElement(line(150)));
-    await (await app.session.findElement(line(150))).click();
+    await app.script(`arguments[0].scrollIntoView({ block: 'center' })`, await elementSoon(app, line(150)));
+    await (await elementSoon(app, line(150))).click();
     await app.session.actions().sendKeys(Key.END, ' here').perform();
     await elementSoon(app, By.xpath(`//*[@data-shown-editor]//p[normalize-space(.)="Line 150 here"]`), 'the typed text');
     const scrolled = () => app.script(`return document.querySelector('[data-shown-editor]').scrollTop`);
@@ -139,9 +138,9 @@ describe('switching between open documents', () => {
 
   pictured('closing a hidden tab with an edit not on disk asks first', async () => {
     const { app } = shared;
-    await activityItem(app, '设置').click();
-    await app.session.findElement(By.xpath('//button[normalize-space(.)="编辑"]')).click();
-    await app.session.findElement(By.css('[data-testid="auto-save"] [role="switch"]')).click();
+    await (await activityItem(app, '设置')).click();
+    await (await elementSoon(app, By.xpath('//button[normalize-space(.)="编辑"]'))).click();
+    await (await elementSoon(app, By.css('[data-testid="auto-save"] [role="switch"]'))).click();
     await app.session.actions().sendKeys(Key.ESCAPE).perform();
     await expectSoon(async () => (await storedState(app))?.autoSave, false, 'auto save off');
     await showTab(app, 'delta.md');

@@ -89,6 +89,50 @@ TEST(FolderSearch, EqualScoresKeepTheWalkOrder) {
   for (size_t i = 0; i < 3; ++i) EXPECT_EQ(results[i].path, expected[i]);
 }
 
+// The files a depth-first walk finds, each folder's entries in the order the
+// system lists them.
+void walk_order(const std::string& folder, std::vector<std::string>& files) {
+  for (const auto& name : listing_order(folder)) {
+    const std::string path = folder + "/" + name;
+    if (stdfs::is_directory(path)) walk_order(path, files);
+    else files.push_back(path);
+  }
+}
+
+TEST(FolderSearch, NestedFoldersReadInParallelStillCountInWalkOrder) {
+  TempDir dir;
+  for (int top = 0; top < 4; ++top) {
+    const stdfs::path top_folder = dir / ("top" + std::to_string(top));
+    stdfs::create_directories(top_folder);
+    for (int file = 0; file < 20; ++file) write_bytes(top_folder / ("t" + std::to_string(file) + ".md"), "");
+    for (int sub = 0; sub < 4; ++sub) {
+      const stdfs::path sub_folder = top_folder / ("sub" + std::to_string(sub));
+      stdfs::create_directories(sub_folder);
+      for (int file = 0; file < 15; ++file) write_bytes(sub_folder / ("s" + std::to_string(file) + ".txt"), "");
+    }
+  }
+  std::vector<std::string> order;
+  walk_order(dir.path().string(), order);
+  ASSERT_EQ(order.size(), 320u);
+  // Every fourth of the first 200 found outranks the rest of them; the files
+  // after those would outrank all if they were read. Some files are large so
+  // that their readers finish after readers of files found later.
+  std::vector<std::string> expected;
+  for (size_t place = 0; place < order.size(); ++place) {
+    const int score = place >= 200 ? 9 : place % 4 == 0 ? 2 : 1;
+    const std::string filler = place % 3 == 0 ? lines(20'000, "filler") : "";
+    write_bytes(order[place], filler + lines(score, "needle"));
+    if (place < 200 && score == 2) expected.push_back(order[place]);
+  }
+
+  const auto results = found_in(dir.path().string(), "needle");
+  ASSERT_EQ(results.size(), 50u);
+  for (size_t i = 0; i < results.size(); ++i) {
+    EXPECT_EQ(results[i].path, expected[i]) << i;
+    EXPECT_EQ(results[i].score, 2.0f) << i;
+  }
+}
+
 TEST(FolderSearch, CountsMatchingLinesAndKeepsOneLine) {
   const std::string cjk100 = [] {
     std::string text;
