@@ -208,7 +208,8 @@ TEST(EpubReader, OversizedEntriesAreRefused) {
   const auto total = read_epub_chapters(book.path, {.entry_bytes = 8 << 20, .total_bytes = 1 << 20});
   ASSERT_FALSE(total);
   EXPECT_EQ(total.error().display(), "IO error: EPUB chapters exceed 1048576 bytes in total");
-  ASSERT_TRUE(read_epub_chapters(book.path, {.entry_bytes = 8 << 20, .total_bytes = 8 << 20}));
+  // Each zero byte of the chapter takes six bytes of the reply ("\\u0000").
+  ASSERT_TRUE(read_epub_chapters(book.path, {.entry_bytes = 8 << 20, .total_bytes = 32 << 20}));
   // A package document past the cap makes the book unreadable.
   const auto unopened = read_epub_chapters(book.path, {.entry_bytes = 128, .total_bytes = 8 << 20});
   ASSERT_FALSE(unopened);
