@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "lib/json_text.h"
+#include "lib/os_error.h"
 
 namespace norvane {
 namespace {
@@ -183,9 +184,16 @@ const std::vector<uint8_t>* Payload::attached_bytes(std::string_view key) const 
   return found == attached_.end() ? nullptr : &found->second;
 }
 
-void ArgReader::fail(std::string_view key, std::string_view detail) {
-  failure_ = fmt::format("invalid args `{}` for command `{}`: {}", key, command_, detail);
+std::string invalid_args_text(std::string_view command, std::string_view key, std::string_view detail) {
+  return fmt::format("invalid args `{}` for command `{}`: {}", key, command, detail);
 }
+
+std::optional<std::string_view> path_problem(std::string_view path) {
+  if (path.find('\0') != std::string_view::npos) return kNulInPath;
+  return std::nullopt;
+}
+
+void ArgReader::fail(std::string_view key, std::string_view detail) { failure_ = invalid_args_text(command_, key, detail); }
 
 std::optional<std::string_view> ArgReader::required(std::string_view key) {
   if (failure_) return std::nullopt;
@@ -219,6 +227,26 @@ std::string ArgReader::text(std::string_view key) {
   const auto raw = required(key);
   if (raw && !json_text::decode_string(*raw, value)) fail(key, invalid_type(*raw, "a string"));
   return value;
+}
+
+std::string ArgReader::path_of(std::string_view key, std::string_view raw) {
+  std::string value;
+  bool lone_surrogate = false;
+  if (!json_text::decode_string(raw, value, &lone_surrogate)) fail(key, invalid_type(raw, "a string"));
+  else if (lone_surrogate) fail(key, "lone surrogate in a path, which names no file");
+  else if (const auto problem = path_problem(value)) fail(key, *problem);
+  return value;
+}
+
+std::string ArgReader::path(std::string_view key) {
+  const auto raw = required(key);
+  return raw ? path_of(key, *raw) : std::string();
+}
+
+std::optional<std::string> ArgReader::optional_path(std::string_view key) {
+  const auto raw = optional(key);
+  if (!raw) return std::nullopt;
+  return path_of(key, *raw);
 }
 
 std::optional<std::string> ArgReader::optional_text(std::string_view key) {

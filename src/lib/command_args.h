@@ -56,6 +56,10 @@ class ArgReader {
   ArgReader(std::string_view command, const Payload& payload) : command_(command), payload_(payload) {}
 
   std::string text(std::string_view key);
+  // A text that names a file: refused when it cannot name the file the page
+  // meant (a NUL would cut it short, a lone surrogate would stand for U+FFFD).
+  std::string path(std::string_view key);
+  std::optional<std::string> optional_path(std::string_view key);
   std::optional<std::string> optional_text(std::string_view key);
   std::vector<std::string> text_list(std::string_view key);
   std::vector<uint8_t> bytes(std::string_view key);
@@ -77,6 +81,7 @@ class ArgReader {
   // The member's raw text, or nothing after a failure (recorded here).
   std::optional<std::string_view> required(std::string_view key);
   std::optional<std::string_view> optional(std::string_view key);
+  std::string path_of(std::string_view key, std::string_view raw);
   void fail(std::string_view key, std::string_view detail);
 
   std::string_view command_;
@@ -87,5 +92,12 @@ class ArgReader {
 // "invalid type: {what the raw JSON value is}, expected {expected}", the
 // wording of every argument of the wrong kind.
 std::string invalid_type_detail(std::string_view raw, std::string_view expected);
+
+// Why a decoded text cannot be a path argument, or nothing when it can.
+std::optional<std::string_view> path_problem(std::string_view path);
+
+// "invalid args `{key}` for command `{command}`: {detail}", the wording of
+// every refused argument.
+std::string invalid_args_text(std::string_view command, std::string_view key, std::string_view detail);
 
 }  // namespace norvane

@@ -30,6 +30,9 @@ namespace {
 
 // How each argument is taken from the call: its key and its type.
 struct Text { std::string_view key; };
+// A text that names a file or folder (see `ArgReader::path`).
+struct Path { std::string_view key; };
+struct OptionalPath { std::string_view key; };
 struct OptionalText { std::string_view key; };
 struct Bytes { std::string_view key; };
 struct Search { std::string_view key; };
@@ -39,6 +42,8 @@ struct OptionalTextMap { std::string_view key; };
 struct States {};
 
 std::string read(ArgReader& args, const CommandCall&, Text arg) { return args.text(arg.key); }
+std::string read(ArgReader& args, const CommandCall&, Path arg) { return args.path(arg.key); }
+std::optional<std::string> read(ArgReader& args, const CommandCall&, OptionalPath arg) { return args.optional_path(arg.key); }
 std::optional<std::string> read(ArgReader& args, const CommandCall&, OptionalText arg) { return args.optional_text(arg.key); }
 std::vector<uint8_t> read(ArgReader& args, const CommandCall&, Bytes arg) { return args.bytes(arg.key); }
 std::vector<std::string> read(ArgReader& args, const CommandCall&, TextList arg) { return args.text_list(arg.key); }
@@ -48,12 +53,20 @@ search::SearchQuery read(ArgReader& args, const CommandCall&, Search arg) {
   const auto raw = args.raw(arg.key);
   if (!raw) return {};
   auto query = search::decode_search_query(*raw);
-  if (!query) args.reject(arg.key, query.error());
-  return query ? std::move(query.value()) : search::SearchQuery{};
+  if (!query) {
+    args.reject(arg.key, query.error());
+    return {};
+  }
+  // The folder to search is a path like any other.
+  const auto& root = query.value().root_path;
+  if (const auto problem = root ? path_problem(*root) : std::nullopt) args.reject(arg.key, *problem);
+  return std::move(query.value());
 }
 
 template <typename T, typename E>
 CommandReply reply_of(const Result<T, E>& result) { return to_reply(result); }
+template <typename E>
+CommandReply reply_of(Result<JsonText, E>&& result) { return to_reply(std::move(result)); }
 template <typename T>
 CommandReply reply_of(const T& value) { return success(value); }
 // Bodies that word their own answer.
@@ -97,7 +110,7 @@ Result<std::string, fs::FsError> save_image(const std::string& path, const std::
 }
 
 // The reader's default limits against hostile archives.
-Result<std::vector<fs::EpubChapter>, fs::FsError> read_epub_chapters(const std::string& path) { return fs::read_epub_chapters(path); }
+Result<JsonText, fs::FsError> read_epub_chapters(const std::string& path) { return fs::read_epub_chapters(path); }
 
 std::optional<std::string> get_pending_open_file(shell::StateRegistry& states) {
   auto& state = states.get<AppState>();
@@ -114,34 +127,34 @@ CommandReply ensure_search_index(shell::StateRegistry& states) {
 
 const std::unordered_map<std::string_view, Handler>& commands() {
   static const std::unordered_map<std::string_view, Handler> table = {
-      {"read_file_with_encoding", now<fs::read_file_with_encoding>(Text{"path"}, OptionalText{"encoding"})},
-      {"read_file", now<fs::read_file>(Text{"path"})},
-      {"write_file", now<fs::write_file>(Text{"path"}, Text{"content"})},
-      {"create_file", now<fs::create_file>(Text{"path"}, Text{"content"})},
-      {"save_image", now<save_image>(Text{"path"}, Bytes{"data"})},
+      {"read_file_with_encoding", now<fs::read_file_with_encoding>(Path{"path"}, OptionalText{"encoding"})},
+      {"read_file", now<fs::read_file>(Path{"path"})},
+      {"write_file", now<fs::write_file>(Path{"path"}, Text{"content"})},
+      {"create_file", now<fs::create_file>(Path{"path"}, Text{"content"})},
+      {"save_image", now<save_image>(Path{"path"}, Bytes{"data"})},
       {"get_drives", now<fs::get_drives>()},
       {"get_user_folders", now<fs::get_user_folders>()},
-      {"list_directory", now<fs::list_directory>(Text{"path"})},
-      {"list_directory_recursive", later<fs::list_directory_recursive>(Text{"path"})},
-      {"create_directory", now<fs::create_directory>(Text{"path"})},
-      {"rename_path", now<fs::rename_path>(Text{"oldPath"}, Text{"newPath"})},
-      {"delete_file", now<fs::delete_file>(Text{"path"})},
-      {"path_exists", now<fs::path_exists>(Text{"path"})},
+      {"list_directory", now<fs::list_directory>(Path{"path"})},
+      {"list_directory_recursive", later<fs::list_directory_recursive>(Path{"path"})},
+      {"create_directory", now<fs::create_directory>(Path{"path"})},
+      {"rename_path", now<fs::rename_path>(Path{"oldPath"}, Path{"newPath"})},
+      {"delete_file", now<fs::delete_file>(Path{"path"})},
+      {"path_exists", now<fs::path_exists>(Path{"path"})},
       {"get_pending_open_file", now<get_pending_open_file>(States{})},
       {"ensure_search_index", now<ensure_search_index>(States{})},
-      {"save_clip_as_file", now<webclip::save_clip_as_file>(Text{"title"}, Text{"markdown"}, Text{"targetDir"})},
-      {"export_html", later<exporting::export_html>(Text{"filePath"})},
-      {"export_print_html", later<exporting::export_print_html>(Text{"filePath"})},
-      {"save_export", later<exporting::save_export>(Text{"path"}, Text{"content"})},
-      {"open_file", now<exporting::open_file>(Text{"path"})},
-      {"rebuild_index", later<search::rebuild_index>(Text{"rootPath"}, States{})},
+      {"save_clip_as_file", now<webclip::save_clip_as_file>(Text{"title"}, Text{"markdown"}, Path{"targetDir"})},
+      {"export_html", later<exporting::export_html>(Path{"filePath"})},
+      {"export_print_html", later<exporting::export_print_html>(Path{"filePath"})},
+      {"save_export", later<exporting::save_export>(Path{"path"}, Text{"content"})},
+      {"open_file", now<exporting::open_file>(Path{"path"})},
+      {"rebuild_index", later<search::rebuild_index>(Path{"rootPath"}, States{})},
       {"search_files", later<search::search_files>(Search{"search"}, States{})},
-      {"plan_replace", later<search::plan_replace>(Search{"search"}, Text{"replacement"}, OptionalText{"path"}, States{})},
-      {"replace_in_files", later<search::replace_in_files>(Search{"search"}, Text{"replacement"}, OptionalText{"path"}, States{})},
+      {"plan_replace", later<search::plan_replace>(Search{"search"}, Text{"replacement"}, OptionalPath{"path"}, States{})},
+      {"replace_in_files", later<search::replace_in_files>(Search{"search"}, Text{"replacement"}, OptionalPath{"path"}, States{})},
       {"replace_in_text", later<search::replace_in_editor_text>(Search{"search"}, Text{"replacement"}, Text{"text"})},
-      {"read_file_binary", later<fs::read_file_binary>(Text{"path"})},
-      {"read_epub_info", later<fs::read_epub_info>(Text{"path"})},
-      {"read_epub_chapters", later<read_epub_chapters>(Text{"path"})},
+      {"read_file_binary", later<fs::read_file_binary>(Path{"path"})},
+      {"read_epub_info", later<fs::read_epub_info>(Path{"path"})},
+      {"read_epub_chapters", later<read_epub_chapters>(Path{"path"})},
       {"clip_url", later<webclip::clip_url>(Text{"url"}, OptionalTextMap{"headers"})},
       {"clip_urls", later<webclip::clip_urls>(TextList{"urls"}, OptionalTextMap{"headers"})},
   };
@@ -158,7 +171,7 @@ void run_later(Job job, const Respond& respond) {
     } catch (const std::exception& error) {
       reply = failure(error.what());
     }
-    shell::post_to_main([reply = std::move(reply), respond] { respond(reply); });
+    shell::post_to_main([reply = std::move(reply), respond]() mutable { respond(std::move(reply)); });
   });
 }
 

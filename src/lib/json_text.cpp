@@ -99,7 +99,7 @@ bool read_hex4(std::string_view s, size_t pos, char32_t& value) {
 }
 
 // Decodes the \uXXXX escape at `pos` (pointing at 'u'), pairing surrogates.
-bool decode_unicode_escape(std::string_view s, size_t& pos, std::string& out) {
+bool decode_unicode_escape(std::string_view s, size_t& pos, std::string& out, bool& lone_surrogate) {
   char32_t unit;
   if (!read_hex4(s, pos + 1, unit)) return false;
   pos += 5;
@@ -111,11 +111,13 @@ bool decode_unicode_escape(std::string_view s, size_t& pos, std::string& out) {
       return true;
     }
   }
-  utf8::append(out, (unit >= 0xD800 && unit <= 0xDFFF) ? 0xFFFD : unit);
+  const bool lone = unit >= 0xD800 && unit <= 0xDFFF;
+  lone_surrogate |= lone;
+  utf8::append(out, lone ? 0xFFFD : unit);
   return true;
 }
 
-bool decode_escape(std::string_view s, size_t& pos, std::string& out) {
+bool decode_escape(std::string_view s, size_t& pos, std::string& out, bool& lone_surrogate) {
   switch (s[pos]) {
     case '"': out += '"'; break;
     case '\\': out += '\\'; break;
@@ -125,7 +127,7 @@ bool decode_escape(std::string_view s, size_t& pos, std::string& out) {
     case 'n': out += '\n'; break;
     case 'r': out += '\r'; break;
     case 't': out += '\t'; break;
-    case 'u': return decode_unicode_escape(s, pos, out);
+    case 'u': return decode_unicode_escape(s, pos, out, lone_surrogate);
     default: return false;
   }
   ++pos;
@@ -164,6 +166,17 @@ void append_string(std::string& out, std::string_view text) {
   out += '"';
 }
 
+size_t quoted_size(std::string_view text) {
+  size_t size = text.size() + 2;
+  for (size_t pos = 0; (pos = next_special(text, pos, false)) < text.size(); ++pos) {
+    switch (text[pos]) {
+      case '"': case '\\': case '\n': case '\r': case '\t': case '\b': case '\f': size += 1; break;
+      default: size += 5;
+    }
+  }
+  return size;
+}
+
 std::string quoted(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 2);
@@ -183,8 +196,9 @@ void append_byte_array(std::string& out, std::span<const uint8_t> bytes) {
   out += ']';
 }
 
-bool decode_string(std::string_view s, std::string& out) {
+bool decode_string(std::string_view s, std::string& out, bool* lone_surrogate) {
   if (s.size() < 2 || s.front() != '"' || s.back() != '"') return false;
+  bool lone = false;
   out.clear();
   out.reserve(s.size() - 2);
   size_t pos = 1;
@@ -195,9 +209,10 @@ bool decode_string(std::string_view s, std::string& out) {
     pos = run_end;
     if (pos == end) break;
     if (s[pos] != '\\') return false;
-    if (++pos >= end || !decode_escape(s, pos, out)) return false;
+    if (++pos >= end || !decode_escape(s, pos, out, lone)) return false;
   }
   if (!utf8::is_valid(out)) out = utf8::to_lossy(out);
+  if (lone_surrogate) *lone_surrogate = lone;
   return true;
 }
 

@@ -7,7 +7,20 @@
 #include <string>
 #include <string_view>
 
+namespace norvane {
+
+// A value already written as JSON, answered as it is without a copy.
+struct JsonText {
+  std::string text;
+};
+
+}  // namespace norvane
+
 namespace norvane::json_text {
+
+// The bytes `append_string` adds for `text`, quotes included, when the
+// text is valid UTF-8.
+size_t quoted_size(std::string_view text);
 
 // Appends `text` as a JSON string. Bytes that are not valid UTF-8 become
 // U+FFFD; only quote, backslash and control characters are escaped.
@@ -18,8 +31,9 @@ std::string quoted(std::string_view text);
 void append_byte_array(std::string& out, std::span<const uint8_t> bytes);
 
 // Reads the JSON string literal that `literal` holds (quotes included).
-// Escaped lone surrogates become U+FFFD. False when the literal is malformed.
-bool decode_string(std::string_view literal, std::string& out);
+// Escaped lone surrogates become U+FFFD, and set `lone_surrogate` when
+// given. False when the literal is malformed.
+bool decode_string(std::string_view literal, std::string& out, bool* lone_surrogate = nullptr);
 
 // The text in double quotes with the escapes of a debug listing, as in the
 // start-up log line and in argument error details: \" \\ \n \r \t \0, and

@@ -65,12 +65,18 @@ CommandReply success(const T& value) {
 }
 
 inline CommandReply success(const BinaryAnswer& answer) { return {true, "null", answer.bytes}; }
+inline CommandReply success(JsonText&& json) { return {true, std::move(json.text)}; }
 
 inline CommandReply failure(std::string_view text) { return {false, json_text::quoted(text)}; }
 
 template <typename T, typename E>
 CommandReply to_reply(const Result<T, E>& result) {
   return result ? success(result.value()) : failure(result.error().display());
+}
+// A large answer written as JSON already moves into the reply.
+template <typename E>
+CommandReply to_reply(Result<JsonText, E>&& result) {
+  return result ? success(std::move(result).value()) : failure(result.error().display());
 }
 
 }  // namespace norvane

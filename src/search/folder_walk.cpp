@@ -38,7 +38,7 @@ std::optional<std::string> real_path(const std::string& path) {
 
 std::string title_of(std::string_view name) {
   const size_t dot = extension_dot(name);
-  return utf8::to_lossy(dot == std::string_view::npos ? name : name.substr(0, dot));
+  return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
 }
 
 }  // namespace
@@ -115,6 +115,9 @@ std::optional<FoundFile> FolderWalk::next() {
       continue;
     }
     const dirent& found = *entry.value();
+    // A result's path must name its file: a name that is not UTF-8 would
+    // reach the page with U+FFFD in it and name another, so it is passed by.
+    if (!utf8::is_valid(found.d_name)) continue;
     const auto kind = fs::kind_of(frame.folder.get(), found);
     if (!kind) continue;
     std::string path = join_path(frame.path, found.d_name);

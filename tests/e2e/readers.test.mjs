@@ -28,6 +28,18 @@ const hostileChapter = [
 const home = {
   'three.pdf': makePdf(['First page', 'Second page', 'Third page']),
   'broken.pdf': 'not a PDF at all',
+  // A chapter that tries to cover the whole window and to take the app's id.
+  'cover.epub': makeEpub({
+    title: 'Cover',
+    chapters: [
+      {
+        title: 'Covering',
+        body:
+          '<div id="root" style="position:fixed;top:0;left:0;width:100vw;height:100vh;z-index:99999;background:rgba(200,0,0,.3)">covering</div>' +
+          '<p id="cover-text">Under the cover.</p>',
+      },
+    ],
+  }),
   'book.epub': makeEpub({
     title: 'Sample Book',
     author: 'A. Writer',
@@ -38,6 +50,17 @@ const home = {
     ],
   }),
 };
+
+// Whether the element under the middle of each element of `selector` is
+// that element or inside it.
+const ownsItsMiddle = (app, selector) =>
+  app.script(
+    `return [...document.querySelectorAll(arguments[0])].map((element) => {
+       const { left, top, width, height } = element.getBoundingClientRect();
+       return element.contains(document.elementFromPoint(left + width / 2, top + height / 2));
+     });`,
+    selector,
+  );
 
 const text = (app, id) => app.script(`return document.querySelector('[data-testid="${id}"]')?.textContent ?? null`);
 const click = async (app, id) => (await elementSoon(app, byTestId(id))).click();
@@ -156,5 +179,26 @@ describe('readers', () => {
     }`);
     assert.deepEqual(page, { pwned: null, base: 0, styles: 0, handlers: [], href: null, bodyShown: true, location: page.location });
     assert.match(page.location, /^norvane:/);
+  });
+
+  pictured("a chapter's fixed element stays inside the reader and its ids keep to themselves", async (app) => {
+    await openTab(app, 'cover.epub');
+    await app.session.wait(async () => (await app.session.findElements(By.css('#user-content-cover-text')))[0], 10_000, 'the chapter');
+    // The program's own root keeps its id; the chapter's carries the prefix.
+    assert.equal(await app.script(`return document.querySelectorAll('#root').length`), 1);
+    assert.equal(await app.script(`return document.getElementById('root').contains(document.getElementById('user-content-root'))`), true);
+    const places = {
+      toolbar: '[data-testid="main-content"] > div:first-child > button',
+      tabs: '[role="tab"]',
+      'file browser': '[data-testid="sidebar"]',
+      'status bar': '[data-testid="status-bar"]',
+      'chapter list': '[data-testid="epub-toc-entry"]',
+      'reader buttons': '[data-testid="epub-prev"], [data-testid="epub-next"], [data-testid="epub-toggle-toc"]',
+    };
+    for (const [name, selector] of Object.entries(places)) {
+      const owned = await ownsItsMiddle(app, selector);
+      assert.ok(owned.length > 0, `${name} shown`);
+      assert.deepEqual(owned, owned.map(() => true), `${name} stays on top`);
+    }
   });
 });

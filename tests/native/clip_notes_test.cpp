@@ -129,6 +129,21 @@ TEST(ClipSaver, AMissingFolderFailsAndLeavesNothing) {
   EXPECT_TRUE(names_in(dir.path()).empty());
 }
 
+// A NUL would cut the folder's path short at the system: "target.md" (a
+// file) or "fresh" (nothing yet) would be taken for the folder, and every
+// temporary name would be the same one.
+TEST(ClipSaver, AFolderWithANulIsRefusedAndNothingIsCreated) {
+  TempDir dir;
+  testing::write_bytes(dir / "target.md", "kept");
+  for (const std::string name : {"target.md", "fresh"}) {
+    const auto saved = save_clip_as_file("Title", "text", (dir / name) + std::string(1, '\0') + "x");
+    ASSERT_FALSE(saved) << name;
+    EXPECT_EQ(saved.error().display(), "Fetch failed: file name contained an unexpected NUL byte");
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
+  EXPECT_EQ(testing::read_bytes(dir / "target.md"), "kept");
+}
+
 TEST(ClipSaver, AnEmptyFolderMeansTheWorkingFolder) {
   TempDir dir;
   const auto previous = std::filesystem::current_path();

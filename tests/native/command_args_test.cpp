@@ -1,4 +1,5 @@
 #include "lib/command_args.h"
+#include "lib/base64.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +164,38 @@ TEST(Payload, RefusesMalformedText) {
   for (const std::string text : {"", "{", R"({"a":})", R"({"a" 1})", "[1,2", "{} {}", R"({"a":"b)"}) {
     EXPECT_FALSE(Payload::from_json(text).ok()) << text;
   }
+}
+
+}  // namespace
+}  // namespace norvane
+
+namespace norvane {
+namespace {
+
+// Byte arguments arrive as base64 text: only the canonical form is read,
+// anything else is refused rather than turned into other bytes.
+TEST(Base64, DecodesOnlyCanonicalText) {
+  const struct {
+    std::string text;
+    std::optional<std::vector<uint8_t>> bytes;
+  } cases[] = {
+      {"", std::vector<uint8_t>{}},
+      {"AA==", std::vector<uint8_t>{0}},
+      {"AAE=", std::vector<uint8_t>{0, 1}},
+      {"/+8A", std::vector<uint8_t>{0xFF, 0xEF, 0}},
+      {"aGVsbG8=", std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o'}},
+      {"!!!notbase64", std::nullopt},
+      {"AA", std::nullopt},
+      {"AA=A", std::nullopt},
+      {"A===", std::nullopt},
+      {"====", std::nullopt},
+      {"AB==", std::nullopt},
+      {"AAF=", std::nullopt},
+      {"AA ==", std::nullopt},
+      {"aGVs\nbG8=", std::nullopt},
+      {"-_8A", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(base64::decode(c.text), c.bytes) << c.text;
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <thread>
+
+#include <nlohmann/json.hpp>
 
 #include "lib/json_text.h"
 #include "lib/states.h"
@@ -198,6 +201,81 @@ TEST(Dispatcher, ReportsAPoisonedSearchLock) {
   EXPECT_FALSE(answer.ok);
   EXPECT_EQ(answer.json, "\"poisoned lock: another task failed inside\"");
   EXPECT_FALSE(state.lock().value().has_value()) << "a poisoned state stays as it was";
+}
+
+// The folder's entries, each name with its bytes.
+std::map<std::string, std::string> folder_contents(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> contents;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    contents[entry.path().string()] = entry.is_regular_file() ? testing::read_bytes(entry.path()) : "(folder)";
+  }
+  return contents;
+}
+
+// A path the page sends that cannot name the file it spells: a NUL would cut
+// it short at the system ("kept.md"), a lone surrogate would be read as
+// U+FFFD ("\uFFFD.md"). Both of those files exist; every command taking a
+// path refuses the call before it touches anything.
+TEST(Dispatcher, RefusesPathsThatNameAnotherFile) {
+  TempDir dir;
+  testing::write_bytes(dir / "kept.md", "kept");
+  testing::write_bytes(dir / "\xEF\xBF\xBD.md", "replacement");
+  const std::string other = dir / "other.md";
+  // Raw JSON texts of the bad paths: each stands where the placeholder is.
+  const std::string placeholder = "@PATH@";
+  const std::vector<std::pair<std::string, std::string>> bad_paths = {
+      {"NUL", "\"" + (dir / "kept.md") + "\\u0000x\""},
+      {"lone surrogate", "\"" + (dir / "") + "\\ud800.md\""},
+  };
+  struct Case {
+    std::string command;
+    std::string key;
+    nlohmann::json args;  // the bad path goes in place of the placeholder
+  };
+  const std::vector<Case> cases = {
+      {"read_file_with_encoding", "path", {{"path", placeholder}}},
+      {"read_file", "path", {{"path", placeholder}}},
+      {"write_file", "path", {{"path", placeholder}, {"content", "new"}}},
+      {"create_file", "path", {{"path", placeholder}, {"content", "new"}}},
+      {"save_image", "path", {{"path", placeholder}, {"data", {1, 2}}}},
+      {"list_directory", "path", {{"path", placeholder}}},
+      {"list_directory_recursive", "path", {{"path", placeholder}}},
+      {"create_directory", "path", {{"path", placeholder}}},
+      {"rename_path", "oldPath", {{"oldPath", placeholder}, {"newPath", other}}},
+      {"rename_path", "newPath", {{"oldPath", dir / "kept.md"}, {"newPath", placeholder}}},
+      {"delete_file", "path", {{"path", placeholder}}},
+      {"path_exists", "path", {{"path", placeholder}}},
+      {"save_clip_as_file", "targetDir", {{"title", "t"}, {"markdown", "m"}, {"targetDir", placeholder}}},
+      {"export_html", "filePath", {{"filePath", placeholder}}},
+      {"export_print_html", "filePath", {{"filePath", placeholder}}},
+      {"save_export", "path", {{"path", placeholder}, {"content", "new"}}},
+      {"open_file", "path", {{"path", placeholder}}},
+      {"rebuild_index", "rootPath", {{"rootPath", placeholder}}},
+      {"search_files", "search", {{"search", {{"query", "kept"}, {"root_path", placeholder}}}}},
+      {"read_file_binary", "path", {{"path", placeholder}}},
+      {"read_epub_info", "path", {{"path", placeholder}}},
+      {"read_epub_chapters", "path", {{"path", placeholder}}},
+      {"plan_replace", "path", {{"search", {{"query", "kept"}}}, {"replacement", "x"}, {"path", placeholder}}},
+      {"replace_in_files", "path", {{"search", {{"query", "kept"}}}, {"replacement", "x"}, {"path", placeholder}}},
+  };
+  const auto before = folder_contents(dir.path());
+  for (const auto& [kind, raw_path] : bad_paths) {
+    for (const auto& c : cases) {
+      std::string args = c.args.dump();
+      args.replace(args.find(json_text::quoted(placeholder)), placeholder.size() + 2, raw_path);
+      Commands commands;
+      const auto answer = commands.call(c.command, args);
+      EXPECT_FALSE(answer.ok) << kind << ": " << c.command << " answered " << answer.json;
+      const std::string prefix = "invalid args `" + c.key + "` for command `" + c.command + "`: ";
+      EXPECT_TRUE(answer.json.starts_with(json_text::quoted(prefix).substr(0, prefix.size() + 1))) << kind << ": " << answer.json;
+      EXPECT_EQ(folder_contents(dir.path()), before) << kind << ": " << c.command;
+    }
+  }
+  Commands commands;
+  EXPECT_EQ(commands.call("read_file", "{\"path\":" + bad_paths[0].second + "}").json,
+            json_text::quoted("invalid args `path` for command `read_file`: file name contained an unexpected NUL byte"));
+  EXPECT_EQ(commands.call("delete_file", "{\"path\":" + bad_paths[1].second + "}").json,
+            json_text::quoted("invalid args `path` for command `delete_file`: lone surrogate in a path, which names no file"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <fmt/format.h>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -207,11 +208,89 @@ TEST(EpubReader, OversizedEntriesAreRefused) {
   const auto total = read_epub_chapters(book.path, {.entry_bytes = 8 << 20, .total_bytes = 1 << 20});
   ASSERT_FALSE(total);
   EXPECT_EQ(total.error().display(), "IO error: EPUB chapters exceed 1048576 bytes in total");
-  ASSERT_TRUE(read_epub_chapters(book.path, {.entry_bytes = 8 << 20, .total_bytes = 8 << 20}));
+  // Each zero byte of the chapter takes six bytes of the reply ("\\u0000").
+  ASSERT_TRUE(read_epub_chapters(book.path, {.entry_bytes = 8 << 20, .total_bytes = 32 << 20}));
   // A package document past the cap makes the book unreadable.
   const auto unopened = read_epub_chapters(book.path, {.entry_bytes = 128, .total_bytes = 8 << 20});
   ASSERT_FALSE(unopened);
   EXPECT_EQ(unopened.error().display(), "IO error: Failed to open EPUB: META-INF/container.xml is larger than 128 bytes");
+}
+
+std::string repeated(std::string_view piece, size_t times) {
+  std::string out;
+  out.reserve(piece.size() * times);
+  for (size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+std::string nav_document(const std::string& list) {
+  return R"(<?xml version="1.0"?><html xmlns="http://www.w3.org/1999/xhtml" xmlns:epub="http://www.idpf.org/2007/ops"><body>)"
+         R"(<nav epub:type="toc"><ol>)" + list + "</ol></nav></body></html>";
+}
+
+Entries nav_book(const std::string& nav) {
+  return {{"META-INF/container.xml", kContainer},
+          {"OEBPS/content.opf", package("", R"(<opf:item id="nav" href="nav.xhtml" properties="nav"/><opf:item id="a" href="a.xhtml"/>)",
+                                        R"(<opf:itemref idref="a"/>)")},
+          {"OEBPS/nav.xhtml", nav},
+          {"OEBPS/a.xhtml", chapter("A")}};
+}
+
+// Books of a few kilobytes whose XML nests hundreds of thousands of levels
+// deep: each is refused with the reader's text, and the program goes on.
+TEST(EpubReader, DeeplyNestedDocumentsAreRefused) {
+  struct Case {
+    std::string name;
+    Entries entries;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"creator",
+       {{"META-INF/container.xml", kContainer},
+        {"OEBPS/content.opf", package("<dc:creator>" + repeated("<a>", 100000) + repeated("</a>", 100000) + "</dc:creator>", "", "")}},
+       "OEBPS/content.opf nests elements deeper than 256 levels"},
+      {"container",
+       {{"META-INF/container.xml", "<container><rootfiles>" + repeated("<x>", 1000000) + repeated("</x>", 1000000) +
+                                       R"(<rootfile full-path="OEBPS/content.opf"/></rootfiles></container>)"},
+        {"OEBPS/content.opf", package("", "", "")}},
+       "META-INF/container.xml nests elements deeper than 256 levels"},
+      {"navigation", nav_book(nav_document(repeated("<li><a href=\"a.xhtml\"/><ol>", 300000) + repeated("</ol></li>", 300000))),
+       "OEBPS/nav.xhtml nests elements deeper than 256 levels"},
+  };
+  for (const auto& c : cases) {
+    Book book(c.entries);
+    EXPECT_EQ(call_error("read_epub_info", book.path), "IO error: Failed to open EPUB: " + c.error) << c.name;
+    EXPECT_EQ(call_error("read_epub_chapters", book.path), "IO error: Failed to open EPUB: " + c.error) << c.name;
+  }
+  // Nesting well past what real books use still reads.
+  Book nested(nav_book(nav_document(repeated("<li><a href=\"a.xhtml\">In</a><ol>", 80) + repeated("</ol></li>", 80))));
+  EXPECT_EQ(titles(call_ok("read_epub_chapters", nested.path)), (std::vector<std::pair<int, std::string>>{{0, "In"}}));
+}
+
+// One chapter named again and again by the spine, and one whose control
+// characters each take six bytes of the reply: the budget is the reply's size.
+TEST(EpubReader, ReplyBudgetCountsEveryReferenceAndEscape) {
+  const std::string spine = repeated(R"(<opf:itemref idref="a"/>)", 8);
+  Book repeated_book({{"META-INF/container.xml", kContainer},
+                      {"OEBPS/content.opf", package("", R"(<opf:item id="a" href="a.xhtml"/>)", spine)},
+                      {"OEBPS/a.xhtml", std::string(100 << 10, 'x')}});
+  Book escaped_book({{"META-INF/container.xml", kContainer},
+                     {"OEBPS/content.opf", package("", R"(<opf:item id="a" href="a.xhtml"/>)", R"(<opf:itemref idref="a"/>)")},
+                     {"OEBPS/a.xhtml", std::string(100 << 10, '\x01') + "\"\\\n\xE9"}});
+  for (const auto* book : {&repeated_book, &escaped_book}) {
+    const auto whole = read_epub_chapters(book->path, {.total_bytes = 8 << 20});
+    ASSERT_TRUE(whole);
+    const std::uint64_t size = whole.value().text.size();
+    EXPECT_GT(size, 600u << 10);
+    EXPECT_EQ(nlohmann::json::parse(whole.value().text).size(), book == &repeated_book ? 8u : 1u);
+    EXPECT_TRUE(read_epub_chapters(book->path, {.total_bytes = size}));
+    const auto over = read_epub_chapters(book->path, {.total_bytes = size - 1});
+    ASSERT_FALSE(over);
+    EXPECT_EQ(over.error().display(), fmt::format("IO error: EPUB chapters exceed {} bytes in total", size - 1));
+  }
+  // Each chapter alone is far below the budget that all of them pass.
+  EXPECT_FALSE(read_epub_chapters(repeated_book.path, {.total_bytes = 500 << 10}));
+  EXPECT_FALSE(read_epub_chapters(escaped_book.path, {.total_bytes = 500 << 10}));
 }
 
 TEST(EpubReader, ExternalEntitiesAreNotExpanded) {

@@ -120,6 +120,12 @@ TEST(ExportHtml, RendersOnlyTheFourExtensions) {
   for (const auto& c : cases) EXPECT_EQ(body_of(c.markdown), c.html) << c.markdown;
 }
 
+// Emphasis nested a hundred thousand levels deep in an image's text.
+TEST(ExportHtml, DeeplyNestedAltTextIsRead) {
+  const std::string stars(200000, '*');
+  EXPECT_EQ(body_of("![" + stars + "x" + stars + "](x.png)"), "<p><img src=\"x.png\" alt=\"x\" /></p>\n");
+}
+
 TEST(ExportHtml, FootnotesAreSuperscriptsAndDefinitionBlocks) {
   const auto html = body_of("One[^b] two[^a] again[^b].\n\n[^a]: First *def*.\n[^b]: Second.\n");
   EXPECT_EQ(html,

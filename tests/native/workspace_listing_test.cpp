@@ -6,9 +6,13 @@
 
 #include <algorithm>
 #include <set>
+#include <sstream>
+
+#include <spdlog/sinks/ostream_sink.h>
 
 #include <nlohmann/json.hpp>
 
+#include "lib/logging.h"
 #include "test_support.h"
 #include "unprivileged.h"
 
@@ -83,28 +87,41 @@ TEST(ListDirectory, DescribesLinksAsLinksAndSpecialFilesAsFiles) {
   }
 }
 
-TEST(ListDirectory, ShowsNamesThatAreNotUtf8WithReplacementCharacters) {
+// "\xFF.md" shown as "\uFFFD.md" would name the file that really has that
+// name: every command given the path would act on the other file. Names
+// that are not UTF-8 are left out, with one log line per folder.
+TEST(ListDirectory, LeavesOutNamesThatAreNotUtf8) {
   TempDir dir;
   make_file(dir / "caf\xE9.md");
+  testing::write_bytes(dir / "\xFF.md", "raw name");
+  testing::write_bytes(dir / "\uFFFD.md", "real name");
   make_folder(dir / "d\xFF");
   make_file(dir / "d\xFF/inner.md");
+  make_folder(dir / "ok");
+  make_file(dir / "ok/\xFE.md");
 
+  std::ostringstream lines;
+  logging::install(spdlog::level::info, std::make_shared<spdlog::sinks::ostream_sink_mt>(lines));
   const auto listing = list_directory(dir.path().string());
-  ASSERT_TRUE(listing) << error_of(listing);
-  EXPECT_EQ(names_of(listing.value()), (std::vector<std::string>{"d\uFFFD", "caf\uFFFD.md"}));
-  EXPECT_EQ(listing.value()[1].path, dir.path().string() + "/caf\uFFFD.md");
-
-  // The walk opens the folder by its real name, not by the name shown.
   const auto tree = list_directory_recursive(dir.path().string());
+  logging::install(spdlog::level::info);
+  ASSERT_TRUE(listing) << error_of(listing);
+  EXPECT_EQ(names_of(listing.value()), (std::vector<std::string>{"ok", "\uFFFD.md"}));
   ASSERT_TRUE(tree) << error_of(tree);
   std::set<std::string> paths;
   for (const auto& entry : tree.value()) paths.insert(entry.path);
-  EXPECT_TRUE(paths.contains(dir.path().string() + "/d\uFFFD/inner.md"));
+  EXPECT_EQ(paths, (std::set<std::string>{dir / "ok", dir / "\uFFFD.md"}));
+  const auto logged = lines.str();
+  for (const auto& [count, folder] : {std::pair{3, dir.path().string()}, std::pair{1, dir / "ok"}}) {
+    const auto line = std::to_string(count) + " names in " + folder + " are not UTF-8 and were left out of the listing\n";
+    EXPECT_NE(logged.find(line), std::string::npos) << logged;
+  }
 
+  // The one path the page can have still names the real file, and only it.
   testing::Commands commands;
-  const auto answer = commands.call("list_directory_recursive", nlohmann::json{{"path", dir.path().string()}}.dump());
-  ASSERT_TRUE(answer.ok) << answer.json;
-  EXPECT_EQ(nlohmann::json::parse(answer.json).size(), 3u);
+  EXPECT_EQ(commands.call("read_file", nlohmann::json{{"path", dir / "\uFFFD.md"}}.dump()).json, "\"real name\"");
+  ASSERT_TRUE(commands.call("delete_file", nlohmann::json{{"path", dir / "\uFFFD.md"}}.dump()).ok);
+  EXPECT_EQ(testing::read_bytes(dir / "\xFF.md"), "raw name");
 }
 
 TEST(ListDirectory, JoinsEntryPathsToThePathAsSent) {

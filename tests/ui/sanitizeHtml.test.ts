@@ -73,6 +73,12 @@ describe('cleanChapterHtml', () => {
     expect(problems(cleanChapterHtml(snippet))).toEqual([]);
   });
 
+  it('prefixes the ids and names a book brings', () => {
+    expect(cleanChapterHtml('<p id="root">x</p><a name="status-bar">y</a>')).toBe(
+      '<p id="user-content-root">x</p><a name="user-content-status-bar">y</a>',
+    );
+  });
+
   it('keeps the reading content', () => {
     const chapter =
       '<?xml version="1.0"?><html><head><title>T</title></head><body><h1>Title</h1><p class="x">Hi <em>there</em></p>' +

@@ -119,7 +119,11 @@ export function EpubViewer({ filePath }: EpubViewerProps) {
             {position + 1}/{chapters.length}
           </span>
         </div>
-        <div className="flex-1 overflow-y-auto p-8">
+        {/* A chapter's own layout stays inside this pane, as in the preview: the
+            pane contains what the chapter positions (fixed included), clips
+            what it paints and stacks it in a context of its own, so nothing
+            of a book can cover the program's controls. */}
+        <div className="flex-1 overflow-y-auto p-8 isolate [contain:layout_paint]" data-testid="epub-pane">
           <div
             className="mx-auto max-w-3xl"
             data-testid="epub-content"

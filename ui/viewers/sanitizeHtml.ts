@@ -20,10 +20,12 @@ export function sanitizeHtml(html: string): string {
 // What may never come from a book: anything that runs script, embeds
 // another document, submits, or changes how the page resolves addresses or
 // looks as a whole. DOMPurify already drops scripts, event attributes and
-// script addresses; the lists name the rest.
+// script addresses; the lists name the rest. The book's ids and names get
+// the preview's prefix, so none of them stands in for one of the program's.
 const purifyConfig = {
   FORBID_TAGS: ['style', 'link', 'meta', 'base', 'form', 'iframe', 'frame', 'frameset', 'object', 'embed', 'portal'],
   FORBID_ATTR: ['srcdoc', 'action', 'formaction'],
+  SANITIZE_NAMED_PROPS: true,
 };
 
 // A chapter ready to be put into the page.

@@ -42,22 +42,28 @@ void append_escaped_html(std::string& out, std::string_view text) {
 std::string_view text_of(const char* text) { return text ? std::string_view(text) : std::string_view(); }
 
 // The image's alt text: the plain text of its children, breaks as blanks.
+// Inline nodes can nest as deep as a document's delimiters go, so the walk
+// is the library's iterator rather than recursion.
 void append_plain_text(std::string& out, cmark_node* node) {
-  for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child)) {
-    switch (cmark_node_get_type(child)) {
+  cmark_iter* iter = cmark_iter_new(node);
+  for (cmark_event_type event; (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
+    if (event != CMARK_EVENT_ENTER) continue;
+    cmark_node* current = cmark_iter_get_node(iter);
+    switch (cmark_node_get_type(current)) {
       case CMARK_NODE_TEXT:
       case CMARK_NODE_CODE:
       case CMARK_NODE_HTML_INLINE:
-        append_escaped_html(out, text_of(cmark_node_get_literal(child)));
+        append_escaped_html(out, text_of(cmark_node_get_literal(current)));
         break;
       case CMARK_NODE_SOFTBREAK:
       case CMARK_NODE_LINEBREAK:
         out += ' ';
         break;
       default:
-        append_plain_text(out, child);
+        break;
     }
   }
+  cmark_iter_free(iter);
 }
 
 void append_title(std::string& out, cmark_node* node) {

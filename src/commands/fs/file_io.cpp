@@ -5,9 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <random>
 
 #include <fmt/format.h>
+
+#include "lib/random_token.h"
 
 namespace norvane::fs {
 namespace {
@@ -45,10 +46,7 @@ int write_all(int fd, std::string_view bytes) {
   return 0;
 }
 
-std::string temporary_name() {
-  thread_local std::mt19937_64 random{std::random_device{}()};
-  return fmt::format(".norvane-{:016x}.tmp", random());
-}
+std::string temporary_name() { return ".norvane-" + random_hex(8) + ".tmp"; }
 
 // Creates a new file beside `target` that nothing else can have opened.
 // The mode 0666 lets the process's umask decide, as for a plain create.

@@ -7,14 +7,14 @@
 #include <string_view>
 
 #include "commands/fs/fs_error.h"
+#include "lib/os_error.h"
 #include "lib/result.h"
 
 namespace norvane::fs {
 
-// A path text is passed to the system unchanged, but a NUL byte would cut
-// it short there and name another file, so such paths are refused.
+// False for a path holding a NUL byte (see `kNulInPath`).
 bool is_usable_path(std::string_view path);
-constexpr std::string_view kNulInPath = "file name contained an unexpected NUL byte";
+using norvane::kNulInPath;
 
 // True when the path's attributes can be read, following links.
 bool can_examine(const std::string& path);

@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <random>
 
 #include "lib/os_error.h"
+#include "lib/random_token.h"
 #include "commands/webclip/clip_text.h"
 #include "lib/utf8.h"
 
@@ -19,6 +19,7 @@ constexpr size_t kMaxStemCharacters = 100;
 constexpr size_t kMaxNameBytes = 255;
 // Clips with one title beyond this many give up instead of searching on.
 constexpr int kMaxNumberedNames = 10000;
+constexpr int kMaxTemporaryTries = 100;
 
 bool is_forbidden(char32_t c) { return c < 0x20 || std::u32string_view(U"<>:\"/\\|?*").find(c) != std::u32string_view::npos; }
 
@@ -40,12 +41,6 @@ std::string join(const std::string& folder, const std::string& name) {
   return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-std::string random_tag() {
-  static thread_local std::mt19937_64 generator(std::random_device{}());
-  char tag[17];
-  snprintf(tag, sizeof tag, "%016llx", static_cast<unsigned long long>(generator()));
-  return tag;
-}
 
 bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -62,11 +57,14 @@ bool write_all(int fd, std::string_view bytes) {
 Result<std::string, int> write_temporary(const std::string& folder, std::string_view text) {
   int fd = -1;
   std::string path;
-  do {
-    path = join(folder, ".clip-" + random_tag() + ".tmp");
+  // Random names do not meet twice: a name that keeps being taken means
+  // the folder is not what it seems, so the tries are few.
+  for (int attempt = 0; attempt < kMaxTemporaryTries && fd < 0; ++attempt) {
+    path = join(folder, ".clip-" + random_hex(8) + ".tmp");
     fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EEXIST);
-  if (fd < 0) return fail(errno);
+    if (fd < 0 && errno != EEXIST) return fail(errno);
+  }
+  if (fd < 0) return fail(EEXIST);
   const bool written = write_all(fd, text) && ::fsync(fd) == 0;
   const int write_error = errno;
   if (::close(fd) != 0 || !written) {
@@ -112,6 +110,7 @@ std::string clean_clip_title(std::string_view title) {
 }
 
 Result<std::string, ClipError> save_clip_as_file(const std::string& title, const std::string& markdown, const std::string& folder) {
+  if (folder.find('\0') != std::string::npos) return fail(ClipError::fetch_failed(std::string(kNulInPath)));
   const std::string stem = clean_clip_title(title);
   auto temporary = write_temporary(folder, markdown);
   if (!temporary) return fail(ClipError::fetch_failed(os_error_text(temporary.error())));

@@ -26,10 +26,11 @@ void Bridge::call_plugin(std::string_view name, const Payload& payload, const Re
   respond(not_found(name));
 }
 
-std::string reply_envelope(const CommandReply& reply) {
-  std::string envelope = reply.ok ? R"({"ok":true,"value":)" : R"({"ok":false,"error":)";
-  envelope.reserve(envelope.size() + reply.json.size() + 1);
-  envelope += reply.json;
+// The answer's text becomes the envelope in place: a book's reply can be
+// hundreds of megabytes, and a copy would double them.
+std::string reply_envelope(CommandReply reply) {
+  std::string envelope = std::move(reply.json);
+  envelope.insert(0, reply.ok ? R"({"ok":true,"value":)" : R"({"ok":false,"error":)");
   envelope += '}';
   return envelope;
 }

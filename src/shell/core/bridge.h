@@ -31,6 +31,6 @@ class Bridge {
 
 // The reply as the page's `invoke` reads it: {"ok":true,"value":...} or
 // {"ok":false,"error":...}.
-std::string reply_envelope(const CommandReply& reply);
+std::string reply_envelope(CommandReply reply);
 
 }  // namespace norvane::shell

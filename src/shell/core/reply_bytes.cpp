@@ -1,26 +1,23 @@
 #include "shell/core/reply_bytes.h"
 
-#include <random>
 #include <utility>
 
 #include <fmt/format.h>
 
 #include "lib/json_text.h"
+#include "lib/random_token.h"
 
 namespace norvane::shell {
 namespace {
 
 constexpr std::size_t kKept = 4;
 
-std::string token() {
-  thread_local std::mt19937_64 random{std::random_device{}()};
-  return fmt::format("{:016x}{:016x}", random(), random());
-}
 
 }  // namespace
 
 std::string ReplyBytes::hold(ByteBuffer bytes) {
-  std::string path = std::string(kReplyBytesPrefix) + token();
+  // 128 bits from the system: another page cannot guess the address.
+  std::string path = std::string(kReplyBytesPrefix) + random_hex(16);
   std::lock_guard guard(lock_);
   held_.push_back({path, std::move(bytes)});
   if (held_.size() > kKept) held_.pop_front();

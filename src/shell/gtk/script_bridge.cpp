@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "lib/base64.h"
+#include "lib/command_args.h"
 #include "lib/logging.h"
 #include "shell/core/reply_bytes.h"
 #include "shell/gtk/asset_scheme.h"
@@ -16,44 +18,41 @@ struct Connection {
   Bridge& bridge;
 };
 
+std::optional<std::string> text_of(JSCValue* value) {
+  if (!jsc_value_is_string(value)) return std::nullopt;
+  gchar* chars = jsc_value_to_string(value);
+  std::string text = chars;
+  g_free(chars);
+  return text;
+}
+
 std::string string_property(JSCValue* object, const char* name) {
   JSCValue* value = jsc_value_object_get_property(object, name);
-  std::string text;
-  if (jsc_value_is_string(value)) {
-    gchar* chars = jsc_value_to_string(value);
-    text = chars;
-    g_free(chars);
-  }
+  std::string text = text_of(value).value_or("");
   g_object_unref(value);
   return text;
 }
 
-// Bytes sent as base64 text. WebKit hands a posted typed array or
+// Bytes travel as base64 text. WebKit hands a posted typed array or
 // ArrayBuffer to this side as a plain object of numbered members (or an
-// empty one), so the page encodes bytes as text, which crosses whole;
-// nothing for any other value.
-std::optional<std::vector<uint8_t>> base64_bytes(JSCValue* value) {
-  if (!jsc_value_is_string(value)) return std::nullopt;
-  gchar* text = jsc_value_to_string(value);
-  gsize length = 0;
-  guchar* data = g_base64_decode(text, &length);
-  g_free(text);
-  std::vector<uint8_t> bytes(data, data + length);
-  g_free(data);
-  return bytes;
-}
+// empty one), so the page encodes bytes as text, which crosses whole. The
+// text is decoded strictly: anything else is refused, never read as some
+// other bytes.
+constexpr std::string_view kNotBase64 = "a byte argument must be base64 text";
 
 // Attaches each byte argument of the message's "binary" record to the
 // payload under its key; anything else there is refused.
-std::optional<std::string> attach_binary(JSCValue* message, Payload& payload) {
+std::optional<std::string> attach_binary(std::string_view command, JSCValue* message, Payload& payload) {
   JSCValue* binary = jsc_value_object_get_property(message, "binary");
   std::optional<std::string> problem;
   if (jsc_value_is_object(binary)) {
     gchar** keys = jsc_value_object_enumerate_properties(binary);
     for (gchar** key = keys; key && *key && !problem; ++key) {
       JSCValue* item = jsc_value_object_get_property(binary, *key);
-      if (auto bytes = base64_bytes(item)) payload.attach_bytes(*key, std::move(*bytes));
-      else problem = std::string("byte argument ") + *key + " is not base64 text";
+      const auto text = text_of(item);
+      auto bytes = text ? base64::decode(*text) : std::nullopt;
+      if (bytes) payload.attach_bytes(*key, std::move(*bytes));
+      else problem = invalid_args_text(command, *key, kNotBase64);
       g_object_unref(item);
     }
     g_strfreev(keys);
@@ -63,15 +62,19 @@ std::optional<std::string> attach_binary(JSCValue* message, Payload& payload) {
 }
 
 // The call's payload: a JSON text with its byte arguments, or raw bytes.
-Result<Payload, std::string> read_payload(JSCValue* message) {
+Result<Payload, std::string> read_payload(std::string_view command, JSCValue* message) {
   JSCValue* bytes = jsc_value_object_get_property(message, "bytes");
-  auto raw = base64_bytes(bytes);
+  const auto raw = text_of(bytes);
   g_object_unref(bytes);
-  if (raw) return Payload::from_bytes(std::move(*raw));
+  if (raw) {
+    auto decoded = base64::decode(*raw);
+    if (!decoded) return fail(invalid_args_text(command, "bytes", kNotBase64));
+    return Payload::from_bytes(std::move(*decoded));
+  }
   const auto text = string_property(message, "payload");
   auto payload = Payload::from_json(text.empty() ? "{}" : text);
   if (!payload) return payload;
-  if (auto problem = attach_binary(message, payload.value())) return fail(std::move(*problem));
+  if (auto problem = attach_binary(command, message, payload.value())) return fail(std::move(*problem));
   return payload;
 }
 
@@ -81,9 +84,13 @@ Respond replier(WebKitScriptMessageReply* reply, JSCContext* context) {
   auto owned = std::shared_ptr<WebKitScriptMessageReply>(webkit_script_message_reply_ref(reply), webkit_script_message_reply_unref);
   auto scope = std::shared_ptr<JSCContext>(JSC_CONTEXT(g_object_ref(context)), g_object_unref);
   return [owned, scope](CommandReply answer) {
-    const std::string envelope =
-        answer.ok && answer.bytes ? binary_envelope(reply_bytes().hold(answer.bytes)) : reply_envelope(answer);
-    JSCValue* value = jsc_value_new_string(scope.get(), envelope.c_str());
+    JSCValue* value = nullptr;
+    {
+      // The native text goes as soon as the page's copy of it exists.
+      const std::string envelope =
+          answer.ok && answer.bytes ? binary_envelope(reply_bytes().hold(answer.bytes)) : reply_envelope(std::move(answer));
+      value = jsc_value_new_string(scope.get(), envelope.c_str());
+    }
     webkit_script_message_reply_return_value(owned.get(), value);
     g_object_unref(value);
   };
@@ -94,7 +101,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   const Respond respond = replier(reply, jsc_value_get_context(message));
   if (!jsc_value_is_object(message)) return respond(failure("malformed command message")), TRUE;
   const auto name = string_property(message, "cmd");
-  auto payload = read_payload(message);
+  auto payload = read_payload(name, message);
   if (!payload) return respond(failure(payload.error())), TRUE;
   const config::CallOrigin origin{is_app_address(webkit_web_view_get_uri(connection.view)), "main", "main"};
   connection.bridge.call(name, payload.value(), origin, respond);

@@ -10,6 +10,10 @@
 namespace norvane::fs::epub {
 namespace {
 
+// Far deeper than the package, container and navigation documents of any
+// real book need, and shallow enough for the walks below to recurse.
+constexpr size_t kMaxXmlDepth = 256;
+
 std::string_view local_name(const pugi::xml_node& node) {
   const std::string_view name = node.name();
   const size_t colon = name.find(':');
@@ -86,11 +90,34 @@ std::string problem_text(EntryProblem problem, std::string_view name, std::uint6
   return {};
 }
 
+// Whether elements nest deeper than `limit` below `root`. Walks the tree
+// without recursion, for the tree itself may be millions of levels deep.
+bool nests_deeper(const pugi::xml_node& root, size_t limit) {
+  size_t depth = 0;
+  pugi::xml_node node = root.first_child();
+  while (node && node != root) {
+    if (node.first_child()) {
+      if (++depth > limit) return true;
+      node = node.first_child();
+      continue;
+    }
+    while (node != root && !node.next_sibling()) {
+      node = node.parent();
+      --depth;
+    }
+    if (node != root) node = node.next_sibling();
+  }
+  return false;
+}
+
 // pugixml expands only the predefined and numeric entities and never loads
-// an external one, so a document cannot pull in other files.
+// an external one, so a document cannot pull in other files. The walks
+// over a parsed document recurse once per level, so a document nested
+// deeper than any real book is refused here, before any walk starts.
 Result<pugi::xml_document*, std::string> parse(pugi::xml_document& document, const std::string& bytes, std::string_view name) {
   const auto parsed = document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default);
   if (!parsed) return fail(fmt::format("{} is not well-formed XML: {}", name, parsed.description()));
+  if (nests_deeper(document, kMaxXmlDepth)) return fail(fmt::format("{} nests elements deeper than {} levels", name, kMaxXmlDepth));
   return &document;
 }
 

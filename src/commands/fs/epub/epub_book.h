@@ -17,7 +17,9 @@ namespace norvane::fs::epub {
 // Caps on what one book may make the reader hold in memory.
 struct ReadLimits {
   std::uint64_t entry_bytes = std::uint64_t{64} << 20;   // any one archive entry, uncompressed
-  std::uint64_t total_bytes = std::uint64_t{512} << 20;  // all chapters of one reply together
+  // The chapters' whole reply, as JSON. The page holds it twice over while
+  // it arrives, so this stays well below what a window can spare.
+  std::uint64_t total_bytes = std::uint64_t{256} << 20;
 };
 
 struct MetadataEntry {

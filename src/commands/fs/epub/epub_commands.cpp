@@ -54,14 +54,14 @@ Result<EpubInfo, FsError> read_epub_info(const std::string& path) {
                   opened.spine().size()};
 }
 
-Result<std::vector<EpubChapter>, FsError> read_epub_chapters(const std::string& path, const epub::ReadLimits& limits) {
+Result<JsonText, FsError> read_epub_chapters(const std::string& path, const epub::ReadLimits& limits) {
   auto book = open_book(path, limits);
   if (!book) return fail(book.error());
   const auto& opened = book.value();
   std::vector<TocEntry> toc;
   collect_toc_entries(opened.toc(), toc);
-  std::vector<EpubChapter> chapters;
-  std::uint64_t total = 0;
+  JsonText reply;
+  reply.text = "[";
   for (size_t i = 0; i < opened.spine().size(); ++i) {
     const auto& id = opened.spine()[i];
     auto bytes = opened.resource(id);
@@ -69,11 +69,23 @@ Result<std::vector<EpubChapter>, FsError> read_epub_chapters(const std::string& 
       return fail(FsError::io(fmt::format("EPUB item {} is larger than {} bytes", id, limits.entry_bytes)));
     }
     if (!bytes) continue;
-    total += bytes.value().size();
-    if (total > limits.total_bytes) return fail(FsError::io(fmt::format("EPUB chapters exceed {} bytes in total", limits.total_bytes)));
-    chapters.push_back({i, chapter_title(opened, toc, id, i), utf8::to_lossy(bytes.value())});
+    const std::string content = utf8::is_valid(bytes.value()) ? std::move(bytes.value()) : utf8::to_lossy(bytes.value());
+    bytes.value() = {};
+    const std::string title = utf8::to_lossy(chapter_title(opened, toc, id, i));
+    const std::string head = fmt::format(R"({}{{"index":{},"title":)", reply.text.size() > 1 ? "," : "", i);
+    const size_t size = head.size() + json_text::quoted_size(title) + sizeof R"(,"content":})" - 1 + json_text::quoted_size(content);
+    // Checked before anything is written, so the buffer never passes the budget.
+    if (reply.text.size() + size + 1 > limits.total_bytes) {
+      return fail(FsError::io(fmt::format("EPUB chapters exceed {} bytes in total", limits.total_bytes)));
+    }
+    reply.text += head;
+    json_text::append_string(reply.text, title);
+    reply.text += R"(,"content":)";
+    json_text::append_string(reply.text, content);
+    reply.text += '}';
   }
-  return chapters;
+  reply.text += ']';
+  return reply;
 }
 
 std::string to_json(const EpubInfo& info) {
@@ -83,18 +95,6 @@ std::string to_json(const EpubInfo& info) {
   record["language"] = info.language;
   record["chapter_count"] = info.chapter_count;
   return record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-}
-
-std::string to_json(const std::vector<EpubChapter>& chapters) {
-  auto list = nlohmann::ordered_json::array();
-  for (const auto& chapter : chapters) {
-    nlohmann::ordered_json record;
-    record["index"] = chapter.index;
-    record["title"] = chapter.title;
-    record["content"] = chapter.content;
-    list.push_back(std::move(record));
-  }
-  return list.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 }  // namespace norvane::fs

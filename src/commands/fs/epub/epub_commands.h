@@ -4,10 +4,10 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "commands/fs/epub/epub_book.h"
 #include "commands/fs/fs_error.h"
+#include "lib/json_text.h"
 #include "lib/result.h"
 
 namespace norvane::fs {
@@ -19,17 +19,16 @@ struct EpubInfo {
   std::uint64_t chapter_count;
 };
 
-struct EpubChapter {
-  std::uint64_t index;
-  std::string title;
-  std::string content;
-};
-
 Result<EpubInfo, FsError> read_epub_info(const std::string& path);
-Result<std::vector<EpubChapter>, FsError> read_epub_chapters(const std::string& path, const epub::ReadLimits& limits);
-inline Result<std::vector<EpubChapter>, FsError> read_epub_chapters(const std::string& path) { return read_epub_chapters(path, {}); }
+
+// The list of chapters, {index, title, content} each, written as JSON while
+// the chapters are read: one buffer holds the whole reply, and its size is
+// what the reply budget (`total_bytes`) counts, every spine reference of a
+// shared chapter and every escape included. A book whose reply would pass
+// the budget fails with the limit's text.
+Result<JsonText, FsError> read_epub_chapters(const std::string& path, const epub::ReadLimits& limits);
+inline Result<JsonText, FsError> read_epub_chapters(const std::string& path) { return read_epub_chapters(path, {}); }
 
 std::string to_json(const EpubInfo& info);
-std::string to_json(const std::vector<EpubChapter>& chapters);
 
 }  // namespace norvane::fs

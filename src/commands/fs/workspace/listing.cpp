@@ -7,6 +7,8 @@
 
 #include "commands/fs/file_io.h"
 #include "commands/fs/workspace/folder_stream.h"
+#include "lib/json_text.h"
+#include "lib/logging.h"
 #include "lib/utf8.h"
 
 namespace norvane::fs {
@@ -24,14 +26,22 @@ bool is_folder(const std::string& path) {
   return is_usable_path(path) && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// Names that are not UTF-8 are shown with U+FFFD; the raw name is still
-// what the walk opens.
 Result<DirectoryEntry, int> describe(DIR* folder, const dirent& entry, const std::string& folder_path) {
   const auto kind = kind_of(folder, entry);
   if (!kind) return fail(kind.error());
-  std::string name = utf8::to_lossy(entry.d_name);
+  std::string name = entry.d_name;
   std::string path = join(folder_path, name);
   return DirectoryEntry{kind.value() == EntryKind::Folder, kind.value() == EntryKind::Other, std::move(name), std::move(path)};
+}
+
+// A name that is not UTF-8 cannot travel to the page as it is: shown with
+// U+FFFD in its place it would name another file (or none), and every
+// command given that path would act on the wrong one. Such entries are left
+// out, and the log says so once per folder.
+void note_left_out(const std::string& folder_path, size_t count) {
+  if (count == 0) return;
+  logging::logger("norvane_lib::commands::fs")
+      ->warn("{} names in {} are not UTF-8 and were left out of the listing", count, json_text::escape_controls(folder_path));
 }
 
 enum class Depth { OneLevel, Subtree };
@@ -40,10 +50,16 @@ enum class Depth { OneLevel, Subtree };
 // for a subtree each folder's own entries right after it. Zero, or the
 // error number that ended the walk.
 int walk(DIR* folder, const std::string& folder_path, Depth depth, std::vector<DirectoryEntry>& out) {
+  size_t left_out = 0;
   for (;;) {
     const auto next = next_entry(folder);
+    if (!next || !next.value()) note_left_out(folder_path, left_out);
     if (!next) return next.error();
     if (!next.value()) return 0;
+    if (!utf8::is_valid(next.value()->d_name)) {
+      ++left_out;
+      continue;
+    }
     auto entry = describe(folder, *next.value(), folder_path);
     if (!entry) return entry.error();
     out.push_back(std::move(entry.value()));
