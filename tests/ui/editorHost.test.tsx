@@ -315,20 +315,16 @@ describe('EditorHost loading', () => {
     expect(editorText()).toBe('plain');
   });
 
-  it('opens an imported .docx as an untitled Markdown document beside its tab', async () => {
+  it('says that a .docx is not converted, in the interface language, and reads nothing', async () => {
     const docx = '/docs/report.docx';
     useAppStore.setState({ openFiles: [docx], activeFile: docx });
     render(<EditorHost />);
-    const [importCall] = commands.pending;
-    expect(importCall).toMatchObject({ cmd: 'import_docx', args: { filePath: docx } });
-    await answer(importCall, '# Imported');
+    await act(() => vi.dynamicImportSettled());
 
-    const state = useAppStore.getState();
-    expect(state.openFiles).toEqual([docx, '/docs/report.md']);
-    expect(state.activeFile).toBe('/docs/report.md');
-    expect(Object.keys(state.unsavedFiles)).toEqual(['/docs/report.md']);
-    expect(editorText()).toBe('# Imported');
-    expect(doc.path).toBe('/docs/report.md');
+    expect(commands.pending).toEqual([]);
+    expect(screen.getByRole('alert').textContent).toBe('无法打开此文档Word 文档（.docx）不会被转换，文件保持原样');
+    expect(useAppStore.getState().openFiles).toEqual([docx]);
+    expect(doc.path).toBeNull();
   });
 
   it('shows why a document could not be read in place of an editor, and belongs to no path', async () => {
