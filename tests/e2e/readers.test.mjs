@@ -163,9 +163,10 @@ describe('readers', () => {
   pictured('a hostile chapter runs no script and leaves the page alone', async (app) => {
     const entries = await app.session.findElements(byTestId('epub-toc-entry'));
     await entries[2].click();
-    await app.session.wait(async () => (await app.session.findElements(By.css('#hostile')))[0], 10_000, 'the hostile chapter');
+    // The reader prefixes a chapter's ids, so they cannot clash with the app's.
+    await elementSoon(app, By.css('#user-content-hostile'), 'the hostile chapter');
     assert.equal(await entries[2].getAttribute('aria-current'), 'true');
-    await (await elementSoon(app, By.css('#script-link'))).click().catch(() => {});
+    await (await elementSoon(app, By.css('#user-content-script-link'))).click().catch(() => {});
     // Give an image error or a load handler time to fire.
     await app.script(`return new Promise((done) => setTimeout(done, 500))`);
     const page = await app.script(`return {
@@ -173,7 +174,7 @@ describe('readers', () => {
       base: document.querySelectorAll('base').length,
       styles: document.querySelectorAll('[data-testid="epub-content"] style, [data-testid="epub-content"] iframe').length,
       handlers: [...document.querySelectorAll('[data-testid="epub-content"] *')].flatMap((e) => [...e.attributes].map((a) => a.name)).filter((n) => n.startsWith('on')),
-      href: document.querySelector('#script-link')?.getAttribute('href') ?? null,
+      href: document.querySelector('#user-content-script-link')?.getAttribute('href') ?? null,
       bodyShown: getComputedStyle(document.body).display !== 'none',
       location: location.href,
     }`);

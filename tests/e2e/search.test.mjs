@@ -92,7 +92,9 @@ describe('folder search', () => {
       (text) => text === '只列出前 50 个结果，匹配的文件更多',
       'the list said to be partial',
     );
-    await fill(app, 'replace-input', 'KIWI2');
+    // The replacement does not hold the query in any case, so the search run
+    // again after the replace finds nothing.
+    await fill(app, 'replace-input', 'FIG');
 
     await (await elementSoon(app, byTestId('replace-all'))).click();
     await answerQuestion('alt+c');
@@ -102,7 +104,7 @@ describe('folder search', () => {
 
     await (await elementSoon(app, byTestId('replace-all'))).click();
     await answerQuestion('alt+r');
-    const replaced = (index) => `# KIWI2 ${index}\r\n\r\nKIWI2 and KIWI2\r\n`;
+    const replaced = (index) => `# FIG ${index}\r\n\r\nFIG and FIG\r\n`;
     await pollFor(kiwiTexts, (texts) => texts.every((text, index) => text === replaced(index)), 'every kiwi file replaced, line ends kept');
     await pollFor(() => toastText(app), (text) => text.includes('已替换 180 处匹配，涉及 60 个文件'), 'the count of what changed');
     await pollFor(() => results(app), (shown) => shown.length === 0, 'the search run again finds nothing');

@@ -212,6 +212,9 @@ export function EditorHost() {
     const frontMatterOf = (text: string) => text.slice(0, text.length - parseFrontMatter(text).body.length);
     if (!replaceMarkdown || frontMatterOf(before) !== frontMatterOf(after)) return false;
     replaceMarkdown(body);
+    // The kept editor holds the new text now: the render that shows it must
+    // take this editor, with its history, not build one anew.
+    if (shownKey.current !== null) keptEditorChanged(shownKey.current, after);
     return true;
   };
 
