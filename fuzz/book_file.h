@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "commands/fs/epub/epub_commands.h"
 
 namespace norvane::fuzzing {
@@ -35,12 +37,14 @@ inline void read_book(const std::string& path) {
     if (info.value().chapter_count == 0 && !fs::to_json(info.value()).ends_with("\"chapter_count\":0}")) std::abort();
   }
   if (auto chapters = fs::read_epub_chapters(path, limits)) {
+    const auto reply = nlohmann::json::parse(chapters.value().text, nullptr, false);
+    if (!reply.is_array()) std::abort();
     std::uint64_t previous = 0;
-    for (const auto& chapter : chapters.value()) {
-      if (chapter.index < previous) std::abort();
-      previous = chapter.index;
+    for (const auto& chapter : reply) {
+      const auto index = chapter.at("index").get<std::uint64_t>();
+      if (index < previous) std::abort();
+      previous = index;
     }
-    if (!fs::to_json(chapters.value()).starts_with('[')) std::abort();
   }
 }
 
