@@ -19,6 +19,10 @@ export const fixtures = path.join(here, 'fixtures');
 export const norvaneBin = path.resolve(process.env.NORVANE_BIN ?? path.join(here, '../../build/norvane'));
 
 const LIMIT_MS = 10_000;
+// The virtual screen and the driver start once per test file, all files at
+// once: on a small or busy machine that start alone can take longer than a
+// step of a test.
+const START_MS = 30_000;
 const POLL_MS = 50;
 const SCREEN = '1600x1000x24';
 
@@ -90,7 +94,7 @@ async function startScreen() {
   const number = await poll(async () => {
     if (exited) throw new Error('Xvfb exited at start');
     return written.endsWith('\n') ? written.trim() : undefined;
-  }, 'Xvfb ready');
+  }, 'Xvfb ready', START_MS);
   return { process: child, display: `:${number}` };
 }
 
@@ -120,7 +124,7 @@ export async function startDriver() {
     } catch {
       return undefined;
     }
-  }, 'WebKitWebDriver ready');
+  }, 'WebKitWebDriver ready', START_MS);
 }
 
 // The X display the driver's windows use, for programs started beside them.
@@ -147,7 +151,7 @@ async function startAttachedDriver(target) {
     } catch {
       return undefined;
     }
-  }, 'attached WebKitWebDriver ready');
+  }, 'attached WebKitWebDriver ready', START_MS);
   return url;
 }
 
