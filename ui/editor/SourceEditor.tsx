@@ -6,7 +6,7 @@ import { flushSync } from 'react-dom';
 import { useAppStore } from '../store/useAppStore';
 import { ChangeReporter } from './changeReporter';
 import { clearEditorBinding, setEditorBinding, setSourceView, type EditorBinding } from './documentState';
-import type { EditorProps } from './lazyEditors';
+import type { EditorProps } from './editorProps';
 import { restoreScrollRatio } from './scrollSync';
 import { sourceEditorExtensions, type SourceEditorLook } from './sourceEditorSetup';
 

@@ -1,5 +1,5 @@
 import { memo, useRef } from 'react';
-import type { EditorProps } from './lazyEditors';
+import type { EditorProps } from './editorProps';
 import { MarkdownPreview } from './MarkdownPreview';
 import { useScrollSync } from './scrollSync';
 import { SourceEditor } from './SourceEditor';

@@ -1,6 +1,7 @@
 import { useCallback, useState } from 'react';
+import type { EditorProps } from './editorProps';
 import { parseFrontMatter } from './frontMatter';
-import { type EditorProps, MilkdownEditor } from './lazyEditors';
+import { MilkdownEditor } from './lazyEditors';
 
 // The WYSIWYG editor knows no front matter: read as CommonMark the block turns
 // into a rule and a heading and would come back changed with the first edit.

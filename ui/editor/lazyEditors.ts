@@ -6,9 +6,3 @@ export const MilkdownEditor = lazy(() => import('./MilkdownEditor').then((module
 export const SourceModeLayout = lazy(() =>
   import('./SourceModeLayout').then((module) => ({ default: module.SourceModeLayout })),
 );
-
-export interface EditorProps {
-  content: string;
-  onChange: (text: string) => void;
-  scrollPosRef: { current: number };
-}
