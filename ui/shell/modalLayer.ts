@@ -146,6 +146,14 @@ function openLayer(layer: ModalLayer): void {
   }, initialFocusDelayMs);
 }
 
+// The layer goes after the page has drawn it gone: a click meanwhile (into
+// the editor, at another place) has put the focus and caret where the user
+// wants them, and giving back the old ones would send the next keys astray.
+function focusMovedOn(layer: ModalLayer): boolean {
+  const active = document.activeElement;
+  return active instanceof HTMLElement && active !== document.body && active.isConnected && !layer.panel.current?.contains(active);
+}
+
 function closeLayer(layer: ModalLayer): void {
   clearTimeout(layer.focusTimer);
   const index = layers.indexOf(layer);
@@ -153,7 +161,7 @@ function closeLayer(layer: ModalLayer): void {
   const wasInnermost = index === layers.length - 1;
   layers.splice(index, 1);
   if (layers.length === 0) listen(false);
-  if (!wasInnermost) return;
+  if (!wasInnermost || focusMovedOn(layer)) return;
   if (canTakeFocusBack(layer.returnTo)) giveFocusBack(layer.returnTo, layer.returnRange);
   else if (layers.length > 0) focusInto(innermost()!.panel.current);
 }
