@@ -473,6 +473,9 @@ TEST(ClipEndpointDescriptors, AFloodBeyondTheDescriptorLimitNeitherSpinsNorSilen
     EXPECT_EQ(log, "");
     EXPECT_EQ(reply, c.health);
   }
+  // The flood's connections end with its process; the endpoints answer
+  // their closing before the test process ends and its statics go.
+  std::this_thread::sleep_for(1s);
 }
 
 TEST(ClipEndpointDescriptors, TheCapLeavesHalfTheDescriptorsToTheRest) {
