@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "commands/fs/encoding/decoders.h"
-#include "commands/fs/encoding/detect.h"
-#include "commands/fs/encoding/labels.h"
+#include "encoding/decoders.h"
+#include "encoding/detect.h"
+#include "encoding/labels.h"
 #include "lib/utf8.h"
 
 using namespace norvane;

@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "commands/fs/encoding/decoded_file.h"
+#include "encoding/decoded_file.h"
 #include "lib/json_text.h"
 #include "lib/result.h"
 

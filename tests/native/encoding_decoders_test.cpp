@@ -9,7 +9,7 @@
 // two-byte input, on three-byte tails and on a sample of four-byte gb18030
 // sequences is therefore a fair check of the decoding logic.
 
-#include "commands/fs/encoding/decoders.h"
+#include "encoding/decoders.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@
 #include <optional>
 #include <vector>
 
-#include "commands/fs/encoding/index_tables.h"
+#include "encoding/index_tables.h"
 #include "lib/utf8.h"
 
 namespace norvane::fs::encoding {

@@ -1,10 +1,10 @@
-#include "commands/fs/encoding/read_with_encoding.h"
+#include "commands/fs/read_with_encoding.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "commands/fs/encoding/detect.h"
-#include "commands/fs/encoding/labels.h"
+#include "encoding/detect.h"
+#include "encoding/labels.h"
 #include "test_support.h"
 
 namespace norvane::fs::encoding {

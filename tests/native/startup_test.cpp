@@ -3,7 +3,7 @@
 
 #include <sstream>
 
-#include "commands/fs/encoding/read_with_encoding.h"
+#include "commands/fs/read_with_encoding.h"
 #include "lib/logging.h"
 #include "lib/startup.h"
 #include "test_support.h"

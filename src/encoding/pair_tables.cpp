@@ -1,6 +1,6 @@
-#include "commands/fs/encoding/pair_tables.h"
+#include "encoding/pair_tables.h"
 
-#include "commands/fs/encoding/index_tables.h"
+#include "encoding/index_tables.h"
 
 namespace norvane::fs::encoding {
 

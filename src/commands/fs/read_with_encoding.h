@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "commands/fs/encoding/decoded_file.h"
 #include "commands/fs/fs_error.h"
+#include "encoding/decoded_file.h"
 #include "lib/result.h"
 
 namespace norvane::fs {

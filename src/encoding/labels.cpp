@@ -1,4 +1,4 @@
-#include "commands/fs/encoding/labels.h"
+#include "encoding/labels.h"
 
 #include <array>
 #include <utility>

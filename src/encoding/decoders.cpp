@@ -1,4 +1,4 @@
-#include "commands/fs/encoding/decoders.h"
+#include "encoding/decoders.h"
 
 #include <algorithm>
 #include <bit>
@@ -12,8 +12,8 @@
 #include <sys/mman.h>
 #endif
 
-#include "commands/fs/encoding/pair_tables.h"
-#include "commands/fs/encoding/steps.h"
+#include "encoding/pair_tables.h"
+#include "encoding/steps.h"
 #include "lib/utf8.h"
 
 namespace norvane::fs::encoding {

@@ -1,11 +1,11 @@
-#include "commands/fs/encoding/detect.h"
+#include "encoding/detect.h"
 
 #include <algorithm>
 #include <iterator>
 #include <utility>
 
-#include "commands/fs/encoding/decoders.h"
-#include "commands/fs/encoding/labels.h"
+#include "encoding/decoders.h"
+#include "encoding/labels.h"
 #include "lib/utf8.h"
 
 namespace norvane::fs::encoding {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "commands/fs/encoding/decoders.h"
+#include "encoding/decoders.h"
 
 namespace norvane::fs::encoding {
 

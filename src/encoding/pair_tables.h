@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/fs/encoding/packed_utf8.h"
-#include "commands/fs/encoding/steps.h"
+#include "encoding/packed_utf8.h"
+#include "encoding/steps.h"
 
 namespace norvane::fs::encoding {
 

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "commands/fs/encoding/index_tables.h"
+#include "encoding/index_tables.h"
 
 namespace norvane::fs::encoding {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "commands/fs/encoding/decoded_file.h"
+#include "encoding/decoded_file.h"
 
 namespace norvane::fs::encoding {
 

@@ -1,9 +1,9 @@
-#include "commands/fs/encoding/read_with_encoding.h"
+#include "commands/fs/read_with_encoding.h"
 
 #include <utility>
 
-#include "commands/fs/encoding/detect.h"
 #include "commands/fs/file_io.h"
+#include "encoding/detect.h"
 
 namespace norvane::fs {
 
