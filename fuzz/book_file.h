@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "commands/fs/epub/epub_commands.h"
+#include "commands/fs/epub_commands.h"
 
 namespace norvane::fuzzing {
 

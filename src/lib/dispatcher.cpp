@@ -11,7 +11,7 @@
 #include "commands/export/print_export.h"
 #include "commands/fs/binary_file.h"
 #include "commands/fs/document_files.h"
-#include "commands/fs/epub/epub_commands.h"
+#include "commands/fs/epub_commands.h"
 #include "commands/fs/image_files.h"
 #include "commands/fs/read_with_encoding.h"
 #include "commands/fs/workspace/changes.h"

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "commands/fs/epub/book_paths.h"
-#include "commands/fs/epub/epub_commands.h"
+#include "commands/fs/epub_commands.h"
+#include "epub/book_paths.h"
 #include "test_support.h"
 
 namespace norvane::fs {

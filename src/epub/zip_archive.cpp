@@ -1,4 +1,4 @@
-#include "commands/fs/epub/zip_archive.h"
+#include "epub/zip_archive.h"
 
 #include <zip.h>
 

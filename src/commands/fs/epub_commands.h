@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "commands/fs/epub/epub_book.h"
 #include "commands/fs/fs_error.h"
+#include "epub/epub_book.h"
 #include "lib/json_text.h"
 #include "lib/result.h"
 

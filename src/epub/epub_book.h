@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/fs/epub/zip_archive.h"
+#include "epub/zip_archive.h"
 #include "lib/result.h"
 
 namespace norvane::fs::epub {

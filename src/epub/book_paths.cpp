@@ -1,4 +1,4 @@
-#include "commands/fs/epub/book_paths.h"
+#include "epub/book_paths.h"
 
 #include <vector>
 

@@ -1,9 +1,9 @@
-#include "commands/fs/epub/epub_commands.h"
+#include "commands/fs/epub_commands.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "commands/fs/epub/book_paths.h"
+#include "epub/book_paths.h"
 #include "lib/utf8.h"
 
 namespace norvane::fs {

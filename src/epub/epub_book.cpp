@@ -1,11 +1,11 @@
-#include "commands/fs/epub/epub_book.h"
+#include "epub/epub_book.h"
 
 #include <string_view>
 
 #include <fmt/format.h>
 #include <pugixml.hpp>
 
-#include "commands/fs/epub/book_paths.h"
+#include "epub/book_paths.h"
 
 namespace norvane::fs::epub {
 namespace {
