@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "lib/url/url.h"
 #include "lib/utf8.h"
+#include "url/url.h"
 
 using namespace norvane;
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "article/scorer.h"
-#include "lib/url/url.h"
+#include "url/url.h"
 
 namespace norvane::article {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "article/dom/node.h"
-#include "lib/url/url.h"
+#include "url/url.h"
 
 namespace norvane::article {
 

@@ -5,7 +5,7 @@
 // parser departs from the Standard's steps, the cases below say what the
 // steps give, and those are checked instead of Node's answer.
 
-#include "lib/url/url.h"
+#include "url/url.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

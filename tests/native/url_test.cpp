@@ -2,7 +2,7 @@
 // in the shape of web-platform-tests' URL data: an input, an optional
 // base, and the serialization expected (or failure).
 
-#include "lib/url/url.h"
+#include "url/url.h"
 
 #include <gtest/gtest.h>
 

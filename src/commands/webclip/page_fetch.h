@@ -11,7 +11,7 @@
 #include "commands/webclip/clip_error.h"
 #include "lib/command_args.h"
 #include "lib/result.h"
-#include "lib/url/url.h"
+#include "url/url.h"
 
 namespace norvane::webclip {
 

@@ -1,11 +1,11 @@
-#include "lib/url/url.h"
+#include "url/url.h"
 
 #include <cstddef>
 #include <utility>
 
-#include "lib/url/host.h"
-#include "lib/url/percent_encode.h"
 #include "lib/utf8.h"
+#include "url/host.h"
+#include "url/percent_encode.h"
 
 namespace norvane::url {
 namespace {

@@ -1,4 +1,4 @@
-#include "lib/url/percent_encode.h"
+#include "url/percent_encode.h"
 
 #include <array>
 

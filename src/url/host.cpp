@@ -1,4 +1,4 @@
-#include "lib/url/host.h"
+#include "url/host.h"
 
 #include <unicode/uidna.h>
 
@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "lib/url/percent_encode.h"
 #include "lib/utf8.h"
+#include "url/percent_encode.h"
 
 namespace norvane::url {
 namespace {
