@@ -28,9 +28,9 @@
 #include <utility>
 #include <vector>
 
-#include "commands/fs/file_io.h"
 #include "commands/fs/read_with_encoding.h"
 #include "encoding/detect.h"
+#include "files/file_io.h"
 
 namespace {
 

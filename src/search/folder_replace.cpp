@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "commands/fs/file_io.h"
+#include "files/file_io.h"
 #include "lib/utf8.h"
 #include "search/folder_walk.h"
 #include "search/search_folder.h"

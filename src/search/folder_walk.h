@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "commands/fs/workspace/folder_stream.h"
+#include "files/folder_stream.h"
 
 namespace norvane::search {
 

@@ -1,6 +1,6 @@
 #include "commands/fs/document_files.h"
-#include "commands/fs/file_io.h"
 #include "commands/fs/read_with_encoding.h"
+#include "files/file_io.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "commands/fs/workspace/safe_changes.h"
+#include "files/safe_changes.h"
 #include "test_support.h"
 #include "unprivileged.h"
 

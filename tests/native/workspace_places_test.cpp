@@ -4,8 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include "commands/fs/workspace/drives.h"
-#include "commands/fs/workspace/mount_table.h"
 #include "commands/fs/workspace/user_folders.h"
+#include "files/mount_table.h"
 #include "test_support.h"
 
 namespace norvane::fs {

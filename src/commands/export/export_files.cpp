@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <memory>
 
-#include "commands/fs/file_io.h"
+#include "files/file_io.h"
 #include "lib/os_error.h"
 
 namespace norvane::exporting {

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "commands/export/markdown_html.h"
-#include "commands/fs/file_io.h"
+#include "files/file_io.h"
 #include "lib/utf8.h"
 
 namespace norvane::exporting {

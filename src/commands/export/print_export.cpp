@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "commands/export/html_export.h"
-#include "commands/fs/file_io.h"
+#include "files/file_io.h"
 
 namespace norvane::exporting {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "commands/fs/file_io.h"
+#include "files/file_io.h"
 
 namespace norvane::fs {
 

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "commands/fs/file_io.h"
+#include "files/file_io.h"
 #include "lib/utf8.h"
 
 namespace norvane::fs {

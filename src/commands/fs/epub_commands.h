@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "commands/fs/fs_error.h"
 #include "epub/epub_book.h"
+#include "files/fs_error.h"
 #include "lib/json_text.h"
 #include "lib/result.h"
 

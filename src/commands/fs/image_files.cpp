@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "commands/fs/file_io.h"
+#include "files/file_io.h"
 
 namespace norvane::fs {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "commands/fs/fs_error.h"
+#include "files/fs_error.h"
 #include "lib/result.h"
 
 namespace norvane::fs {

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "commands/fs/file_io.h"
 #include "encoding/detect.h"
+#include "files/file_io.h"
 
 namespace norvane::fs {
 

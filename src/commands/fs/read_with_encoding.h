@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "commands/fs/fs_error.h"
 #include "encoding/decoded_file.h"
+#include "files/fs_error.h"
 #include "lib/result.h"
 
 namespace norvane::fs {

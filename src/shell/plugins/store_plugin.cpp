@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "commands/fs/file_io.h"
+#include "files/file_io.h"
 
 namespace norvane::shell {
 namespace {

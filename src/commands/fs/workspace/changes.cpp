@@ -5,9 +5,9 @@
 
 #include <cerrno>
 
-#include "commands/fs/file_io.h"
-#include "commands/fs/workspace/path_text.h"
-#include "commands/fs/workspace/safe_changes.h"
+#include "files/file_io.h"
+#include "files/path_text.h"
+#include "files/safe_changes.h"
 
 namespace norvane::fs {
 

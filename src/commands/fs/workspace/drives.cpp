@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-#include "commands/fs/file_io.h"
+#include "files/file_io.h"
 #include "lib/utf8.h"
 
 namespace norvane::fs {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/fs/workspace/mount_table.h"
 #include "commands/fs/workspace/records.h"
+#include "files/mount_table.h"
 
 namespace norvane::fs {
 

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "commands/fs/file_io.h"
-#include "commands/fs/workspace/folder_stream.h"
+#include "files/file_io.h"
+#include "files/folder_stream.h"
 #include "lib/json_text.h"
 #include "lib/logging.h"
 #include "lib/utf8.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/fs/fs_error.h"
 #include "commands/fs/workspace/records.h"
+#include "files/fs_error.h"
 #include "lib/result.h"
 
 namespace norvane::fs {

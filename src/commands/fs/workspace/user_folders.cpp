@@ -11,7 +11,7 @@
 #include <optional>
 #include <string_view>
 
-#include "commands/fs/file_io.h"
+#include "files/file_io.h"
 #include "lib/utf8.h"
 
 namespace norvane::fs {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "commands/fs/fs_error.h"
+#include "files/fs_error.h"
 #include "lib/result.h"
 
 namespace norvane::fs {

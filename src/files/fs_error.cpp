@@ -1,4 +1,4 @@
-#include "commands/fs/fs_error.h"
+#include "files/fs_error.h"
 
 #include "lib/os_error.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "commands/fs/fs_error.h"
+#include "files/fs_error.h"
 #include "lib/os_error.h"
 #include "lib/result.h"
 

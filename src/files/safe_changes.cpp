@@ -1,4 +1,4 @@
-#include "commands/fs/workspace/safe_changes.h"
+#include "files/safe_changes.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -10,9 +10,9 @@
 #include <memory>
 #include <vector>
 
-#include "commands/fs/file_io.h"
-#include "commands/fs/workspace/folder_stream.h"
-#include "commands/fs/workspace/path_text.h"
+#include "files/file_io.h"
+#include "files/folder_stream.h"
+#include "files/path_text.h"
 
 namespace norvane::fs {
 namespace {

@@ -1,6 +1,6 @@
-#include "commands/fs/workspace/mount_table.h"
+#include "files/mount_table.h"
 
-#include "commands/fs/file_io.h"
+#include "files/file_io.h"
 
 namespace norvane::fs {
 namespace {

@@ -1,4 +1,4 @@
-#include "commands/fs/workspace/path_text.h"
+#include "files/path_text.h"
 
 namespace norvane::fs {
 

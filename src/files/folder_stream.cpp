@@ -1,4 +1,4 @@
-#include "commands/fs/workspace/folder_stream.h"
+#include "files/folder_stream.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
