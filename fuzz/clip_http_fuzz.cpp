@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "commands/webclip/clip_http.h"
 #include "lib/utf8.h"
+#include "webclip/clip_http.h"
 
 using namespace norvane;
 

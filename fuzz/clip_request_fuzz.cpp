@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "commands/webclip/clip_request.h"
 #include "lib/json_text.h"
 #include "lib/utf8.h"
+#include "webclip/clip_request.h"
 
 using namespace norvane;
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "commands/webclip/html_to_markdown.h"
 #include "lib/utf8.h"
+#include "webclip/html_to_markdown.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace norvane;

@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "commands/webclip/clip_server.h"
+#include "webclip/clip_server.h"
 
 namespace {
 

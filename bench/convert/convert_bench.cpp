@@ -16,8 +16,8 @@
 
 #include "article/extractor.h"
 #include "commands/webclip/clip_commands.h"
-#include "commands/webclip/html_to_markdown.h"
 #include "lib/utf8.h"
+#include "webclip/html_to_markdown.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include "commands/search/replace_commands.h"
 #include "commands/search/search_commands.h"
 #include "commands/webclip/clip_commands.h"
-#include "commands/webclip/clip_notes.h"
 #include "lib/states.h"
 #include "shell/core/runtime.h"
+#include "webclip/clip_notes.h"
 
 namespace norvane {
 namespace {

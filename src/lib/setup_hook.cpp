@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "commands/webclip/clip_server.h"
 #include "lib/states.h"
 #include "lib/utf8.h"
+#include "webclip/clip_server.h"
 
 namespace norvane {
 

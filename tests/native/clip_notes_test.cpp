@@ -5,8 +5,8 @@
 #include <thread>
 #include <vector>
 
-#include "commands/webclip/clip_notes.h"
 #include "test_support.h"
+#include "webclip/clip_notes.h"
 
 namespace norvane::webclip {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "commands/webclip/clip_request.h"
+#include "webclip/clip_request.h"
 
 namespace norvane::webclip {
 namespace {

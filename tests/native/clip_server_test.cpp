@@ -20,12 +20,12 @@
 #include <sstream>
 #include <thread>
 
-#include "commands/webclip/clip_http.h"
-#include "commands/webclip/clip_server.h"
 #include "lib/descriptors.h"
 #include "lib/logging.h"
 #include "shell/core/runtime.h"
 #include "test_support.h"
+#include "webclip/clip_http.h"
+#include "webclip/clip_server.h"
 
 namespace norvane::webclip {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "commands/webclip/html_to_markdown.h"
-#include "commands/webclip/text_patterns.h"
+#include "webclip/html_to_markdown.h"
+#include "webclip/text_patterns.h"
 
 namespace norvane::webclip {
 namespace {

@@ -5,9 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include "article/extractor.h"
-#include "commands/webclip/html_to_markdown.h"
 #include "lib/logging.h"
 #include "lib/utf8.h"
+#include "webclip/html_to_markdown.h"
 
 namespace norvane::webclip {
 namespace {

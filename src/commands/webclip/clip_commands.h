@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/webclip/clip_error.h"
-#include "commands/webclip/page_fetch.h"
-#include "commands/webclip/text_patterns.h"
 #include "lib/command_args.h"
 #include "lib/result.h"
+#include "webclip/clip_error.h"
+#include "webclip/page_fetch.h"
+#include "webclip/text_patterns.h"
 
 namespace norvane::webclip {
 

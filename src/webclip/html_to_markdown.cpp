@@ -1,11 +1,11 @@
-#include "commands/webclip/html_to_markdown.h"
+#include "webclip/html_to_markdown.h"
 
 #include <array>
 #include <stdexcept>
 
 #include <fmt/format.h>
 
-#include "commands/webclip/text_patterns.h"
+#include "webclip/text_patterns.h"
 
 namespace norvane::webclip {
 namespace {

@@ -1,4 +1,4 @@
-#include "commands/webclip/clip_request.h"
+#include "webclip/clip_request.h"
 
 #include <array>
 #include <charconv>

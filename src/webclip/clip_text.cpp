@@ -1,4 +1,4 @@
-#include "commands/webclip/clip_text.h"
+#include "webclip/clip_text.h"
 
 #include "lib/utf8.h"
 

@@ -1,4 +1,4 @@
-#include "commands/webclip/clip_server.h"
+#include "webclip/clip_server.h"
 
 #include <algorithm>
 #include <array>
@@ -16,14 +16,14 @@
 #include <asio/use_awaitable.hpp>
 #include <asio/write.hpp>
 
-#include "commands/webclip/clip_http.h"
-#include "commands/webclip/clip_notes.h"
-#include "commands/webclip/clip_request.h"
-#include "commands/webclip/clip_text.h"
 #include "lib/logging.h"
 #include "lib/os_error.h"
 #include "lib/utf8.h"
 #include "shell/core/runtime.h"
+#include "webclip/clip_http.h"
+#include "webclip/clip_notes.h"
+#include "webclip/clip_request.h"
+#include "webclip/clip_text.h"
 
 namespace norvane::webclip {
 namespace {

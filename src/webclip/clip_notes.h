@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "commands/webclip/clip_error.h"
 #include "lib/result.h"
+#include "webclip/clip_error.h"
 
 namespace norvane::webclip {
 

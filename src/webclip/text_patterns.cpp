@@ -1,4 +1,4 @@
-#include "commands/webclip/text_patterns.h"
+#include "webclip/text_patterns.h"
 
 #include <unicode/uniset.h>
 #include <vector>

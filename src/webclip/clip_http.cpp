@@ -1,10 +1,10 @@
-#include "commands/webclip/clip_http.h"
+#include "webclip/clip_http.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 
-#include "commands/webclip/clip_text.h"
+#include "webclip/clip_text.h"
 
 namespace norvane::webclip {
 namespace {

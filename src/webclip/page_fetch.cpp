@@ -1,4 +1,4 @@
-#include "commands/webclip/page_fetch.h"
+#include "webclip/page_fetch.h"
 
 #include <algorithm>
 #include <array>

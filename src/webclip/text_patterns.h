@@ -16,7 +16,7 @@
 
 #include <re2/re2.h>
 
-#include "commands/webclip/clip_text.h"
+#include "webclip/clip_text.h"
 
 namespace norvane::webclip {
 
@@ -57,4 +57,4 @@ size_t count_words(std::string_view text);
 
 }  // namespace norvane::webclip
 
-#include "commands/webclip/text_patterns_impl.h"
+#include "webclip/text_patterns_impl.h"

@@ -1,4 +1,4 @@
-#include "commands/webclip/clip_notes.h"
+#include "webclip/clip_notes.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -8,8 +8,8 @@
 
 #include "lib/os_error.h"
 #include "lib/random_token.h"
-#include "commands/webclip/clip_text.h"
 #include "lib/utf8.h"
+#include "webclip/clip_text.h"
 
 namespace norvane::webclip {
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "commands/webclip/clip_error.h"
 #include "lib/command_args.h"
 #include "lib/result.h"
 #include "url/url.h"
+#include "webclip/clip_error.h"
 
 namespace norvane::webclip {
 
