@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "commands/export/html_export.h"
-#include "commands/export/markdown_html.h"
 #include "lib/utf8.h"
+#include "markdown/markdown_html.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace norvane;

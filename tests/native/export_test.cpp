@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "commands/export/html_export.h"
-#include "commands/export/markdown_html.h"
 #include "commands/export/print_export.h"
+#include "markdown/markdown_html.h"
 #include "test_support.h"
 
 namespace norvane {

@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "commands/export/markdown_html.h"
 #include "files/file_io.h"
 #include "lib/utf8.h"
+#include "markdown/markdown_html.h"
 
 namespace norvane::exporting {
 namespace {

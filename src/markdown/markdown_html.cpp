@@ -1,4 +1,4 @@
-#include "commands/export/markdown_html.h"
+#include "markdown/markdown_html.h"
 
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm-extension_api.h>
