@@ -104,7 +104,10 @@ Result<LineMatcher, SearchError> LineMatcher::build(std::string_view query, Matc
   options.set_literal(!modes.regex);
   auto engine = std::make_unique<RE2>(std::string(query), options);
   if (!engine->ok()) return fail(SearchError{SearchError::Regex{engine->error()}});
-  auto finder = modes.regex || query.empty() ? nullptr : std::make_unique<LiteralFinder>(query, modes.case_sensitive);
+  // The engine takes an encoded surrogate as a character; the finder reads
+  // only well-formed text.
+  const bool findable = !modes.regex && !query.empty() && utf8::is_valid(query);
+  auto finder = findable ? std::make_unique<LiteralFinder>(query, modes.case_sensitive) : nullptr;
   return LineMatcher(std::move(engine), std::move(finder), !modes.regex, modes.whole_word);
 }
 

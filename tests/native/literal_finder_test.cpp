@@ -169,5 +169,14 @@ TEST(LiteralFinder, TheMatcherFindsWithTheFinderWhatItFindsWithThePattern) {
   EXPECT_GT(matched, 400u) << "the random cases find matches";
 }
 
+// The engine takes an encoded surrogate in a literal as one character,
+// which well-formed text never holds; read byte by byte it would stand for
+// three characters that text can hold.
+TEST(LiteralFinder, AQueryThatIsNotWellFormedMatchesAsTheEngineHasIt) {
+  const auto matcher = LineMatcher::build("\xED\xA0\x80", {});
+  ASSERT_TRUE(matcher.ok());
+  EXPECT_EQ(matcher.value().match("\u00ED\u00A0\u0080\n\u00CD\u00A0\u0080\n").count, 0u);
+}
+
 }  // namespace
 }  // namespace norvane::search
