@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "lib/utf8.h"
+#include "search/literal_finder.h"
 
 namespace norvane::search {
 namespace {

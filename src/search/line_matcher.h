@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "lib/result.h"
-#include "search/literal_finder.h"
 #include "search/search_error.h"
 
 namespace re2 {
@@ -20,6 +19,8 @@ class RE2;
 }
 
 namespace norvane::search {
+
+class LiteralFinder;
 
 // How the query is read. The default is a literal text matched with
 // Unicode simple case folding.
