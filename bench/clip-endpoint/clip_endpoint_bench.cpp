@@ -3,7 +3,11 @@
 //   clip_endpoint_bench load PORT SECONDS N   N clients asking GET /health
 //                                             one connection per request, as
 //                                             the endpoint serves; prints the
-//                                             requests per second and p99
+//                                             requests per second and p99, and
+//                                             counts as failed every reply that
+//                                             is not 200 with the health body
+//                                             (the reference server answers
+//                                             the same body)
 //   clip_endpoint_bench idle PORT N           opens N connections that send
 //                                             nothing, prints "ready", and
 //                                             holds them until stdin closes
@@ -19,6 +23,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -41,7 +46,9 @@ int connect_to(uint16_t port) {
   return fd;
 }
 
-// One request on a fresh connection; false when it got no whole reply.
+constexpr std::string_view kHealthBody = "{\"status\":\"ok\"}";
+
+// One request on a fresh connection; false when it got no whole health reply.
 bool ask_health(uint16_t port) {
   static const std::string request = "GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
   const int fd = connect_to(port);
@@ -52,7 +59,7 @@ bool ask_health(uint16_t port) {
   ssize_t received;
   while (sent && (received = ::recv(fd, block, sizeof block, 0)) > 0) reply.append(block, static_cast<size_t>(received));
   ::close(fd);
-  return sent && reply.starts_with("HTTP/1.1 200");
+  return sent && reply.starts_with("HTTP/1.1 200") && reply.ends_with(std::string("\r\n\r\n").append(kHealthBody));
 }
 
 int load(uint16_t port, double seconds, int clients) {

@@ -4,8 +4,11 @@
 // (rg -F -i -c -a -E none --crlf --no-ignore --hidden --follow with the same
 // globs), with its default threads and with -j1, else GNU grep with the
 // equivalent options. Prints the best of several runs of each and their
-// ratios per query, and compares every query's results as (path, count)
-// sets; a difference fails the run.
+// ratios per query, with the processor time per run of each side (all its
+// threads; for the tool, the child processes), which a busy machine changes
+// less than the wall-clock time, and compares every query's results as
+// (path, count) sets; a difference fails the run. Run it under taskset to
+// give both sides the same cores: each side sizes its threads by them.
 //
 // Full-scan queries match fewer files than search_files answers, so it reads
 // every file as the tool does. Early-stop queries match thousands of files:
@@ -16,6 +19,8 @@
 //   search_bench --keep DIR    generate the corpus in DIR (reused if it
 //                              exists) and keep it
 
+#include <sched.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -124,15 +129,33 @@ void make_corpus(const stdfs::path& root) {
   for (int i = 0; i < 100; ++i) write_file(root / "part-1" / ("image-" + std::to_string(i) + ".png"), std::string(kPlanted[0].word) + "\n");
 }
 
-double best_seconds(const std::function<void()>& run) {
+// The processor time this process and the children it waited for have
+// used, in seconds: the work itself, whatever else loads the machine.
+double cpu_seconds() {
+  double total = 0;
+  for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+    rusage usage{};
+    ::getrusage(who, &usage);
+    for (const timeval& time : {usage.ru_utime, usage.ru_stime}) total += static_cast<double>(time.tv_sec) + time.tv_usec / 1e6;
+  }
+  return total;
+}
+
+struct Timing {
+  double best;  // the fastest run, wall-clock
+  double cpu;   // processor time per run, over all threads
+};
+
+Timing measure(const std::function<void()>& run) {
   run();  // warms the file-system caches
   double best = 1e9;
+  const double cpu_before = cpu_seconds();
   for (int i = 0; i < kRuns; ++i) {
     const auto start = Clock::now();
     run();
     best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
   }
-  return best;
+  return {best, (cpu_seconds() - cpu_before) / kRuns};
 }
 
 using Scores = std::map<std::string, int>;
@@ -171,6 +194,18 @@ bool on_path(const char* tool) {
     start = end + 1;
   }
   return false;
+}
+
+std::string load_average() {
+  std::ifstream file("/proc/loadavg");
+  std::string one, five, fifteen;
+  file >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
+
+int usable_processors() {
+  cpu_set_t set;
+  return ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : -1;
 }
 
 // `threads` 0 leaves ripgrep its default.
@@ -242,7 +277,8 @@ int main(int argc, char** argv) {
   const unsigned default_threads = 0;
   std::vector<std::pair<std::string, unsigned>> references = {{tool, default_threads}};
   if (ripgrep) references.emplace_back("rg -j1", 1);
-  std::printf("search_files on %d files (ratio = search_files time / reference time)\n", kFiles);
+  std::printf("search_files on %d files, %d usable processors, load average %s (ratio = search_files time / reference time)\n",
+              kFiles, usable_processors(), load_average().c_str());
   bool all_agree = true;
   for (const bool full_scan : {true, false}) {
     std::printf(full_scan ? "full scans (both sides read every file):\n"
@@ -250,18 +286,21 @@ int main(int argc, char** argv) {
     for (const auto& query : kQueries) {
       if (query.full_scan != full_scan) continue;
       Scores ours;
-      const double our_time = best_seconds([&] { ours = dispatch_search(states, root.string(), query.text); });
-      std::printf("  %-12s %-12s search_files %8.1f ms (%zu results)\n", query.label, query.text, our_time * 1e3, ours.size());
+      const auto our_time = measure([&] { ours = dispatch_search(states, root.string(), query.text); });
+      std::printf("  %-12s %-12s search_files %8.1f ms, cpu %7.1f ms (%zu results)\n", query.label, query.text, our_time.best * 1e3,
+                  our_time.cpu * 1e3, ours.size());
       for (const auto& [name, threads] : references) {
         Scores theirs;
-        const double their_time = best_seconds([&] { theirs = run_tool(tool_command(ripgrep, threads, root.string(), query.text)); });
+        const auto their_time = measure([&] { theirs = run_tool(tool_command(ripgrep, threads, root.string(), query.text)); });
         const bool agree = full_scan ? ours == theirs : answered_within(ours, theirs);
         all_agree = all_agree && agree;
-        std::printf("  %-25s %-8s %8.1f ms (%zu files)  ratio %5.2f  results %s\n", "", name.c_str(), their_time * 1e3,
-                    theirs.size(), our_time / their_time, agree ? "agree" : "DIFFER");
+        std::printf("  %-25s %-8s %8.1f ms, cpu %7.1f ms (%zu files)  ratio %5.2f, cpu %5.2f  results %s\n", "", name.c_str(),
+                    their_time.best * 1e3, their_time.cpu * 1e3, theirs.size(), our_time.best / their_time.best,
+                    our_time.cpu / their_time.cpu, agree ? "agree" : "DIFFER");
       }
     }
   }
+  std::printf("load average at the end %s\n", load_average().c_str());
   if (!keep) stdfs::remove_all(root);
   return all_agree ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "lib/utf8.h"
+#include "search/literal_finder.h"
 
 namespace norvane::search {
 namespace {
@@ -104,11 +105,15 @@ Result<LineMatcher, SearchError> LineMatcher::build(std::string_view query, Matc
   options.set_literal(!modes.regex);
   auto engine = std::make_unique<RE2>(std::string(query), options);
   if (!engine->ok()) return fail(SearchError{SearchError::Regex{engine->error()}});
-  return LineMatcher(std::move(engine), !modes.regex, modes.whole_word);
+  // The engine takes an encoded surrogate as a character; the finder reads
+  // only well-formed text.
+  const bool findable = !modes.regex && !query.empty() && utf8::is_valid(query);
+  auto finder = findable ? std::make_unique<LiteralFinder>(query, modes.case_sensitive) : nullptr;
+  return LineMatcher(std::move(engine), std::move(finder), !modes.regex, modes.whole_word);
 }
 
-LineMatcher::LineMatcher(std::unique_ptr<re2::RE2> engine, bool literal, bool whole_word)
-    : engine_(std::move(engine)), literal_(literal), whole_word_(whole_word) {}
+LineMatcher::LineMatcher(std::unique_ptr<re2::RE2> engine, std::unique_ptr<LiteralFinder> finder, bool literal, bool whole_word)
+    : engine_(std::move(engine)), finder_(std::move(finder)), literal_(literal), whole_word_(whole_word) {}
 LineMatcher::LineMatcher(LineMatcher&&) noexcept = default;
 LineMatcher& LineMatcher::operator=(LineMatcher&&) noexcept = default;
 LineMatcher::~LineMatcher() = default;
@@ -117,17 +122,32 @@ LineMatches LineMatcher::match(std::string_view text) const {
   return literal_ && !whole_word_ ? match_whole_text(text) : match_lines(text);
 }
 
+bool LineMatcher::find(std::string_view text, size_t from, size_t& start, size_t& end) const {
+  if (finder_) return finder_->find(text, from, start, end);
+  re2::StringPiece hit;
+  if (!engine_->Match(text, from, text.size(), RE2::UNANCHORED, &hit, 1)) return false;
+  start = static_cast<size_t>(hit.data() - text.data());
+  end = start + hit.size();
+  return true;
+}
+
 bool LineMatcher::next_in_line(std::string_view line, size_t from, std::vector<std::string_view>& groups) const {
   groups.resize(static_cast<size_t>(engine_->NumberOfCapturingGroups()) + 1);
-  std::vector<re2::StringPiece> found(groups.size());
+  std::vector<re2::StringPiece> found(finder_ ? 0 : groups.size());
   while (from <= line.size()) {
-    if (!engine_->Match(line, from, line.size(), RE2::UNANCHORED, found.data(), static_cast<int>(found.size()))) return false;
-    const size_t start = static_cast<size_t>(found[0].data() - line.data());
-    const size_t end = start + found[0].size();
+    size_t start, end;
+    if (finder_) {
+      if (!finder_->find(line, from, start, end)) return false;
+    } else {
+      if (!engine_->Match(line, from, line.size(), RE2::UNANCHORED, found.data(), static_cast<int>(found.size()))) return false;
+      start = static_cast<size_t>(found[0].data() - line.data());
+      end = start + found[0].size();
+    }
     const bool bounded = !whole_word_ || ((start == 0 || !word_char_before(line, start)) &&
                                           (end == line.size() || !word_char_at(line, end)));
     if (bounded) {
-      for (size_t i = 0; i < found.size(); ++i) groups[i] = std::string_view(found[i].data(), found[i].size());
+      groups[0] = line.substr(start, end - start);
+      for (size_t i = 1; i < found.size(); ++i) groups[i] = std::string_view(found[i].data(), found[i].size());
       return true;
     }
     if (start == line.size()) return false;
@@ -187,13 +207,11 @@ LineMatches LineMatcher::match_lines(std::string_view text) const {
 // query holding "\r" or "\n") is checked against the line alone.
 LineMatches LineMatcher::match_whole_text(std::string_view text) const {
   LineMatches matches;
-  const re2::StringPiece whole(text.data(), text.size());
   uint32_t number = 0;
   size_t line_start = 0;  // a line start at or before `pos`
   for (size_t pos = 0; pos < text.size();) {
-    re2::StringPiece hit;
-    if (!engine_->Match(whole, pos, text.size(), RE2::UNANCHORED, &hit, 1)) break;
-    const size_t hit_start = static_cast<size_t>(hit.data() - text.data());
+    size_t hit_start, hit_end;
+    if (!find(text, pos, hit_start, hit_end)) break;
     // The hit's line starts after the last line end before the hit.
     const uint32_t skipped = newlines_in(text, line_start, hit_start);
     if (skipped > 0) {
@@ -204,8 +222,8 @@ LineMatches LineMatcher::match_whole_text(std::string_view text) const {
     const auto [end, next] = line_end(text, line_start);
     if (hit_start >= text.size()) break;  // an empty hit after the last line end
     const std::string_view line = text.substr(line_start, end - line_start);
-    const bool inside = hit_start + hit.size() <= end;
-    if (inside || RE2::PartialMatch(line, *engine_)) count_line(matches, line, number);
+    size_t line_hit_start, line_hit_end;
+    if (hit_end <= end || find(line, 0, line_hit_start, line_hit_end)) count_line(matches, line, number);
     pos = line_start = next;
   }
   return matches;

@@ -20,6 +20,8 @@ class RE2;
 
 namespace norvane::search {
 
+class LiteralFinder;
+
 // How the query is read. The default is a literal text matched with
 // Unicode simple case folding.
 struct MatchModes {
@@ -67,11 +69,16 @@ class LineMatcher {
   int group_count() const;
 
  private:
-  LineMatcher(std::unique_ptr<re2::RE2> engine, bool literal, bool whole_word);
+  LineMatcher(std::unique_ptr<re2::RE2> engine, std::unique_ptr<LiteralFinder> finder, bool literal, bool whole_word);
   LineMatches match_lines(std::string_view text) const;
   LineMatches match_whole_text(std::string_view text) const;
+  // The leftmost match in text[from, text.size()), as its start and end.
+  bool find(std::string_view text, size_t from, size_t& start, size_t& end) const;
 
   std::unique_ptr<re2::RE2> engine_;
+  // For a literal query, which has no groups, the matches the engine would
+  // find, found faster. The engine is still built, for its size limits.
+  std::unique_ptr<LiteralFinder> finder_;
   // A literal cannot reach across a line end except through the line end
   // itself, so the whole text is searched at once and each hit is checked
   // against its line.

@@ -1,8 +1,6 @@
 #include "search/search_folder.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -21,6 +19,14 @@ namespace {
 // Reading and matching are spread over this many threads at most, beside
 // the one that walks.
 constexpr unsigned kMaxThreads = 8;
+
+// The processors this process may run on, which a container or a caller's
+// affinity may make fewer than the machine has.
+unsigned usable_processors() {
+  cpu_set_t set;
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
+  return std::thread::hardware_concurrency();
+}
 
 std::optional<SearchResult> examine(const FoundFile& file, const LineMatcher& matcher, std::string& buffer) {
   if (!read_found_file(file, buffer) || !utf8::is_valid(buffer)) return std::nullopt;
@@ -142,7 +148,7 @@ Result<std::vector<SearchResult>, SearchError> search_folder(std::string_view qu
   auto walk = FolderWalk::start(root.value_or(kDefaultRoot));
   if (!walk) return std::vector<SearchResult>{};
   OrderedSearch search(std::move(*walk), matcher.value());
-  const unsigned readers = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
+  const unsigned readers = std::clamp(usable_processors(), 1u, kMaxThreads);
   {
     std::vector<std::jthread> helpers;
     helpers.emplace_back([&search] { search.walk(); });
