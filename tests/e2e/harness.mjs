@@ -213,6 +213,13 @@ export async function pressKey(key) {
   await x11('xdotool', ['key', '--clearmodifiers', key]);
 }
 
+// Presses `key` `times` times, one press every `gapMs`, as a keyboard's
+// auto-repeat does while the key is held.
+export async function repeatKey(key, times, gapMs) {
+  if (!driver) throw new Error('repeatKey() needs startDriver() first');
+  await x11('xdotool', ['key', '--clearmodifiers', '--delay', '0', '--repeat', String(times), '--repeat-delay', String(gapMs), key]);
+}
+
 // Answers the file dialog on screen as a user does: types the path into its
 // location field and accepts it. `folder` answers a folder chooser.
 export async function answerFileDialog(filePath, { folder = false } = {}) {
@@ -280,10 +287,11 @@ async function seed(home, files) {
 }
 
 // Starts norvane with `args` in a fresh HOME, which is also its working
-// folder and holds `home` (relative file name → content) beforehand.
+// folder and holds `home` (relative file name → content) beforehand, with
+// `env` (name → value) added to its environment.
 // `relaunch` starts it again in the same HOME; `close` ends it and removes
 // the HOME.
-export async function launch({ args = [], home = {} } = {}) {
+export async function launch({ args = [], home = {}, env = {} } = {}) {
   if (!driver) throw new Error('launch() needs startDriver() first');
   const launchDir = await mkdtemp(path.join(tmpdir(), 'norvane-e2e-'));
   launchDirs.add(launchDir);
@@ -312,6 +320,8 @@ export async function launch({ args = [], home = {} } = {}) {
     const runDir = path.join(launchDir, `run-${runs}`);
     await mkdir(runDir);
     const file = (name) => path.join(runDir, name);
+    const lines = Object.entries(env).map(([name, value]) => `${name}=${value}\n`);
+    if (lines.length > 0) await writeFile(file('environment'), lines.join(''));
     const capabilities = new Capabilities({
       'webkitgtk:browserOptions': { binary: wrapper, args: [runDir, homeDir, ...args] },
     });
