@@ -12,7 +12,7 @@
 // adds, and how much of it closing the tab gives back 10 s later, counted in
 // the processes' private memory, in as many runs.
 import { spawn } from 'node:child_process';
-import { mkdtemp, readdir, readFile, rm } from 'node:fs/promises';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { By } from 'selenium-webdriver';
@@ -20,6 +20,7 @@ import { browserRow, pollFor } from '../../tests/e2e/editing.mjs';
 import { driverDisplay, launch, norvaneBin, startDriver, stopDriver } from '../../tests/e2e/harness.mjs';
 import { benchmarkDocument, lastLine } from '../largeDocument.mjs';
 import { checkPaintingMode, paintingModes } from '../paintingModes.mjs';
+import { groupMembers } from '../../tests/e2e/processes.mjs';
 
 const SETTLE_MS = 8_000;
 const ROUNDS = 3;
@@ -34,15 +35,10 @@ const mb = (kilobytes) => `${(kilobytes / 1024).toFixed(1)} MB`;
 // process whose process group is `group`, by name.
 async function groupProcesses(group) {
   const processes = [];
-  for (const entry of await readdir('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    const stat = await readFile(`/proc/${entry}/stat`, 'utf8').catch(() => '');
-    const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
-    const [state, , pgrp] = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-    if (Number(pgrp) !== group || state === 'Z') continue;
-    const rollup = await readFile(`/proc/${entry}/smaps_rollup`, 'utf8').catch(() => '');
+  for (const { pid, name } of await groupMembers(group)) {
+    const rollup = await readFile(`/proc/${pid}/smaps_rollup`, 'utf8').catch(() => '');
     const field = (key) => Number(new RegExp(`^${key}:\\s+(\\d+)`, 'm').exec(rollup)?.[1] ?? 0);
-    processes.push({ pid: Number(entry), name, pss: field('Pss'), private: field('Private_Clean') + field('Private_Dirty') });
+    processes.push({ pid, name, pss: field('Pss'), private: field('Private_Clean') + field('Private_Dirty') });
   }
   return processes;
 }

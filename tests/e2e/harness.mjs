@@ -3,13 +3,14 @@
 // launch.
 import { spawn } from 'node:child_process';
 import { existsSync, rmSync } from 'node:fs';
-import { mkdir, mkdtemp, readdir, readFile, rm, writeFile } from 'node:fs/promises';
+import { mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { constants, tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { Capabilities, WebDriver } from 'selenium-webdriver';
 import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
+import { groupMembers } from './processes.mjs';
 import { freePort, within } from './waiting.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -55,16 +56,9 @@ function killGroup(pid) {
   }
 }
 
-// Whether a process of the group still runs; ended ones that their new
-// parent has not reaped yet do not count.
+// Whether a process of the group still runs.
 async function groupRuns(pid) {
-  for (const entry of await readdir('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    const stat = await readFile(`/proc/${entry}/stat`, 'utf8').catch(() => '');
-    const [state, , group] = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-    if (Number(group) === pid && state !== 'Z') return true;
-  }
-  return false;
+  return (await groupMembers(pid)).length > 0;
 }
 
 
@@ -383,15 +377,8 @@ export async function launch({ args = [], home = {}, env = {} } = {}) {
     // The process ids of the current run's web processes (WebKit names
     // their threads, and so the processes, "WebKitWebProces").
     async webProcesses() {
-      const ids = [];
-      for (const entry of await readdir('/proc')) {
-        if (!/^\d+$/.test(entry)) continue;
-        const stat = await readFile(`/proc/${entry}/stat`, 'utf8').catch(() => '');
-        const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
-        const [state, , group] = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-        if (Number(group) === run.pid && state !== 'Z' && name.startsWith('WebKitWebProces')) ids.push(Number(entry));
-      }
-      return ids;
+      const members = await groupMembers(run.pid);
+      return members.filter(({ name }) => name.startsWith('WebKitWebProces')).map(({ pid }) => pid);
     },
 
     // Starts a new session on the running norvane, through a second driver
