@@ -12,8 +12,9 @@
 // server, the same number at the same pace both ways; the page counts them,
 // and both ways must have taken every press and scrolled as far.
 import { By } from 'selenium-webdriver';
-import { newEditorShown, forgetShownEditor, openFromBrowser, pollFor, preview, toolbarButton, wysiwygEditor } from '../../tests/e2e/editing.mjs';
+import { forgetShownEditor, newEditorShown, openFromBrowser, pollFor, preview, toolbarButton, wysiwygEditor } from '../../tests/e2e/editing.mjs';
 import { launch, pressKey, repeatKey, startDriver, stopDriver } from '../../tests/e2e/harness.mjs';
+import { elementSoon } from '../../tests/e2e/page.mjs';
 import { benchmarkDocument, documentSize, lastLine } from '../largeDocument.mjs';
 import { checkPaintingMode, paintingModes } from '../paintingModes.mjs';
 
@@ -55,10 +56,11 @@ const gaps = (frames, from = -Infinity) => {
 
 // Holds PageDown over the scrolling element `scroller`, after a click on
 // `target` put the keyboard there; answers the frame gaps during the hold,
-// the presses the page took, how long they took and how far it scrolled.
+// the presses the page took, the time they and their scrolling took and how
+// far it scrolled.
 async function holdPageDown(app, scroller, target) {
   await app.script(`document.activeElement?.blur(); document.querySelector(arguments[0]).scrollTop = 0;`, scroller);
-  await (await app.session.findElement(By.css(target))).click();
+  await (await elementSoon(app, By.css(target))).click();
   await app.script(`document.querySelector(arguments[0]).scrollTop = 0;`, scroller);
   await sleep(SETTLE_MS);
   await app.script(startFrames);
@@ -66,8 +68,10 @@ async function holdPageDown(app, scroller, target) {
   await sleep(SETTLE_MS);
   const { frames, presses } = await app.script(stopFrames);
   const scrolled = await app.script(`return document.querySelector(arguments[0]).scrollTop;`, scroller);
-  const held = presses.length > 0 ? presses.at(-1) - presses[0] : 0;
-  return { gaps: gaps(frames.filter((time) => time <= presses.at(-1) + SETTLE_MS / 2), presses[0]), presses: presses.length, held, scrolled };
+  // From the first press the page took to the end of the last one's scroll.
+  const end = presses.at(-1) + SETTLE_MS / 2;
+  const held = presses.length > 0 ? end - presses[0] : 0;
+  return { gaps: gaps(frames.filter((time) => time <= end), presses[0]), presses: presses.length, held, scrolled };
 }
 
 // Opens the settings dialog `DIALOG_OPENINGS` times after one unmeasured
@@ -80,7 +84,7 @@ async function openDialog(app) {
   for (let opening = 0; opening <= DIALOG_OPENINGS; opening++) {
     await app.script(startFrames);
     const clicked = await app.script('return performance.now()');
-    await (await app.session.findElement(settings)).click();
+    await (await elementSoon(app, settings)).click();
     await pollFor(() => app.script(dialog), (shown) => shown, 'the settings dialog');
     await sleep(DIALOG_WATCH_MS);
     const { frames } = await app.script(stopFrames);
