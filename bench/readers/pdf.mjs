@@ -10,7 +10,8 @@
 // as the program does, and both sides must show the same page: the same page
 // count, and the same canvas, pixel for pixel, as the reference's first
 // page, whose text must be the file's. Each file and side gets a fresh
-// window; the sides take turns.
+// window; the sides take turns. PDF_SIZES_MB (such as "1,20") picks other
+// sizes.
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
@@ -20,7 +21,7 @@ import { makePdf } from '../../tests/e2e/pdfFixture.mjs';
 import { checkPaintingMode, paintingModes } from '../paintingModes.mjs';
 import { groupMembers } from '../../tests/e2e/processes.mjs';
 
-const SIZES_MB = [1, 20, 100];
+const SIZES_MB = (process.env.PDF_SIZES_MB ?? '1,20,100').split(',').map(Number);
 const DRAW_LIMIT_MS = 300_000;
 const FIRST_PAGE_TEXT = 'Benchmark page one';
 
@@ -89,9 +90,14 @@ async function peaksKb(pids) {
   return peaks;
 }
 
-const drawnMs = `const open = performance.getEntriesByName('pdf-open')[0];
+// Milliseconds from the start to the first page drawn, and for the
+// reference to the file's bytes fetched over HTTP (the view's fetch from its
+// own scheme leaves no resource timing entry), so that its reading can be
+// told apart from its opening and drawing.
+const drawnTimes = `const open = performance.getEntriesByName('pdf-open')[0];
   const drawn = performance.getEntriesByName('pdf-page-drawn')[0];
-  return open && drawn ? drawn.startTime - open.startTime : null;`;
+  const bytes = performance.getEntriesByType('resource').find((entry) => entry.name.endsWith('/bench.pdf'));
+  return open && drawn ? { ms: drawn.startTime - open.startTime, readMs: bytes ? bytes.responseEnd - open.startTime : null } : null;`;
 
 // A digest of the canvas's pixels and its size, to tell two drawings apart.
 const canvasDigest = `const canvas = document.querySelector(arguments[0]);
@@ -109,7 +115,7 @@ async function measure(side, pdf, serverUrl) {
   try {
     if (side === 'norvane') await app.waitForAppRoot();
     else await app.session.get(serverUrl);
-    const ms = await poll(() => app.script(drawnMs).then((value) => value ?? undefined), `${side}: first page drawn`, DRAW_LIMIT_MS);
+    const { ms, readMs } = await poll(() => app.script(drawnTimes).then((value) => value ?? undefined), `${side}: first page drawn`, DRAW_LIMIT_MS);
     const pids = (await groupMembers(app.pid())).map(({ pid }) => pid);
     const webPids = await app.webProcesses();
     await checkPaintingMode(side, flat, webPids);
@@ -120,7 +126,7 @@ async function measure(side, pdf, serverUrl) {
       ? { pages: Number(/\/\s*(\d+)/.exec(await app.script(`return document.querySelector('[data-testid="pdf-page-label"]').textContent`))?.[1]) }
       : await poll(() => app.script('return window.__shown').then((value) => value ?? undefined), 'reference: page text');
     shown.digest = await app.script(canvasDigest, side === 'norvane' ? '[data-testid="pdf-canvas"]' : 'canvas');
-    return { ms, webPeak, allPeaks, shown };
+    return { ms, readMs, webPeak, allPeaks, shown };
   } finally {
     await app.close();
   }
@@ -139,7 +145,7 @@ const mib = (kb) => `${(kb / 1024).toFixed(0)} MiB`;
 await startDriver();
 try {
   console.log('PDF view against pdf.js in a bare window, same file, same work, both without composited layers:');
-  console.log('  size   side       first page   web process peak   all processes\' peaks');
+  console.log("  size   side       first page (of which reading)   web process peak   all processes' peaks");
   for (const mb of SIZES_MB) {
     const labels = [FIRST_PAGE_TEXT, 'Benchmark page two'];
     const pdf = makePdf(labels, { fillerBytes: mb * 1024 * 1024 });
@@ -148,11 +154,13 @@ try {
       const reference = await measure('pdf.js', pdf, url);
       const ours = await measure('norvane', pdf, url);
       checkSamePage(ours, reference, labels);
-      const row = (side, { ms, webPeak, allPeaks }) =>
-        `  ${`${mb} MB`.padEnd(6)} ${side.padEnd(9)} ${`${ms.toFixed(0)} ms`.padStart(11)} ${mib(webPeak).padStart(18)} ${mib(allPeaks).padStart(22)}`;
+      const row = (side, { ms, readMs, webPeak, allPeaks }) =>
+        `  ${`${mb} MB`.padEnd(6)} ${side.padEnd(9)} ${`${ms.toFixed(0)} ms`.padStart(11)} ${(readMs === null ? '' : `(${readMs.toFixed(0)} ms)`).padStart(12)} ${mib(webPeak).padStart(22)} ${mib(allPeaks).padStart(22)}`;
       console.log(row('pdf.js', reference));
       console.log(row('norvane', ours));
-      console.log(`         ratio ${(ours.ms / reference.ms).toFixed(2)}x the time, ${(ours.webPeak / reference.webPeak).toFixed(2)}x the web process peak, ${(ours.allPeaks / reference.allPeaks).toFixed(2)}x all peaks; same page (${ours.shown.pages} pages, canvas ${ours.shown.digest})`);
+      const ratio = (key) => (ours[key] / reference[key]).toFixed(2);
+      console.log(`         ratio ${ratio('ms')}x the time, ${ratio('webPeak')}x the web process peak, ${ratio('allPeaks')}x all peaks`);
+      console.log(`         same page: ${ours.shown.pages} pages, canvas ${ours.shown.digest} both`);
     } finally {
       server.close();
     }
