@@ -4,20 +4,23 @@
 // start with a fresh HOME. PSS splits the pages of shared libraries among
 // every process mapping them, other programs' included, so the windows start
 // one after another in rounds and each figure is the median of its rounds.
-// The bare window is measured twice: with WebKitGTK's default settings (the
-// target's reference) and painting without composited layers as the program
-// does (what the program's page itself adds). Then, in one window driven
-// through WebDriver: what opening the 1 MB benchmark document in the WYSIWYG
-// editor adds, and how much of it closing the tab gives back 10 s later,
-// counted in the processes' private memory, in as many runs.
+// Each ratio compares like with like: the program and the bare window both
+// painting with composited layers, then both without (switched by the same
+// means, and checked in each window's processes). Then the frame times that
+// each way gives (painting.mjs), and, in one window driven through
+// WebDriver: what opening the 1 MB benchmark document in the WYSIWYG editor
+// adds, and how much of it closing the tab gives back 10 s later, counted in
+// the processes' private memory, in as many runs.
 import { spawn } from 'node:child_process';
-import { mkdtemp, readdir, readFile, rm } from 'node:fs/promises';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { By } from 'selenium-webdriver';
 import { browserRow, pollFor } from '../../tests/e2e/editing.mjs';
 import { driverDisplay, launch, norvaneBin, startDriver, stopDriver } from '../../tests/e2e/harness.mjs';
 import { benchmarkDocument, lastLine } from '../largeDocument.mjs';
+import { checkPaintingMode, paintingModes } from '../paintingModes.mjs';
+import { groupMembers } from '../../tests/e2e/processes.mjs';
 
 const SETTLE_MS = 8_000;
 const ROUNDS = 3;
@@ -32,15 +35,10 @@ const mb = (kilobytes) => `${(kilobytes / 1024).toFixed(1)} MB`;
 // process whose process group is `group`, by name.
 async function groupProcesses(group) {
   const processes = [];
-  for (const entry of await readdir('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    const stat = await readFile(`/proc/${entry}/stat`, 'utf8').catch(() => '');
-    const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
-    const [state, , pgrp] = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-    if (Number(pgrp) !== group || state === 'Z') continue;
-    const rollup = await readFile(`/proc/${entry}/smaps_rollup`, 'utf8').catch(() => '');
+  for (const { pid, name } of await groupMembers(group)) {
+    const rollup = await readFile(`/proc/${pid}/smaps_rollup`, 'utf8').catch(() => '');
     const field = (key) => Number(new RegExp(`^${key}:\\s+(\\d+)`, 'm').exec(rollup)?.[1] ?? 0);
-    processes.push({ name, pss: field('Pss'), private: field('Private_Clean') + field('Private_Dirty') });
+    processes.push({ pid, name, pss: field('Pss'), private: field('Private_Clean') + field('Private_Dirty') });
   }
   return processes;
 }
@@ -57,15 +55,18 @@ function medianRun(runs) {
 }
 
 // Starts `binary` in its own process group with a fresh HOME on the
-// driver's display, waits for it to settle and answers its processes.
-async function idlePss(binary, args = []) {
+// driver's display, painting in `mode`, waits for it to settle and answers
+// its processes.
+async function idlePss(binary, mode) {
   const home = await mkdtemp(path.join(tmpdir(), 'norvane-memory-'));
-  const env = { ...process.env, HOME: home, DISPLAY: driverDisplay(), NORVANE_LOG: 'off' };
+  const env = { ...process.env, ...mode.env, HOME: home, DISPLAY: driverDisplay(), NORVANE_LOG: 'off' };
   for (const name of ['WAYLAND_DISPLAY', 'XDG_DATA_HOME', 'XDG_CONFIG_HOME', 'XDG_CACHE_HOME', 'NORVANE_WEBDRIVER']) delete env[name];
-  const child = spawn(binary, args, { cwd: home, env, detached: true, stdio: 'ignore' });
+  const child = spawn(binary, [], { cwd: home, env, detached: true, stdio: 'ignore' });
   try {
     await sleep(SETTLE_MS);
-    return await groupProcesses(child.pid);
+    const processes = await groupProcesses(child.pid);
+    await checkPaintingMode(path.basename(binary), mode, processes.map(({ pid }) => pid));
+    return processes;
   } finally {
     process.kill(-child.pid, 'SIGKILL');
     await sleep(500);
@@ -98,30 +99,31 @@ async function documentCost() {
   }
 }
 
+// For each painting mode, the median round of the bare window and of
+// norvane, the two taking turns.
 async function idleFigures() {
-  const bareBin = path.resolve('build/bare_webview');
-  const subjects = {
-    bare: () => idlePss(bareBin),
-    flat: () => idlePss(bareBin, ['--no-compositing']),
-    ours: () => idlePss(norvaneBin),
-  };
-  const runs = { bare: [], flat: [], ours: [] };
-  for (let round = 0; round < ROUNDS; round++) {
-    for (const [name, measure] of Object.entries(subjects)) runs[name].push(await measure());
+  const subjects = { bare: path.resolve('build/bare_webview'), ours: norvaneBin };
+  const figures = [];
+  for (const mode of paintingModes) {
+    const runs = { bare: [], ours: [] };
+    for (let round = 0; round < ROUNDS; round++) {
+      for (const [name, binary] of Object.entries(subjects)) runs[name].push(await idlePss(binary, mode));
+    }
+    figures.push({ mode, bare: medianRun(runs.bare), ours: medianRun(runs.ours) });
   }
-  return Object.fromEntries(Object.entries(runs).map(([name, list]) => [name, medianRun(list)]));
+  return figures;
 }
 
 async function main() {
   await startDriver();
   try {
-    const { bare, flat, ours } = await idleFigures();
-    console.log(`Idle, ${SETTLE_MS / 1000} s after start, PSS of all processes (median of ${ROUNDS} rounds):`);
-    console.log(`  bare WebKitGTK window            ${mb(total(bare))}  (${breakdown(bare)})`);
-    console.log(`  bare window, no composited layers ${mb(total(flat))}  (${breakdown(flat)})`);
-    console.log(`  norvane                          ${mb(total(ours))}  (${breakdown(ours)})`);
-    console.log(`  ratio ${(total(ours) / total(bare)).toFixed(2)}x the bare window (target <= ${IDLE_TARGET}x);`);
-    console.log(`  ${(total(ours) / total(flat)).toFixed(2)}x the bare window painting as norvane does`);
+    console.log(`Idle, ${SETTLE_MS / 1000} s after start, PSS of all processes (median of ${ROUNDS} rounds), like with like:`);
+    for (const { mode, bare, ours } of await idleFigures()) {
+      console.log(`  ${mode.name}:`);
+      console.log(`    bare WebKitGTK window ${mb(total(bare)).padStart(9)}  (${breakdown(bare)})`);
+      console.log(`    norvane               ${mb(total(ours)).padStart(9)}  (${breakdown(ours)})`);
+      console.log(`    ratio ${(total(ours) / total(bare)).toFixed(2)}x the bare window (target <= ${IDLE_TARGET}x)`);
+    }
     // When the collector frees the closed editor varies from run to run.
     const costs = [];
     for (let round = 0; round < ROUNDS; round++) costs.push(await documentCost());

@@ -3,13 +3,14 @@
 // launch.
 import { spawn } from 'node:child_process';
 import { existsSync, rmSync } from 'node:fs';
-import { mkdir, mkdtemp, readdir, readFile, rm, writeFile } from 'node:fs/promises';
+import { mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { constants, tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { Capabilities, WebDriver } from 'selenium-webdriver';
 import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
+import { groupMembers } from './processes.mjs';
 import { freePort, within } from './waiting.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -55,16 +56,9 @@ function killGroup(pid) {
   }
 }
 
-// Whether a process of the group still runs; ended ones that their new
-// parent has not reaped yet do not count.
+// Whether a process of the group still runs.
 async function groupRuns(pid) {
-  for (const entry of await readdir('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    const stat = await readFile(`/proc/${entry}/stat`, 'utf8').catch(() => '');
-    const [state, , group] = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-    if (Number(group) === pid && state !== 'Z') return true;
-  }
-  return false;
+  return (await groupMembers(pid)).length > 0;
 }
 
 
@@ -213,6 +207,13 @@ export async function pressKey(key) {
   await x11('xdotool', ['key', '--clearmodifiers', key]);
 }
 
+// Presses `key` `times` times, one press every `gapMs`, as a keyboard's
+// auto-repeat does while the key is held.
+export async function repeatKey(key, times, gapMs) {
+  if (!driver) throw new Error('repeatKey() needs startDriver() first');
+  await x11('xdotool', ['key', '--clearmodifiers', '--delay', '0', '--repeat', String(times), '--repeat-delay', String(gapMs), key]);
+}
+
 // Answers the file dialog on screen as a user does: types the path into its
 // location field and accepts it. `folder` answers a folder chooser.
 export async function answerFileDialog(filePath, { folder = false } = {}) {
@@ -280,10 +281,11 @@ async function seed(home, files) {
 }
 
 // Starts norvane with `args` in a fresh HOME, which is also its working
-// folder and holds `home` (relative file name → content) beforehand.
+// folder and holds `home` (relative file name → content) beforehand, with
+// `env` (name → value) added to its environment.
 // `relaunch` starts it again in the same HOME; `close` ends it and removes
 // the HOME.
-export async function launch({ args = [], home = {} } = {}) {
+export async function launch({ args = [], home = {}, env = {} } = {}) {
   if (!driver) throw new Error('launch() needs startDriver() first');
   const launchDir = await mkdtemp(path.join(tmpdir(), 'norvane-e2e-'));
   launchDirs.add(launchDir);
@@ -312,6 +314,8 @@ export async function launch({ args = [], home = {} } = {}) {
     const runDir = path.join(launchDir, `run-${runs}`);
     await mkdir(runDir);
     const file = (name) => path.join(runDir, name);
+    const lines = Object.entries(env).map(([name, value]) => `${name}=${value}\n`);
+    if (lines.length > 0) await writeFile(file('environment'), lines.join(''));
     const capabilities = new Capabilities({
       'webkitgtk:browserOptions': { binary: wrapper, args: [runDir, homeDir, ...args] },
     });
@@ -373,15 +377,8 @@ export async function launch({ args = [], home = {} } = {}) {
     // The process ids of the current run's web processes (WebKit names
     // their threads, and so the processes, "WebKitWebProces").
     async webProcesses() {
-      const ids = [];
-      for (const entry of await readdir('/proc')) {
-        if (!/^\d+$/.test(entry)) continue;
-        const stat = await readFile(`/proc/${entry}/stat`, 'utf8').catch(() => '');
-        const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
-        const [state, , group] = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-        if (Number(group) === run.pid && state !== 'Z' && name.startsWith('WebKitWebProces')) ids.push(Number(entry));
-      }
-      return ids;
+      const members = await groupMembers(run.pid);
+      return members.filter(({ name }) => name.startsWith('WebKitWebProces')).map(({ pid }) => pid);
     },
 
     // Starts a new session on the running norvane, through a second driver

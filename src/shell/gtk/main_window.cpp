@@ -17,11 +17,14 @@ WebKitWebView* create_web_view(WebKitWebContext* context, WebKitUserContentManag
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   // One page that never navigates away: nothing to keep for going back.
   webkit_settings_set_enable_page_cache(settings, FALSE);
-  // The interface is flat pages of text: composited layers and the GL stack
-  // behind them cost more memory than all of its own (about 80 MB on a
-  // software GL), while painting it without them shows the same pixels; only
-  // a dialog backdrop's blur needs a layer, and the dimming stays.
-  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  // The interface is flat pages of text. Painting them without composited
+  // layers keeps scrolling and the dialogs at least as smooth where GL is
+  // software, and saves the GL stack's memory (about 80 MB); see
+  // bench/memory/painting.mjs. WebKit's own WEBKIT_FORCE_COMPOSITING_MODE=1
+  // asks for the layers, and is left to do so.
+  if (g_getenv("WEBKIT_FORCE_COMPOSITING_MODE") == nullptr) {
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
   guard_navigation(view, acl);
   trim_context_menu(view);
   return view;
