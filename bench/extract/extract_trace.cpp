@@ -188,11 +188,17 @@ void trace(const std::string& name, const std::string& bytes, const norvane::url
   for (const auto& [id, node] : before_clean) {
     const std::string& tag = node->tag;
     bool tested = tag == "form" || tag == "table" || tag == "ul" || tag == "div";
-    cleaned.push_back({node, id, describe(node), dom::text_length(node),
-                       tested ? rule_name(uselessness(id, node, table)) : "its tag, an image without source, or empty"});
+    const char* reason = tested ? rule_name(uselessness(id, node, table)) : "";
+    cleaned.push_back({node, id, describe(node), dom::text_length(node), reason});
   }
   final_clean_pass(top.id, top.node, page, table);
   std::erase_if(cleaned, [&](const Dropped& d) { return d.node->parent != nullptr || d.node == top.node; });
+  // Without a rule of its own, a detached element went for its tag, for an
+  // image source it lacks, or for being left empty by the cleaning below it.
+  for (Dropped& d : cleaned) {
+    if (!d.reason.empty()) continue;
+    d.reason = emptiness_test(d.node) ? "empty block" : d.node->tag == "img" ? "an image without a source" : "its tag";
+  }
   std::printf("text of the chosen node: %zu before the cleaning, %zu after\n", chosen_text, dom::text_length(top.node));
   print_dropped("dropped by the preparation", std::move(stripped), options);
   print_dropped("detached by the cleaning", std::move(cleaned), options);
@@ -202,27 +208,26 @@ void trace(const std::string& name, const std::string& bytes, const norvane::url
 
 int main(int argc, char** argv) {
   Options options;
-  auto page = *norvane::url::parse("https://example.com/articles/page.html");
-  int traced = 0;
+  std::vector<std::string> pages;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--all") == 0) {
       options.all = true;
-      continue;
-    }
-    if (std::strncmp(argv[i], "--find=", 7) == 0) {
+    } else if (std::strncmp(argv[i], "--find=", 7) == 0) {
       options.find = argv[i] + 7;
-      continue;
+    } else {
+      pages.emplace_back(argv[i]);
     }
-    std::ifstream in(argv[i], std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    std::string name = argv[i];
-    trace(name.substr(name.find_last_of('/') + 1), norvane::utf8::to_lossy(bytes.str()), page, options);
-    ++traced;
   }
-  if (traced == 0) {
+  if (pages.empty()) {
     std::fprintf(stderr, "usage: extract_trace [--all] [--find=TEXT] PAGE...\n");
     return 2;
+  }
+  auto address = *norvane::url::parse("https://example.com/articles/page.html");
+  for (const std::string& path : pages) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    trace(path.substr(path.find_last_of('/') + 1), norvane::utf8::to_lossy(bytes.str()), address, options);
   }
   return 0;
 }
