@@ -311,12 +311,12 @@ float link_density(const Node* node) {
   return in_links / static_cast<float>(length);
 }
 
-bool usefulness_test(const std::string& id, const Node* node, const CandidateTable& table) {
+Uselessness uselessness(const std::string& id, const Node* node, const CandidateTable& table) {
   std::string_view tag = node->kind == NodeKind::element ? std::string_view(node->tag) : "";
   float weight = class_weight(node);
   auto candidate = table.find(id);
   float score = candidate == table.end() ? 0.0f : candidate->second.score;
-  if (weight + score < 0.0f) return true;
+  if (weight + score < 0.0f) return Uselessness::negative_score;
 
   size_t t = dom::long_text_child_count(node);
   size_t p = 0, img = 0, li = 0, input = 0, embed = 0;
@@ -332,15 +332,19 @@ bool usefulness_test(const std::string& id, const Node* node, const CandidateTab
   size_t length = dom::text_length(node);
   size_t para = p + t;
 
-  if (img > para + t) return true;
+  if (img > para + t) return Uselessness::images;
   if (static_cast<long long>(li) - 100 > static_cast<long long>(para) && tag != "ul" && tag != "ol") {
-    return true;
+    return Uselessness::list_items;
   }
-  if (static_cast<float>(input) > std::floor(static_cast<float>(para) / 3.0f)) return true;
-  if (length < 25 && (img == 0 || img > 2)) return true;
-  if (weight < 25.0f && density > 0.2f) return true;
-  if (embed > 1 || (embed == 1 && length < 35)) return true;
-  return false;
+  if (static_cast<float>(input) > std::floor(static_cast<float>(para) / 3.0f)) return Uselessness::inputs;
+  if (length < 25 && (img == 0 || img > 2)) return Uselessness::short_text;
+  if (weight < 25.0f && density > 0.2f) return Uselessness::links;
+  if (embed > 1 || (embed == 1 && length < 35)) return Uselessness::embeds;
+  return Uselessness::none;
+}
+
+bool usefulness_test(const std::string& id, const Node* node, const CandidateTable& table) {
+  return uselessness(id, node, table) != Uselessness::none;
 }
 
 bool fix_image_src(Node* element, const url::Url& page) {

@@ -91,6 +91,22 @@ float link_density(const dom::Node* node);
 bool final_clean_pass(const std::string& id, dom::Node* node, const url::Url& page,
                       const CandidateTable& table);
 
+// The rules that judge a container useless as part of the article, in the
+// order they are tried.
+enum class Uselessness {
+  none,            // the container is useful
+  negative_score,  // class weight and candidate score add up below 0
+  images,          // more images than paragraphs and long texts
+  list_items,      // a hundred list items more than paragraphs, outside a list
+  inputs,          // more inputs than a third of the paragraphs
+  short_text,      // under 25 characters, without one or two images
+  links,           // over a fifth of the text in links, without a positive class
+  embeds,          // more than one embed, or one beside under 35 characters
+};
+
+// The first rule that finds the container useless; `none` when none does.
+Uselessness uselessness(const std::string& id, const dom::Node* node, const CandidateTable& table);
+
 // True when the container is useless as part of the article.
 bool usefulness_test(const std::string& id, const dom::Node* node, const CandidateTable& table);
 

@@ -225,11 +225,6 @@ TEST(ArticleChoice, NoPositiveCandidateChoosesTheDocument) {
 
 // ---- cleaning ----
 
-struct UsefulnessCase {
-  const char* html;
-  bool useless;
-};
-
 TEST(ArticleClean, UsefulnessTest) {
   const std::string p = "<p>a paragraph of text long enough</p>";
   const std::string img = "<img src=a.png>";
@@ -240,32 +235,34 @@ TEST(ArticleClean, UsefulnessTest) {
   };
   const std::string items = repeat("<li>item</li>", 102);
   const std::string words25 = "1234567890123456789012345";
-  const std::vector<std::pair<std::string, bool>> cases = {
-      {"<div class=widget>" + repeat(p, 5) + "</div>", true},
-      {"<div>" + repeat(p, 2) + repeat(img, 3) + "</div>", true},
-      {"<div>" + repeat(p, 2) + repeat(img, 2) + "</div>", false},
-      {"<div>" + p + items + "</div>", true},
-      {"<ul>" + p + items + "</ul>", false},
-      {"<form>" + repeat(p, 3) + "<input><input></form>", true},
-      {"<form>" + repeat(p, 3) + "<input></form>", false},
-      {"<table><tr><td>" + words25.substr(1) + "</td></tr></table>", true},
-      {"<table><tr><td>" + words25 + "</td></tr></table>", false},
-      {"<div>abcdefghijklmnopqrstuvwxyz1234<a href=x>0123456789</a></div>", true},
-      {"<div class=content>abcdefghijklmnopqrstuvwxyz1234<a href=x>0123456789</a></div>", false},
+  using enum Uselessness;
+  const std::vector<std::pair<std::string, Uselessness>> cases = {
+      {"<div class=widget>" + repeat(p, 5) + "</div>", negative_score},
+      {"<div>" + repeat(p, 2) + repeat(img, 3) + "</div>", images},
+      {"<div>" + repeat(p, 2) + repeat(img, 2) + "</div>", none},
+      {"<div>" + p + items + "</div>", list_items},
+      {"<ul>" + p + items + "</ul>", none},
+      {"<form>" + repeat(p, 3) + "<input><input></form>", inputs},
+      {"<form>" + repeat(p, 3) + "<input></form>", none},
+      {"<table><tr><td>" + words25.substr(1) + "</td></tr></table>", short_text},
+      {"<table><tr><td>" + words25 + "</td></tr></table>", none},
+      {"<div>abcdefghijklmnopqrstuvwxyz1234<a href=x>0123456789</a></div>", links},
+      {"<div class=content>abcdefghijklmnopqrstuvwxyz1234<a href=x>0123456789</a></div>", none},
       // Exactly 0.2 in floats is not above the limit.
-      {"<div>abcdefghijklmnopqrstuvwxyz123456<a href=x>01234567</a></div>", false},
-      {"<div>1234567890123456789012345678901234<embed></div>", true},
-      {"<div>12345678901234567890123456789012345<embed></div>", false},
-      {"<div>12345678901234567890123456789012345<embed><embed></div>", true},
-      {"<div>12345678901234567890" + repeat(p, 1) + repeat(img, 3) + "</div>", false},
-      {"<div><span>12345678901234567890</span>" + p + repeat(img, 3) + "</div>", true},
-      {"<div>1234567890123456789" + p + repeat(img, 3) + "</div>", true},
+      {"<div>abcdefghijklmnopqrstuvwxyz123456<a href=x>01234567</a></div>", none},
+      {"<div>1234567890123456789012345678901234<embed></div>", embeds},
+      {"<div>12345678901234567890123456789012345<embed></div>", none},
+      {"<div>12345678901234567890123456789012345<embed><embed></div>", embeds},
+      {"<div>12345678901234567890" + repeat(p, 1) + repeat(img, 3) + "</div>", none},
+      {"<div><span>12345678901234567890</span>" + p + repeat(img, 3) + "</div>", images},
+      {"<div>1234567890123456789" + p + repeat(img, 3) + "</div>", images},
   };
-  for (const auto& [html, useless] : cases) {
+  for (const auto& [html, rule] : cases) {
     auto document = dom::parse_html(html);
     Node* body = find_first(document->root(), "body");
     Node* node = body->children.front();
-    EXPECT_EQ(usefulness_test("/0\\1\\0", node, CandidateTable{}), useless) << html;
+    EXPECT_EQ(uselessness("/0\\1\\0", node, CandidateTable{}), rule) << html;
+    EXPECT_EQ(usefulness_test("/0\\1\\0", node, CandidateTable{}), rule != none) << html;
   }
 }
 

@@ -128,6 +128,16 @@ std::string_view fallback_html(std::string_view page) {
   return page;
 }
 
+PageMarkdown page_markdown(std::string_view page, const url::Url& address) {
+  auto article = extract(page, address);
+  if (auto markdown = converted(article.content); !trim_white_space(markdown).empty()) {
+    return {std::move(article.content), std::move(markdown), "readability", std::move(article.title)};
+  }
+  std::string fallback(fallback_html(page));
+  std::string markdown = converted(fallback);
+  return {std::move(fallback), std::move(markdown), "fallback", {}};
+}
+
 Result<ClipResult, ClipError> clip_page(const std::string& address, const TextMap& headers, const FetchOptions& options) {
   if (trim_white_space(address).empty()) return fail(ClipError::invalid_url("URL is empty"));
   const bool has_scheme = address.starts_with("http://") || address.starts_with("https://");
@@ -139,17 +149,13 @@ Result<ClipResult, ClipError> clip_page(const std::string& address, const TextMa
 
   const std::string text = utf8::to_lossy(page.body);
   auto metadata = read_metadata(text);
+  auto converted_page = page_markdown(text, page.address);
+  if (trim_white_space(converted_page.markdown).empty()) return fail(ClipError::empty_content());
+  if (!trim_white_space(converted_page.title).empty()) metadata.title = std::move(converted_page.title);
   ClipResult result;
   result.url = page.address.href();
-  result.method = "fallback";
-  const auto article = extract(text, page.address);
-  if (auto markdown = converted(article.content); !trim_white_space(markdown).empty()) {
-    result.markdown = std::move(markdown);
-    result.method = "readability";
-    if (!trim_white_space(article.title).empty()) metadata.title = article.title;
-  }
-  if (result.markdown.empty()) result.markdown = converted(fallback_html(text));
-  if (trim_white_space(result.markdown).empty()) return fail(ClipError::empty_content());
+  result.markdown = std::move(converted_page.markdown);
+  result.method = std::move(converted_page.method);
   result.word_count = count_words(result.markdown);
   result.title = std::move(metadata.title);
   result.author = std::move(metadata.author);

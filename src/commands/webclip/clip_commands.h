@@ -10,6 +10,7 @@
 
 #include "lib/command_args.h"
 #include "lib/result.h"
+#include "url/url.h"
 #include "webclip/clip_error.h"
 #include "webclip/page_fetch.h"
 #include "webclip/text_patterns.h"
@@ -52,6 +53,19 @@ PageMetadata read_metadata(std::string_view page);
 // container that matches (article, main, a content division, the body),
 // else the whole page.
 std::string_view fallback_html(std::string_view page);
+
+// What a clip converts of a page and what it gives: the extracted article
+// when its Markdown holds some text, else the fallback container.
+struct PageMarkdown {
+  std::string html;      // the HTML converted
+  std::string markdown;  // may be blank only for the fallback
+  std::string method;    // "readability" or "fallback"
+  std::string title;     // the extraction's title; empty for the fallback
+};
+
+// The Markdown of a page's text (decoded), whose relative images resolve
+// against `address`.
+PageMarkdown page_markdown(std::string_view page, const url::Url& address);
 
 // One page: fetch, metadata, article or fallback, Markdown, word count.
 Result<ClipResult, ClipError> clip_page(const std::string& address, const TextMap& headers, const FetchOptions& options);
