@@ -35,6 +35,9 @@ export interface EditorBinding {
   // Puts Markdown in place of the whole document as one step of the editor's
   // history, for an editor that holds a document tree.
   replaceMarkdown?(markdown: string): void;
+  // Puts `text` in place of the whole text as one step of the editor's
+  // history, for an editor that holds the text itself (the source editor).
+  replaceText?(text: string): void;
 }
 
 // The document a save may act on and whether it was untitled when loaded.
