@@ -4,6 +4,7 @@ import { translateNow } from '../i18n';
 import { errorText } from '../lib/errorText';
 import { askQuestion } from '../lib/askQuestion';
 import { invoke } from '../lib/invoke';
+import { releaseAfterClosing } from '../lib/memoryRelease';
 import { isAtOrUnder, movedPath } from '../lib/pathTree';
 import { tabLabel } from '../shell/tabLabel';
 import { useToastStore } from '../shell/toastStore';
@@ -115,12 +116,23 @@ useAppStore.subscribe((state, previous) => {
   if (state.autoSave !== previous.autoSave || state.autoSaveInterval !== previous.autoSaveInterval) {
     followAutoSaveSettings();
   }
-  if (state.openFiles !== previous.openFiles) forgetClosedDocuments();
+  if (state.openFiles !== previous.openFiles) {
+    releaseAfterClosing(closedTextSizes(previous.openFiles, state.openFiles));
+    forgetClosedDocuments();
+  }
   if (state.unsavedFiles === previous.unsavedFiles) return;
   for (const name of Object.keys(previous.unsavedFiles)) {
     if (!Object.hasOwn(state.unsavedFiles, name)) savedTexts.delete(name);
   }
 });
+
+// The text sizes of the documents whose tabs closed, as their records still
+// hold them.
+function closedTextSizes(before: readonly string[], after: readonly string[]): number[] {
+  const open = new Set(after);
+  const closed = before.filter((path) => !open.has(path));
+  return closed.map((path) => (heldEdits.get(path) ?? savedTexts.get(path) ?? '').length);
+}
 
 // A named document's records serve its tab: once the tab is closed they would
 // only keep its whole text alive for the rest of the session. They go once
