@@ -6,7 +6,7 @@
 // document (in the WYSIWYG editor on even rounds, in source mode on odd
 // ones, and the small one in the other mode too), switches tabs, searches
 // the folder, opens a PDF and an EPUB, opens a document through quick open,
-// exports one as HTML and closes every tab.
+// exports one as HTML and closes every tab; the reading is taken 10 s later.
 //
 // The trend is the lowest reading of each ten rounds, after the first ten
 // (caches and lazily loaded modules fill those): any one reading moves with
@@ -17,24 +17,36 @@
 import { readdir, readFile, rm } from 'node:fs/promises';
 import path from 'node:path';
 import { By, Key } from 'selenium-webdriver';
-import { browserRow, forgetShownEditor, newEditorShown, pollFor, pressCtrl, tabs, toolbarButton } from '../../tests/e2e/editing.mjs';
+import { forgetShownEditor, newEditorShown, pollFor, pressCtrl, tabs } from '../../tests/e2e/editing.mjs';
 import { makeEpub } from '../../tests/e2e/epubFixture.mjs';
-import { answerFileDialog, launch, startAgain, startDriver, stopDriver } from '../../tests/e2e/harness.mjs';
-import { activityItem, byTestId, elementSoon } from '../../tests/e2e/page.mjs';
+import { answerFileDialog, launch, poll, startAgain, startDriver, stopDriver } from '../../tests/e2e/harness.mjs';
+import { byTestId } from '../../tests/e2e/page.mjs';
 import { makePdf } from '../../tests/e2e/pdfFixture.mjs';
 import { loadAverage } from '../keyTiming.mjs';
 import { benchmarkDocument, lastLine } from '../largeDocument.mjs';
 
 const MINUTES = Number(process.env.SOAK_MINUTES ?? 20);
 const SETTLE_MS = 10_000;
-const IDLE_MS = Number(process.env.SOAK_IDLE_SECONDS ?? 60) * 1000;
-const WARM_UP_ROUNDS = 10;
-const WINDOW = 10;
+const IDLE_MS = Number(process.env.SOAK_IDLE_SECONDS ?? 120) * 1000;
+// The engine's allocator hands freed memory back to the system over some
+// seconds: a reading taken at once would count it as kept.
+const SETTLE_AFTER_ROUND_MS = 10_000;
+// A loaded machine runs few rounds: SOAK_WINDOW sets a shorter window (and
+// as many warm-up rounds).
+const WINDOW = Number(process.env.SOAK_WINDOW ?? 10);
+const WARM_UP_ROUNDS = WINDOW;
 const IDLE_TARGET = 1.1;
 // A 1 MB document on a loaded machine may take this long to show.
 const LIMIT_MS = 180_000;
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// The element `locator` finds, once it is there: the tests' helpers wait
+// seconds, a loaded machine may need a minute.
+const soon = (app, locator, what = `${locator}`) => poll(async () => (await app.session.findElements(locator))[0], what, LIMIT_MS);
+const activityItem = (app, label) => soon(app, By.css(`.activity-bar button[aria-label="${label}"]`));
+const browserRow = (app, name) => soon(app, By.css(`[data-testid="file-tree-entry"][data-path$="/${name}"]`), `the row of ${name}`);
+const toolbarButton = (app, title) => soon(app, By.css(`button[title="${title}"]`));
 const mb = (kilobytes) => `${(kilobytes / 1024).toFixed(1)} MB`;
 
 const home = {
@@ -88,7 +100,7 @@ async function openDocument(app, name, mode, probeText) {
   await showPanel(app, '文件');
   await forgetShownEditor(app);
   await (await browserRow(app, name)).click();
-  await pollFor(() => tabs(app), ({ active }) => active === name, `${name} active`);
+  await pollFor(() => tabs(app), ({ active }) => active === name, `${name} active`, LIMIT_MS);
   await newEditorShown(app, LIMIT_MS);
   // The WYSIWYG editor's last block, read alone: reading a whole 1 MB
   // document's text at every poll would slow the page being measured. The
@@ -110,13 +122,13 @@ async function setMode(app, mode) {
   const shown = async (title) => (await app.session.findElements(By.css(`button[title="${title}"]`))).length > 0;
   if (await shown(modeButton[other])) return;
   await (await toolbarButton(app, modeButton[mode])).click();
-  await elementSoon(app, By.css(`button[title="${modeButton[other]}"]`));
+  await soon(app, By.css(`button[title="${modeButton[other]}"]`));
 }
 
 // Types `marker` at the end of the shown document and saves it; answers once
 // the file on disk holds it.
 async function editAndSave(app, name, mode, marker) {
-  await (await elementSoon(app, By.css(shownEditor[mode]))).click();
+  await (await soon(app, By.css(shownEditor[mode]))).click();
   await pressCtrl(app, Key.END);
   await app.session.actions().sendKeys(` ${marker}`).perform();
   await pressCtrl(app, 's');
@@ -129,12 +141,12 @@ async function showTab(app, name) {
     xpath: `//main[@data-testid="main-content"]//*[@role="tab"][normalize-space(.)="${name}"]`,
   });
   await tab.click();
-  await pollFor(() => tabs(app), ({ active }) => active === name, `${name} active`);
+  await pollFor(() => tabs(app), ({ active }) => active === name, `${name} active`, LIMIT_MS);
 }
 
 async function search(app, word) {
   await showPanel(app, '搜索');
-  const input = await elementSoon(app, byTestId('search-input'), 'the search panel');
+  const input = await soon(app, byTestId('search-input'), 'the search panel');
   // Whatever the field kept from the last round is selected and typed over.
   await input.click();
   await app.session.actions().sendKeys(Key.END).keyDown(Key.SHIFT).sendKeys(Key.HOME).keyUp(Key.SHIFT).sendKeys(word).perform();
@@ -152,32 +164,33 @@ async function search(app, word) {
 async function openReader(app, name, shown) {
   const { status, output } = await startAgain(app.home, [name]);
   if (status !== 0) throw new Error(`the second start with ${name} ended with status ${status}: ${output}`);
-  await pollFor(() => tabs(app), ({ active }) => active === name, `${name} active`);
+  await pollFor(() => tabs(app), ({ active }) => active === name, `${name} active`, LIMIT_MS);
   await pollFor(() => app.script(shown), Boolean, `${name} shown`, LIMIT_MS);
 }
 
 async function quickOpen(app, name) {
   await pressCtrl(app, 'p');
-  const input = await elementSoon(app, byTestId('quick-open-input'), 'quick open');
+  const input = await soon(app, byTestId('quick-open-input'), 'quick open');
   await input.sendKeys(name.replace(/\.md$/, ''));
   await pollFor(
     () => app.script(`return document.querySelector('[data-testid="quick-open-item"]')?.innerText.split('\\n')[0] ?? null`),
     (first) => first === name,
     `${name} offered`,
+    LIMIT_MS,
   );
   await input.sendKeys(Key.ENTER);
-  await pollFor(() => tabs(app), ({ active }) => active === name, `${name} active`);
+  await pollFor(() => tabs(app), ({ active }) => active === name, `${name} active`, LIMIT_MS);
 }
 
 async function exportHtml(app, round) {
   const target = path.join(app.home, `export-${round}`);
   await app.script(`window.dispatchEvent(new CustomEvent('export:open'))`);
-  const format = await elementSoon(app, byTestId('export-format-html'));
+  const format = await soon(app, byTestId('export-format-html'));
   if ((await format.getAttribute('aria-pressed')) !== 'true') await format.click();
-  await (await elementSoon(app, byTestId('export-confirm-btn'))).click();
+  await (await soon(app, byTestId('export-confirm-btn'))).click();
   await answerFileDialog(target);
   await pollFor(() => readFile(`${target}.html`, 'utf8').catch(() => ''), (text) => text.length > 0, 'the exported page', LIMIT_MS);
-  await pollFor(async () => (await app.session.findElements(byTestId('export-dialog'))).length, (count) => count === 0, 'the export dialog closed');
+  await pollFor(async () => (await app.session.findElements(byTestId('export-dialog'))).length, (count) => count === 0, 'the export dialog closed', LIMIT_MS);
   await rm(`${target}.html`);
 }
 
@@ -187,7 +200,7 @@ async function closeAllTabs(app) {
     const { labels, active } = await tabs(app);
     if (labels.length === 0) return;
     await app.script(`document.querySelector(arguments[0])?.click()`, `button[aria-label="Close ${active}"]`);
-    await pollFor(() => tabs(app), (now) => now.labels.length < labels.length, `${active} closed`);
+    await pollFor(() => tabs(app), (now) => now.labels.length < labels.length, `${active} closed`, LIMIT_MS);
   }
 }
 
@@ -239,6 +252,7 @@ async function main() {
     for (let number = 1; Date.now() < deadline; number++) {
       const began = performance.now();
       const largeShown = await round(app, number);
+      await sleep(SETTLE_AFTER_ROUND_MS);
       const { total } = await groupPss(app.pid());
       readings.push(total);
       const seconds = ((performance.now() - began) / 1000).toFixed(1);
