@@ -11,13 +11,14 @@
 // editor adds, and how much of it closing the tab gives back 10 s later,
 // counted in the processes' private memory, in as many runs.
 import { spawn } from 'node:child_process';
-import { mkdtemp, readdir, readFile, rm } from 'node:fs/promises';
+import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { By } from 'selenium-webdriver';
 import { browserRow, pollFor } from '../../tests/e2e/editing.mjs';
 import { driverDisplay, launch, norvaneBin, startDriver, stopDriver } from '../../tests/e2e/harness.mjs';
 import { benchmarkDocument, lastLine } from '../largeDocument.mjs';
+import { groupProcesses } from '../processMemory.mjs';
 
 const SETTLE_MS = 8_000;
 const ROUNDS = 3;
@@ -27,23 +28,6 @@ const GIVEN_BACK_TARGET = 0.8;
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const mb = (kilobytes) => `${(kilobytes / 1024).toFixed(1)} MB`;
-
-// PSS and private memory (pages no other process maps) in kB of each live
-// process whose process group is `group`, by name.
-async function groupProcesses(group) {
-  const processes = [];
-  for (const entry of await readdir('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    const stat = await readFile(`/proc/${entry}/stat`, 'utf8').catch(() => '');
-    const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
-    const [state, , pgrp] = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-    if (Number(pgrp) !== group || state === 'Z') continue;
-    const rollup = await readFile(`/proc/${entry}/smaps_rollup`, 'utf8').catch(() => '');
-    const field = (key) => Number(new RegExp(`^${key}:\\s+(\\d+)`, 'm').exec(rollup)?.[1] ?? 0);
-    processes.push({ name, pss: field('Pss'), private: field('Private_Clean') + field('Private_Dirty') });
-  }
-  return processes;
-}
 
 const total = (processes) => processes.reduce((sum, { pss }) => sum + pss, 0);
 const privateTotal = (processes) => processes.reduce((sum, process) => sum + process.private, 0);

@@ -14,7 +14,7 @@
 // read with no tab open, SETTLE_MS after start and again IDLE_MS after the
 // last round. There is no reference program: the program is compared with
 // itself earlier in the same run.
-import { readdir, readFile, rm } from 'node:fs/promises';
+import { readFile, rm } from 'node:fs/promises';
 import path from 'node:path';
 import { By, Key } from 'selenium-webdriver';
 import { forgetShownEditor, newEditorShown, pollFor, pressCtrl, tabs } from '../../tests/e2e/editing.mjs';
@@ -24,6 +24,7 @@ import { byTestId } from '../../tests/e2e/page.mjs';
 import { makePdf } from '../../tests/e2e/pdfFixture.mjs';
 import { loadAverage } from '../keyTiming.mjs';
 import { benchmarkDocument, lastLine } from '../largeDocument.mjs';
+import { groupProcesses } from '../processMemory.mjs';
 
 const MINUTES = Number(process.env.SOAK_MINUTES ?? 20);
 const SETTLE_MS = 10_000;
@@ -64,18 +65,10 @@ const home = {
   }),
 };
 
-// PSS in kB of each live process in the process group `group`, by name.
+// PSS in kB of the processes of the process group `group`, in all and by name.
 async function groupPss(group) {
   const byName = {};
-  for (const entry of await readdir('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    const stat = await readFile(`/proc/${entry}/stat`, 'utf8').catch(() => '');
-    const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
-    const [state, , pgrp] = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-    if (Number(pgrp) !== group || state === 'Z') continue;
-    const rollup = await readFile(`/proc/${entry}/smaps_rollup`, 'utf8').catch(() => '');
-    byName[name] = (byName[name] ?? 0) + Number(/^Pss:\s+(\d+)/m.exec(rollup)?.[1] ?? 0);
-  }
+  for (const { name, pss } of await groupProcesses(group)) byName[name] = (byName[name] ?? 0) + pss;
   const total = Object.values(byName).reduce((sum, value) => sum + value, 0);
   return { total, byName };
 }
