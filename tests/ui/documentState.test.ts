@@ -714,7 +714,7 @@ describe('records of closed documents', () => {
   });
 });
 
-describe('memory after closing a large document', () => {
+describe('memory after closing a large document or the last tab', () => {
   const large = 'x'.repeat(largeTextSize);
   let postMessage: MockInstance<(message: null) => void>;
 
@@ -727,11 +727,16 @@ describe('memory after closing a large document', () => {
   const closeOne = (path: string) => useAppStore.getState().closeFile(path);
   const closeFolder = () => useAppStore.getState().closePath('/n');
 
+  const almostLarge = 'x'.repeat(largeTextSize - 1);
+
   it.each([
-    ['a large document', { '/n/a.md': large }, () => closeOne('/n/a.md'), 1],
-    ['a small document', { '/n/a.md': 'x'.repeat(largeTextSize - 1) }, () => closeOne('/n/a.md'), 0],
-    ['two large documents at once', { '/n/a.md': large, '/n/b.md': large }, closeFolder, 1],
-    ['one large among small ones', { '/n/a.md': 'a', '/n/b.md': large }, closeFolder, 1],
+    ['a large document', { '/n/a.md': large, '/o/c.md': 'c' }, () => closeOne('/n/a.md'), 1],
+    ['a small document, another left', { '/n/a.md': almostLarge, '/o/c.md': 'c' }, () => closeOne('/n/a.md'), 0],
+    ['the last tab, small', { '/n/a.md': 'a' }, () => closeOne('/n/a.md'), 1],
+    ['two large documents at once', { '/n/a.md': large, '/n/b.md': large, '/o/c.md': 'c' }, closeFolder, 1],
+    ['one large among small ones', { '/n/a.md': 'a', '/n/b.md': large, '/o/c.md': 'c' }, closeFolder, 1],
+    ['small ones at once, another left', { '/n/a.md': 'a', '/n/b.md': 'b', '/o/c.md': 'c' }, closeFolder, 0],
+    ['small ones at once, none left', { '/n/a.md': 'a', '/n/b.md': 'b' }, closeFolder, 1],
     ['the other, small tab', { '/n/a.md': large, '/n/b.md': 'b' }, () => closeOne('/n/b.md'), 0],
   ])('closing %s asks for one collection a moment later, or none', async (_, files, close, asked) => {
     for (const [path, text] of Object.entries(files)) openRead(path, text);

@@ -117,7 +117,7 @@ useAppStore.subscribe((state, previous) => {
     followAutoSaveSettings();
   }
   if (state.openFiles !== previous.openFiles) {
-    releaseAfterClosing(closedTextSizes(previous.openFiles, state.openFiles));
+    releaseAfterClosing(closedTextSizes(previous.openFiles, state.openFiles), state.openFiles.length === 0);
     forgetClosedDocuments();
   }
   if (state.unsavedFiles === previous.unsavedFiles) return;

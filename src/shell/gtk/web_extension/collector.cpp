@@ -26,6 +26,16 @@ Collect full_collection() {
   return collect;
 }
 
+// The engine's allocator keeps what a collection freed and hands it back to
+// the system over the next seconds; its library's call for handing it all
+// back at once (WTF::releaseFastMallocFreeMemory, no arguments) saves that
+// wait. A library without it keeps the allocator's own pace.
+void release_free_memory() {
+  using Release = void (*)();
+  static const auto release = reinterpret_cast<Release>(dlsym(RTLD_DEFAULT, "_ZN3WTF27releaseFastMallocFreeMemoryEv"));
+  if (release) release();
+}
+
 gboolean on_user_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
   if (g_strcmp0(webkit_user_message_get_name(message), kCollectGarbageMessage) != 0) return FALSE;
   // The collection is asked through the page's global context; the newer
@@ -33,7 +43,9 @@ gboolean on_user_message(WebKitWebPage* page, WebKitUserMessage* message, gpoint
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
   JSGlobalContextRef context = webkit_frame_get_javascript_global_context(webkit_web_page_get_main_frame(page));
   G_GNUC_END_IGNORE_DEPRECATIONS
-  if (context) full_collection()(context);
+  if (!context) return TRUE;
+  full_collection()(context);
+  release_free_memory();
   return TRUE;
 }
 
