@@ -56,6 +56,7 @@ bench: build
 	bench/switching/run
 	bench/preview/run
 	bench/memory/run
+	bench/soak/run
 	bench/clip-endpoint/run
 	bench/quickopen/run
 	bench/readers/run

@@ -12,7 +12,7 @@
 // adds, and how much of it closing the tab gives back 10 s later, counted in
 // the processes' private memory, in as many runs.
 import { spawn } from 'node:child_process';
-import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { By } from 'selenium-webdriver';
@@ -20,7 +20,7 @@ import { browserRow, pollFor } from '../../tests/e2e/editing.mjs';
 import { driverDisplay, launch, norvaneBin, startDriver, stopDriver } from '../../tests/e2e/harness.mjs';
 import { benchmarkDocument, lastLine } from '../largeDocument.mjs';
 import { checkPaintingMode, paintingModes } from '../paintingModes.mjs';
-import { groupMembers } from '../../tests/e2e/processes.mjs';
+import { groupProcesses } from '../processMemory.mjs';
 
 const SETTLE_MS = 8_000;
 const ROUNDS = 3;
@@ -30,18 +30,6 @@ const GIVEN_BACK_TARGET = 0.8;
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const mb = (kilobytes) => `${(kilobytes / 1024).toFixed(1)} MB`;
-
-// PSS and private memory (pages no other process maps) in kB of each live
-// process whose process group is `group`, by name.
-async function groupProcesses(group) {
-  const processes = [];
-  for (const { pid, name } of await groupMembers(group)) {
-    const rollup = await readFile(`/proc/${pid}/smaps_rollup`, 'utf8').catch(() => '');
-    const field = (key) => Number(new RegExp(`^${key}:\\s+(\\d+)`, 'm').exec(rollup)?.[1] ?? 0);
-    processes.push({ pid, name, pss: field('Pss'), private: field('Private_Clean') + field('Private_Dirty') });
-  }
-  return processes;
-}
 
 const total = (processes) => processes.reduce((sum, { pss }) => sum + pss, 0);
 const privateTotal = (processes) => processes.reduce((sum, process) => sum + process.private, 0);

@@ -448,3 +448,20 @@ export async function launchFor(t, options) {
   t.after(() => app.close());
   return app;
 }
+
+// Starts the program as a double click would, beside the running window,
+// in the same home folder. Resolves with its exit status and output.
+export function startAgain(homeDir, args) {
+  const env = { ...process.env, HOME: homeDir, DISPLAY: driverDisplay() };
+  for (const name of ['XDG_DATA_HOME', 'XDG_CONFIG_HOME', 'XDG_CACHE_HOME', 'XDG_STATE_HOME', 'NORVANE_WEBDRIVER']) delete env[name];
+  const child = spawn(norvaneBin, args, { cwd: homeDir, env, stdio: ['ignore', 'pipe', 'pipe'] });
+  let output = '';
+  child.stdout.on('data', (chunk) => (output += chunk));
+  child.stderr.on('data', (chunk) => (output += chunk));
+  const ended = new Promise((resolve) => child.once('exit', (status) => resolve({ status, output })));
+  return poll(
+    () => Promise.race([ended, new Promise((resolve) => setTimeout(() => resolve(undefined), 100))]),
+    'the second start ends',
+    15_000,
+  ).finally(() => child.kill('SIGKILL'));
+}

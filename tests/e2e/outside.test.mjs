@@ -3,12 +3,11 @@
 // folder while its tab was hidden, and a second start of the program on the
 // same home folder.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { mkdir, readFile, rm, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, describe } from 'node:test';
 import { By } from 'selenium-webdriver';
-import { driverDisplay, fixtures, norvaneBin, poll, startDriver, stopDriver } from './harness.mjs';
+import { fixtures, startAgain, startDriver, stopDriver } from './harness.mjs';
 import { openFromBrowser, pollFor, pressCtrl, shownText, statusText, tabs, typeAtEnd, windowForSuite, wysiwygEditor } from './editing.mjs';
 import { elementSoon, expectSoon, storedState } from './page.mjs';
 
@@ -75,23 +74,6 @@ describe('files changed by other programs', () => {
     }
   });
 });
-
-// Starts the program as a double click would, beside the running window,
-// in the same home folder. Resolves with its exit status and output.
-function startAgain(homeDir, args) {
-  const env = { ...process.env, HOME: homeDir, DISPLAY: driverDisplay() };
-  for (const name of ['XDG_DATA_HOME', 'XDG_CONFIG_HOME', 'XDG_CACHE_HOME', 'XDG_STATE_HOME', 'NORVANE_WEBDRIVER']) delete env[name];
-  const child = spawn(norvaneBin, args, { cwd: homeDir, env, stdio: ['ignore', 'pipe', 'pipe'] });
-  let output = '';
-  child.stdout.on('data', (chunk) => (output += chunk));
-  child.stderr.on('data', (chunk) => (output += chunk));
-  const ended = new Promise((resolve) => child.once('exit', (status) => resolve({ status, output })));
-  return poll(
-    () => Promise.race([ended, new Promise((resolve) => setTimeout(() => resolve(undefined), 100))]),
-    'the second start ends',
-    15_000,
-  ).finally(() => child.kill('SIGKILL'));
-}
 
 describe('a second start on the same home folder', () => {
   const { shared, inHome: file, pictured } = windowForSuite(home, 'second-start');

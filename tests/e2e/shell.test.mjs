@@ -89,6 +89,11 @@ test('index.html is served from the app origin and its module script renders the
     sheets.some(({ href, rules }) => ASSET_ADDRESS.test(href ?? '') && rules > 0),
     `a stylesheet with rules from the assets among ${JSON.stringify(sheets)}`,
   );
+  // The shell's extension, which gives memory back when the page asks, is
+  // loaded from beside the executable into the page's web process.
+  const maps = await Promise.all((await app.webProcesses()).map((pid) => readFile(`/proc/${pid}/maps`, 'utf8')));
+  assert.ok(maps.some((text) => text.includes('/web-extensions/libnorvane_web_extension.so')), 'the web extension is loaded');
+  assert.equal(await app.script('return typeof window.webkit.messageHandlers.norvaneMemory?.postMessage'), 'function');
 });
 
 test('page files are answered with their type, the app origin and no content-security policy', async (t) => {

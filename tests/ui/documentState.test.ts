@@ -1,6 +1,7 @@
 import { renderHook, type RenderHookResult } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi, type MockInstance } from 'vitest';
 import { countText } from '../../ui/editor/countText';
+import { largeTextSize, releaseDelayMs } from '../../ui/lib/memoryRelease';
 
 vi.mock('../../ui/lib/invoke', () => ({ invoke: vi.fn() }));
 
@@ -710,6 +711,67 @@ describe('records of closed documents', () => {
     useAppStore.getState().openFile('/n/a.md');
     await settled();
     expect(recorded('/n/a.md')).toEqual([true, 'x\r\n']);
+  });
+});
+
+describe('memory after closing a large document or the last tab', () => {
+  const large = 'x'.repeat(largeTextSize);
+  let postMessage: MockInstance<(message: null) => void>;
+
+  beforeEach(() => {
+    postMessage = vi.fn();
+    Object.assign(window, { webkit: { messageHandlers: { norvaneMemory: { postMessage } } } });
+  });
+  afterEach(() => Reflect.deleteProperty(window, 'webkit'));
+
+  const closeOne = (path: string) => useAppStore.getState().closeFile(path);
+  const closeFolder = () => useAppStore.getState().closePath('/n');
+
+  const almostLarge = 'x'.repeat(largeTextSize - 1);
+
+  it.each([
+    ['a large document', { '/n/a.md': large, '/o/c.md': 'c' }, () => closeOne('/n/a.md'), 1],
+    ['a small document, another left', { '/n/a.md': almostLarge, '/o/c.md': 'c' }, () => closeOne('/n/a.md'), 0],
+    ['the last tab, small', { '/n/a.md': 'a' }, () => closeOne('/n/a.md'), 1],
+    ['two large documents at once', { '/n/a.md': large, '/n/b.md': large, '/o/c.md': 'c' }, closeFolder, 1],
+    ['one large among small ones', { '/n/a.md': 'a', '/n/b.md': large, '/o/c.md': 'c' }, closeFolder, 1],
+    ['small ones at once, another left', { '/n/a.md': 'a', '/n/b.md': 'b', '/o/c.md': 'c' }, closeFolder, 0],
+    ['small ones at once, none left', { '/n/a.md': 'a', '/n/b.md': 'b' }, closeFolder, 1],
+    ['the other, small tab', { '/n/a.md': large, '/n/b.md': 'b' }, () => closeOne('/n/b.md'), 0],
+  ])('closing %s asks for one collection a moment later, or none', async (_, files, close, asked) => {
+    for (const [path, text] of Object.entries(files)) openRead(path, text);
+    close();
+    await vi.advanceTimersByTimeAsync(releaseDelayMs - 1);
+    expect(postMessage).not.toHaveBeenCalled();
+    await vi.advanceTimersByTimeAsync(1);
+    expect(postMessage).toHaveBeenCalledTimes(asked);
+  });
+
+  it('counts an edit not on disk as the closed text', async () => {
+    useAppStore.getState().setAutoSave(false);
+    openRead('/n/a.md', 'a');
+    edit(large);
+    useAppStore.getState().openFile('/n/b.md');
+    void doc.flushPendingSave();
+    openRead('/n/b.md', 'b');
+    closeOne('/n/a.md');
+    await vi.advanceTimersByTimeAsync(releaseDelayMs);
+    expect(postMessage).toHaveBeenCalledTimes(1);
+  });
+
+  it('asks again for a later closing, and nothing outside the shell', async () => {
+    openRead('/n/a.md', large);
+    openRead('/n/b.md', large);
+    closeOne('/n/a.md');
+    await vi.advanceTimersByTimeAsync(releaseDelayMs);
+    closeOne('/n/b.md');
+    await vi.advanceTimersByTimeAsync(releaseDelayMs);
+    expect(postMessage).toHaveBeenCalledTimes(2);
+    Reflect.deleteProperty(window, 'webkit');
+    openRead('/n/c.md', large);
+    closeOne('/n/c.md');
+    await vi.advanceTimersByTimeAsync(releaseDelayMs);
+    expect(postMessage).toHaveBeenCalledTimes(2);
   });
 });
 

@@ -27,7 +27,7 @@ import {
 import { SourceModeLayout } from './lazyEditors';
 import { useKatex, useMermaid } from './render/usePreviewRendering';
 import { type EditorLook, scrollWrapperStyle, useEditorLook } from './scrollWrapperStyle';
-import { insertAtCaret, replaceDocument, shownSourceView } from './sourceViewEdits';
+import { insertAtCaret, shownSourceView } from './sourceViewEdits';
 import { useCtrlWheelZoom } from './useCtrlWheelZoom';
 import { useDocumentLoad, writeCounts } from './useDocumentLoad';
 import { useHostEvents } from './useHostEvents';
@@ -199,8 +199,8 @@ export function EditorHost() {
     showText(replacement);
     scheduleSave();
     writeCounts(replacement);
-    const view = shownSourceView(area);
-    if (view) replaceDocument(view, replacement);
+    const replaceShownSource = shownSourceView(area) ? getEditorBinding()?.replaceText : undefined;
+    if (replaceShownSource) replaceShownSource(replacement);
     else if (!(undoable && replaceBodyInPlace(before, replacement))) renewEditor();
   };
 

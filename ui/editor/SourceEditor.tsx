@@ -1,4 +1,4 @@
-import { redo, redoDepth, undo, undoDepth } from '@codemirror/commands';
+import { isolateHistory, redo, redoDepth, undo, undoDepth } from '@codemirror/commands';
 import { EditorState } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
 import { memo, useLayoutEffect, useRef } from 'react';
@@ -23,6 +23,10 @@ function bindingOf(view: EditorView, reporter: ChangeReporter): EditorBinding {
     undo: () => undo(view),
     redo: () => redo(view),
     historyDepths: () => ({ undo: undoDepth(view.state), redo: redoDepth(view.state) }),
+    // One change in a history step of its own, so one undo step brings the
+    // previous text back and the typing before it stays a step of its own.
+    replaceText: (text) =>
+      view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: text }, annotations: isolateHistory.of('full') }),
   };
 }
 

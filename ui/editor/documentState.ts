@@ -4,6 +4,7 @@ import { translateNow } from '../i18n';
 import { errorText } from '../lib/errorText';
 import { askQuestion } from '../lib/askQuestion';
 import { invoke } from '../lib/invoke';
+import { releaseAfterClosing } from '../lib/memoryRelease';
 import { isAtOrUnder, movedPath } from '../lib/pathTree';
 import { tabLabel } from '../shell/tabLabel';
 import { useToastStore } from '../shell/toastStore';
@@ -35,6 +36,9 @@ export interface EditorBinding {
   // Puts Markdown in place of the whole document as one step of the editor's
   // history, for an editor that holds a document tree.
   replaceMarkdown?(markdown: string): void;
+  // Puts `text` in place of the whole text as one step of the editor's
+  // history, for an editor that holds the text itself (the source editor).
+  replaceText?(text: string): void;
 }
 
 // The document a save may act on and whether it was untitled when loaded.
@@ -112,12 +116,23 @@ useAppStore.subscribe((state, previous) => {
   if (state.autoSave !== previous.autoSave || state.autoSaveInterval !== previous.autoSaveInterval) {
     followAutoSaveSettings();
   }
-  if (state.openFiles !== previous.openFiles) forgetClosedDocuments();
+  if (state.openFiles !== previous.openFiles) {
+    releaseAfterClosing(closedTextSizes(previous.openFiles, state.openFiles), state.openFiles.length === 0);
+    forgetClosedDocuments();
+  }
   if (state.unsavedFiles === previous.unsavedFiles) return;
   for (const name of Object.keys(previous.unsavedFiles)) {
     if (!Object.hasOwn(state.unsavedFiles, name)) savedTexts.delete(name);
   }
 });
+
+// The text sizes of the documents whose tabs closed, as their records still
+// hold them.
+function closedTextSizes(before: readonly string[], after: readonly string[]): number[] {
+  const open = new Set(after);
+  const closed = before.filter((path) => !open.has(path));
+  return closed.map((path) => (heldEdits.get(path) ?? savedTexts.get(path) ?? '').length);
+}
 
 // A named document's records serve its tab: once the tab is closed they would
 // only keep its whole text alive for the rest of the session. They go once

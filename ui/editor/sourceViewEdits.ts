@@ -1,4 +1,3 @@
-import { isolateHistory } from '@codemirror/commands';
 import type { EditorView } from '@codemirror/view';
 import { getSourceView } from './documentState';
 
@@ -13,10 +12,4 @@ export function shownSourceView(area: HTMLElement | null): EditorView | null {
 export function insertAtCaret(view: EditorView, text: string): void {
   const head = view.state.selection.main.head;
   view.dispatch({ changes: { from: head, insert: text }, selection: { anchor: head + text.length } });
-}
-
-// One change in a history step of its own, so one undo step brings the
-// previous text back and the typing before it stays a step of its own.
-export function replaceDocument(view: EditorView, text: string): void {
-  view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: text }, annotations: isolateHistory.of('full') });
 }

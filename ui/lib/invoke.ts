@@ -22,6 +22,8 @@ declare global {
     webkit: {
       messageHandlers: {
         norvane: { postMessage(message: BridgeMessage): Promise<string> };
+        // The shell's request for a collection, without a reply (memoryRelease).
+        norvaneMemory?: { postMessage(message: null): void };
       };
     };
   }

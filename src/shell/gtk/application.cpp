@@ -16,6 +16,7 @@
 #include "shell/gtk/asset_scheme.h"
 #include "shell/gtk/close_guard.h"
 #include "shell/gtk/main_window.h"
+#include "shell/gtk/memory_release.h"
 #include "shell/gtk/navigation_guard.h"
 #include "shell/gtk/page_recovery.h"
 #include "shell/gtk/page_scripts.h"
@@ -58,6 +59,7 @@ WebKitWebContext* create_web_context(const config::AssetBundle& assets, const Lo
   // for browsing would only hold copies of them.
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   register_asset_scheme(context, assets, image_roots);
+  load_web_extension(context);
   return context;
 }
 
@@ -100,6 +102,7 @@ void ensure_main_window(Session& session) {
   // A page's window.close() (and WebDriver's) closes the window like its title bar does.
   guard_window_close(session.window, session.view);
   connect_script_bridge(session.content, session.view, *session.bridge);
+  connect_memory_release(session.content, session.view);
   const auto page_uri = std::string(kOrigin) + "/" + window_config.url;
   recover_lost_page(session.view, page_uri);
   load_app_page(session.view, page_uri);

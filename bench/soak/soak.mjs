@@ -1,0 +1,274 @@
+// Memory over a working session: rounds of everyday work in one real window
+// for SOAK_MINUTES (20 by default), each ended with every tab closed and
+// followed by a reading of the proportional set size (PSS) summed over all
+// of the program's processes (the UI process, its web and network
+// processes). A round opens, edits and saves a small and the 1 MB benchmark
+// document (in the WYSIWYG editor on even rounds, in source mode on odd
+// ones, and the small one in the other mode too), switches tabs, searches
+// the folder, opens a PDF and an EPUB, opens a document through quick open,
+// exports one as HTML and closes every tab; the reading is taken 10 s later.
+//
+// The trend is the lowest reading of each ten rounds, after the first ten
+// (caches and lazily loaded modules fill those): any one reading moves with
+// when the collector last ran, the lowest of ten much less. Idle memory is
+// read with no tab open, SETTLE_MS after start and again IDLE_MS after the
+// last round. There is no reference program: the program is compared with
+// itself earlier in the same run.
+import { readFile, rm } from 'node:fs/promises';
+import path from 'node:path';
+import { By, Key } from 'selenium-webdriver';
+import { forgetShownEditor, newEditorShown, pollFor, pressCtrl, tabs } from '../../tests/e2e/editing.mjs';
+import { makeEpub } from '../../tests/e2e/epubFixture.mjs';
+import { answerFileDialog, launch, poll, startAgain, startDriver, stopDriver } from '../../tests/e2e/harness.mjs';
+import { byTestId } from '../../tests/e2e/page.mjs';
+import { makePdf } from '../../tests/e2e/pdfFixture.mjs';
+import { loadAverage } from '../keyTiming.mjs';
+import { benchmarkDocument, lastLine } from '../largeDocument.mjs';
+import { groupProcesses } from '../processMemory.mjs';
+
+const MINUTES = Number(process.env.SOAK_MINUTES ?? 20);
+const SETTLE_MS = 10_000;
+const IDLE_MS = Number(process.env.SOAK_IDLE_SECONDS ?? 120) * 1000;
+// The engine's allocator hands freed memory back to the system over some
+// seconds: a reading taken at once would count it as kept.
+const SETTLE_AFTER_ROUND_MS = 10_000;
+// A loaded machine runs few rounds: SOAK_WINDOW sets a shorter window (and
+// as many warm-up rounds).
+const WINDOW = Number(process.env.SOAK_WINDOW ?? 10);
+const WARM_UP_ROUNDS = WINDOW;
+const IDLE_TARGET = 1.1;
+// A 1 MB document on a loaded machine may take this long to show.
+const LIMIT_MS = 180_000;
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// The element `locator` finds, once it is there: the tests' helpers wait
+// seconds, a loaded machine may need a minute.
+const soon = (app, locator, what = `${locator}`) => poll(async () => (await app.session.findElements(locator))[0], what, LIMIT_MS);
+const activityItem = (app, label) => soon(app, By.css(`.activity-bar button[aria-label="${label}"]`));
+const browserRow = (app, name) => soon(app, By.css(`[data-testid="file-tree-entry"][data-path$="/${name}"]`), `the row of ${name}`);
+const toolbarButton = (app, title) => soon(app, By.css(`button[title="${title}"]`));
+const mb = (kilobytes) => `${(kilobytes / 1024).toFixed(1)} MB`;
+
+const home = {
+  'small.md': '# Small\n\nA short note about apples.\n',
+  'large.md': benchmarkDocument(),
+  'notes/plan.md': '# Plan\n\nApples, pears and plums.\n',
+  'notes/list.md': '# List\n\n- apples\n- bread\n',
+  'three.pdf': makePdf(['First page', 'Second page', 'Third page']),
+  'book.epub': makeEpub({
+    title: 'Sample Book',
+    chapters: [
+      { title: 'Opening', body: '<h1>Opening</h1><p>First words.</p>' },
+      { title: 'Closing', body: '<p>Last words.</p>' },
+    ],
+  }),
+};
+
+// PSS in kB of the processes of the process group `group`, in all and by name.
+async function groupPss(group) {
+  const byName = {};
+  for (const { name, pss } of await groupProcesses(group)) byName[name] = (byName[name] ?? 0) + pss;
+  const total = Object.values(byName).reduce((sum, value) => sum + value, 0);
+  return { total, byName };
+}
+
+const breakdown = ({ byName }) => Object.entries(byName).map(([name, pss]) => `${name} ${mb(pss)}`).join(', ');
+
+const shownEditor = {
+  wysiwyg: '[data-shown-editor] .milkdown .editor',
+  source: '.cm-content',
+};
+
+// Shows the side panel `label` ("文件", "搜索"); clicking the shown one's
+// item would hide it.
+async function showPanel(app, label) {
+  const item = await activityItem(app, label);
+  if (!(await item.getAttribute('class')).split(' ').includes('active')) await item.click();
+}
+
+// The document `name` open and shown from the file browser (or made the
+// active tab when it is open already), in the editor of `mode`.
+async function openDocument(app, name, mode, probeText) {
+  await showPanel(app, '文件');
+  await forgetShownEditor(app);
+  await (await browserRow(app, name)).click();
+  await pollFor(() => tabs(app), ({ active }) => active === name, `${name} active`, LIMIT_MS);
+  await newEditorShown(app, LIMIT_MS);
+  // The WYSIWYG editor's last block, read alone: reading a whole 1 MB
+  // document's text at every poll would slow the page being measured. The
+  // source editor draws only the lines in view.
+  const shownPart = mode === 'wysiwyg' ? '?.lastElementChild' : '';
+  await pollFor(
+    () => app.script(`return document.querySelector(arguments[0])${shownPart}?.textContent ?? ''`, shownEditor[mode]),
+    (text) => text.includes(probeText),
+    `${name} shown in ${mode}`,
+    LIMIT_MS,
+  );
+}
+
+// The toolbar's mode button is titled after the mode it switches to.
+const modeButton = { wysiwyg: '切换到可视化编辑', source: '切换到源码模式' };
+
+async function setMode(app, mode) {
+  const other = mode === 'source' ? 'wysiwyg' : 'source';
+  const shown = async (title) => (await app.session.findElements(By.css(`button[title="${title}"]`))).length > 0;
+  if (await shown(modeButton[other])) return;
+  await (await toolbarButton(app, modeButton[mode])).click();
+  await soon(app, By.css(`button[title="${modeButton[other]}"]`));
+}
+
+// Types `marker` at the end of the shown document and saves it; answers once
+// the file on disk holds it.
+async function editAndSave(app, name, mode, marker) {
+  await (await soon(app, By.css(shownEditor[mode]))).click();
+  await pressCtrl(app, Key.END);
+  await app.session.actions().sendKeys(` ${marker}`).perform();
+  await pressCtrl(app, 's');
+  const file = path.join(app.home, name);
+  await pollFor(() => readFile(file, 'utf8'), (text) => text.includes(marker), `${name} saved`, LIMIT_MS);
+}
+
+async function showTab(app, name) {
+  const tab = await app.session.findElement({
+    xpath: `//main[@data-testid="main-content"]//*[@role="tab"][normalize-space(.)="${name}"]`,
+  });
+  await tab.click();
+  await pollFor(() => tabs(app), ({ active }) => active === name, `${name} active`, LIMIT_MS);
+}
+
+async function search(app, word) {
+  await showPanel(app, '搜索');
+  const input = await soon(app, byTestId('search-input'), 'the search panel');
+  // Whatever the field kept from the last round is selected and typed over.
+  await input.click();
+  await app.session.actions().sendKeys(Key.END).keyDown(Key.SHIFT).sendKeys(Key.HOME).keyUp(Key.SHIFT).sendKeys(word).perform();
+  await pollFor(
+    () => app.script(`return document.querySelectorAll('[data-testid="search-result"]').length`),
+    (count) => count > 0,
+    'search results',
+    LIMIT_MS,
+  );
+  await showPanel(app, '文件');
+}
+
+// A book or a PDF opens as a user opens one from the file manager: a second
+// start of the program hands it to the running window.
+async function openReader(app, name, shown) {
+  const { status, output } = await startAgain(app.home, [name]);
+  if (status !== 0) throw new Error(`the second start with ${name} ended with status ${status}: ${output}`);
+  await pollFor(() => tabs(app), ({ active }) => active === name, `${name} active`, LIMIT_MS);
+  await pollFor(() => app.script(shown), Boolean, `${name} shown`, LIMIT_MS);
+}
+
+async function quickOpen(app, name) {
+  await pressCtrl(app, 'p');
+  const input = await soon(app, byTestId('quick-open-input'), 'quick open');
+  await input.sendKeys(name.replace(/\.md$/, ''));
+  await pollFor(
+    () => app.script(`return document.querySelector('[data-testid="quick-open-item"]')?.innerText.split('\\n')[0] ?? null`),
+    (first) => first === name,
+    `${name} offered`,
+    LIMIT_MS,
+  );
+  await input.sendKeys(Key.ENTER);
+  await pollFor(() => tabs(app), ({ active }) => active === name, `${name} active`, LIMIT_MS);
+}
+
+async function exportHtml(app, round) {
+  const target = path.join(app.home, `export-${round}`);
+  await app.script(`window.dispatchEvent(new CustomEvent('export:open'))`);
+  const format = await soon(app, byTestId('export-format-html'));
+  if ((await format.getAttribute('aria-pressed')) !== 'true') await format.click();
+  await (await soon(app, byTestId('export-confirm-btn'))).click();
+  await answerFileDialog(target);
+  await pollFor(() => readFile(`${target}.html`, 'utf8').catch(() => ''), (text) => text.length > 0, 'the exported page', LIMIT_MS);
+  await pollFor(async () => (await app.session.findElements(byTestId('export-dialog'))).length, (count) => count === 0, 'the export dialog closed', LIMIT_MS);
+  await rm(`${target}.html`);
+}
+
+// Closes the active tab until none is left.
+async function closeAllTabs(app) {
+  for (;;) {
+    const { labels, active } = await tabs(app);
+    if (labels.length === 0) return;
+    await app.script(`document.querySelector(arguments[0])?.click()`, `button[aria-label="Close ${active}"]`);
+    await pollFor(() => tabs(app), (now) => now.labels.length < labels.length, `${active} closed`, LIMIT_MS);
+  }
+}
+
+// One round of work; answers the time the 1 MB document took to show.
+async function round(app, number) {
+  const mode = number % 2 ? 'source' : 'wysiwyg';
+  const other = number % 2 ? 'wysiwyg' : 'source';
+  const marker = `r${number}`;
+  await setMode(app, mode);
+  await openDocument(app, 'small.md', mode, 'apples');
+  await editAndSave(app, 'small.md', mode, `${marker}a`);
+  const opening = performance.now();
+  await openDocument(app, 'large.md', mode, mode === 'wysiwyg' ? lastLine : 'Section');
+  const largeShown = performance.now() - opening;
+  await editAndSave(app, 'large.md', mode, marker);
+  await showTab(app, 'small.md');
+  await setMode(app, other);
+  await editAndSave(app, 'small.md', other, `${marker}b`);
+  await showTab(app, 'large.md');
+  await search(app, 'apples');
+  await openReader(app, 'three.pdf', `return document.querySelector('[data-testid="pdf-canvas"]')?.dataset.rendered ?? null`);
+  await openReader(app, 'book.epub', `return document.querySelector('[data-testid="epub-content"]')?.textContent.includes('First words.')`);
+  await quickOpen(app, 'plan.md');
+  await exportHtml(app, number);
+  await closeAllTabs(app);
+  return largeShown;
+}
+
+// The lowest reading of each full window of ten rounds after the warm-up.
+function trend(readings) {
+  const lows = [];
+  for (let start = WARM_UP_ROUNDS; start + WINDOW <= readings.length; start += WINDOW) {
+    lows.push({ from: start + 1, to: start + WINDOW, low: Math.min(...readings.slice(start, start + WINDOW)) });
+  }
+  return lows;
+}
+
+async function main() {
+  await startDriver();
+  const app = await launch({ home });
+  try {
+    await app.waitForAppRoot();
+    await sleep(SETTLE_MS);
+    const start = await groupPss(app.pid());
+    console.log(`Idle at start, no tab open: ${mb(start.total)} (${breakdown(start)}); load average ${loadAverage()}`);
+    console.log(`Rounds for ${MINUTES} minutes; PSS of all processes after each round, every tab closed:`);
+    const readings = [];
+    const deadline = Date.now() + MINUTES * 60_000;
+    for (let number = 1; Date.now() < deadline; number++) {
+      const began = performance.now();
+      const largeShown = await round(app, number);
+      await sleep(SETTLE_AFTER_ROUND_MS);
+      const { total } = await groupPss(app.pid());
+      readings.push(total);
+      const seconds = ((performance.now() - began) / 1000).toFixed(1);
+      console.log(`  round ${String(number).padStart(3)}  ${mb(total).padStart(10)}   (${seconds} s; 1 MB document shown in ${(largeShown / 1000).toFixed(2)} s; load ${loadAverage()})`);
+    }
+    const lows = trend(readings);
+    console.log(`Trend: the lowest reading of each ${WINDOW} rounds after the first ${WARM_UP_ROUNDS}:`);
+    for (const { from, to, low } of lows) console.log(`  rounds ${from}-${to}: ${mb(low)}`);
+    if (lows.length >= 2) {
+      const rise = lows.at(-1).low / lows[0].low - 1;
+      console.log(`  last against first: ${rise >= 0 ? '+' : ''}${(rise * 100).toFixed(1)}% (target: no rising trend)`);
+    } else {
+      console.log('  fewer than two windows of rounds after the warm-up: run longer for a trend');
+    }
+    await sleep(IDLE_MS);
+    const end = await groupPss(app.pid());
+    const ratio = end.total / start.total;
+    console.log(`Idle ${IDLE_MS / 1000} s after the last round, no tab open: ${mb(end.total)} (${breakdown(end)})`);
+    console.log(`  ${ratio.toFixed(2)}x the start (target <= ${IDLE_TARGET}x); load average ${loadAverage()}`);
+  } finally {
+    await app.close();
+    await stopDriver();
+  }
+}
+
+await main();
