@@ -4,7 +4,7 @@ import { countText } from '../../ui/editor/countText';
 
 vi.mock('../../ui/lib/invoke', () => ({ invoke: vi.fn() }));
 
-type DocumentState = typeof import('../../ui/editor/documentState');
+type DocumentState = typeof import('../../ui/editor/document/documentState');
 type Store = (typeof import('../../ui/store/useAppStore'))['useAppStore'];
 type ToastStore = (typeof import('../../ui/shell/toastStore'))['useToastStore'];
 type AutoSave = ReturnType<DocumentState['useAutoSave']>;
@@ -102,7 +102,7 @@ beforeEach(async () => {
   // The store keeps its open tabs in browser storage and reads them back.
   localStorage.clear();
   vi.resetModules();
-  doc = await import('../../ui/editor/documentState');
+  doc = await import('../../ui/editor/document/documentState');
   ({ useAppStore } = await import('../../ui/store/useAppStore'));
   ({ useToastStore } = await import('../../ui/shell/toastStore'));
   invoke = vi.mocked((await import('../../ui/lib/invoke')).invoke) as never;

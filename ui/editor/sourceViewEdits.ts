@@ -1,6 +1,6 @@
 import { isolateHistory } from '@codemirror/commands';
 import type { EditorView } from '@codemirror/view';
-import { getSourceView } from './documentState';
+import { getSourceView } from './document/documentState';
 
 // The registered source view, when its editor is the one shown in `area`.
 export function shownSourceView(area: HTMLElement | null): EditorView | null {
