@@ -14,7 +14,7 @@ const dialogs = vi.hoisted(() => ({
 
 vi.mock('../../ui/lib/invoke', () => ({ invoke: vi.fn(async () => null) }));
 vi.mock('../../ui/shell/errorLog', () => ({ installErrorLog: vi.fn() }));
-vi.mock('../../ui/editor/documentState', () => ({ saveActiveDocument: vi.fn() }));
+vi.mock('../../ui/editor/document/documentState', () => ({ saveActiveDocument: vi.fn() }));
 vi.mock('../../ui/shell/Toolbar', () => ({ Toolbar: () => null }));
 vi.mock('../../ui/shell/ActivityBar', () => ({ ActivityBar: () => null }));
 vi.mock('../../ui/shell/StatusBar', () => ({ StatusBar: () => null }));
@@ -33,7 +33,7 @@ vi.mock('../../ui/workspace/TemplateManagerDialog', () => ({
   },
 }));
 
-const { saveActiveDocument } = await import('../../ui/editor/documentState');
+const { saveActiveDocument } = await import('../../ui/editor/document/documentState');
 
 const initialStore = useAppStore.getState();
 const historyEvents: string[] = [];

@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { CommandPalette } from '../../ui/editor/CommandPalette';
-import { getDocumentText, setDocumentText } from '../../ui/editor/documentState';
+import { getDocumentText, setDocumentText } from '../../ui/editor/document/documentState';
 import { isPaletteShortcut } from '../../ui/editor/paletteRules';
 import { useAppStore } from '../../ui/store/useAppStore';
 

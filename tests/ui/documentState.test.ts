@@ -5,7 +5,7 @@ import { largeTextSize, releaseDelayMs } from '../../ui/lib/memoryRelease';
 
 vi.mock('../../ui/lib/invoke', () => ({ invoke: vi.fn() }));
 
-type DocumentState = typeof import('../../ui/editor/documentState');
+type DocumentState = typeof import('../../ui/editor/document/documentState');
 type Store = (typeof import('../../ui/store/useAppStore'))['useAppStore'];
 type ToastStore = (typeof import('../../ui/shell/toastStore'))['useToastStore'];
 type AutoSave = ReturnType<DocumentState['useAutoSave']>;
@@ -103,7 +103,7 @@ beforeEach(async () => {
   // The store keeps its open tabs in browser storage and reads them back.
   localStorage.clear();
   vi.resetModules();
-  doc = await import('../../ui/editor/documentState');
+  doc = await import('../../ui/editor/document/documentState');
   ({ useAppStore } = await import('../../ui/store/useAppStore'));
   ({ useToastStore } = await import('../../ui/shell/toastStore'));
   invoke = vi.mocked((await import('../../ui/lib/invoke')).invoke) as never;

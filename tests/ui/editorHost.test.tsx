@@ -56,7 +56,7 @@ vi.mock('../../ui/lib/invoke', () => ({
     new Promise((resolve, reject) => commands.pending.push({ cmd, args, resolve, reject })),
 }));
 
-vi.mock('../../ui/editor/documentState', async () => {
+vi.mock('../../ui/editor/document/documentState', async () => {
   const { useAppStore: store } = await import('../../ui/store/useAppStore');
   return {
     getDocumentText: () => doc.text,

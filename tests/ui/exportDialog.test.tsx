@@ -1,6 +1,6 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { savedTexts, setDocumentPath, setDocumentText } from '../../ui/editor/documentState';
+import { savedTexts, setDocumentPath, setDocumentText } from '../../ui/editor/document/documentState';
 import { ExportDialog } from '../../ui/export/ExportDialog';
 import { exportDefaultPath, failureMessage, withPageEnding } from '../../ui/export/exportPaths';
 import { invoke } from '../../ui/lib/invoke';

@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi, type MockInstance } from 'vitest';
 import { renderHook } from '@testing-library/react';
-import { flushPendingSave, saveActiveDocument, setDocumentPath, setDocumentText, useAutoSave } from '../../ui/editor/documentState';
+import { flushPendingSave, saveActiveDocument, setDocumentPath, setDocumentText, useAutoSave } from '../../ui/editor/document/documentState';
 import { invoke } from '../../ui/lib/invoke';
 import { useToastStore } from '../../ui/shell/toastStore';
 import { useAppStore } from '../../ui/store/useAppStore';

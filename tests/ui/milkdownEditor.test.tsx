@@ -1,6 +1,6 @@
 import { act, fireEvent } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
-import { getEditorBinding } from '../../ui/editor/documentState';
+import { getEditorBinding } from '../../ui/editor/document/documentState';
 import { MilkdownEditor } from '../../ui/editor/MilkdownEditor';
 import { useAppStore } from '../../ui/store/useAppStore';
 import { scrollWrapper, selectIn, showEditor, typeAtStart, wait, withEditorTimers } from './milkdownTesting';

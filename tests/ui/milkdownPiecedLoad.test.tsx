@@ -4,7 +4,7 @@
 import { act, render, screen } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { benchmarkDocument, lastLine } from '../../bench/largeDocument.mjs';
-import { getEditorBinding } from '../../ui/editor/documentState';
+import { getEditorBinding } from '../../ui/editor/document/documentState';
 import { MilkdownEditor } from '../../ui/editor/MilkdownEditor';
 import { piecedFrom } from '../../ui/editor/piecedReading';
 import { scrollWrapper, wait, withEditorTimers } from './milkdownTesting';

@@ -2,7 +2,7 @@ import { EditorSelection } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { setDocumentText, setSourceView } from '../../ui/editor/documentState';
+import { setDocumentText, setSourceView } from '../../ui/editor/document/documentState';
 import { OutlinePanel } from '../../ui/editor/OutlinePanel';
 import { touchesHeadings, wysiwygHeadings } from '../../ui/editor/outlineDom';
 import { useAppStore } from '../../ui/store/useAppStore';

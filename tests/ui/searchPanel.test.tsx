@@ -1,6 +1,6 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import * as documentState from '../../ui/editor/documentState';
+import * as documentState from '../../ui/editor/document/documentState';
 import { invoke } from '../../ui/lib/invoke';
 import { SearchPanel } from '../../ui/search/SearchPanel';
 import { useToastStore } from '../../ui/shell/toastStore';

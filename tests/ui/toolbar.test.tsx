@@ -3,7 +3,7 @@ import { EditorState, type Transaction } from '@codemirror/state';
 import type { EditorView } from '@codemirror/view';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { EditorBinding } from '../../ui/editor/documentState';
+import type { EditorBinding } from '../../ui/editor/document/documentState';
 import { Toolbar } from '../../ui/shell/Toolbar';
 import { useAppStore } from '../../ui/store/useAppStore';
 
@@ -13,7 +13,7 @@ const page = vi.hoisted(() => ({
   calls: [] as string[],
 }));
 
-vi.mock('../../ui/editor/documentState', () => ({
+vi.mock('../../ui/editor/document/documentState', () => ({
   getSourceView: () => page.sourceView,
   getEditorBinding: () => page.binding,
   saveActiveDocument: () => page.calls.push('saveActiveDocument'),

@@ -10,7 +10,7 @@ import {
   isUntitled,
   loadedDocumentPath,
   useAutoSave,
-} from './documentState';
+} from './document/documentState';
 import { changeEncoding } from './encodingChange';
 import { FrontMatterDialog } from './FrontMatterDialog';
 import { FrontMatterPanel } from './FrontMatterPanel';

@@ -5,7 +5,7 @@ import { memo, useLayoutEffect, useRef } from 'react';
 import { flushSync } from 'react-dom';
 import { useAppStore } from '../store/useAppStore';
 import { ChangeReporter } from './changeReporter';
-import { clearEditorBinding, setEditorBinding, setSourceView, type EditorBinding } from './documentState';
+import { clearEditorBinding, setEditorBinding, setSourceView, type EditorBinding } from './document/documentState';
 import type { EditorProps } from './editorProps';
 import { restoreScrollRatio } from './scrollSync';
 import { sourceEditorExtensions, type SourceEditorLook } from './sourceEditorSetup';

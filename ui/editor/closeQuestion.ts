@@ -1,7 +1,7 @@
 import { translateNow } from '../i18n';
 import { askQuestion } from '../lib/askQuestion';
 import { tabLabel } from '../shell/tabLabel';
-import { discardDocument, saveBeforeClose, saveForClose, unsavedDocuments, unsavedOnTabClose } from './documentState';
+import { discardDocument, saveBeforeClose, saveForClose, unsavedDocuments, unsavedOnTabClose } from './document/documentState';
 
 const saveAnswer = 0;
 const dontSaveAnswer = 1;

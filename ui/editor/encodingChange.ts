@@ -1,6 +1,6 @@
 import type { TranslateFn } from '../i18n';
 import { useAppStore } from '../store/useAppStore';
-import { cancelPendingSave, hasUnsavedEdits, isUntitled, loadedDocumentPath, loadedEncoding } from './documentState';
+import { cancelPendingSave, hasUnsavedEdits, isUntitled, loadedDocumentPath, loadedEncoding } from './document/documentState';
 
 interface EncodingChangeSteps {
   t: TranslateFn;

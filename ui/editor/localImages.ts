@@ -1,7 +1,7 @@
 import { invoke } from '../lib/invoke';
 import { lastSeparatorIndex } from '../lib/paths';
 import { useAppStore } from '../store/useAppStore';
-import { isUntitled } from './documentState';
+import { isUntitled } from './document/documentState';
 
 // The app's origin serves image files of the allowed folders here, the
 // file's path percent-encoded after it as one piece, so that the address's

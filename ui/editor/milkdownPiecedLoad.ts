@@ -5,7 +5,7 @@ import { Plugin, PluginKey } from '@milkdown/kit/prose/state';
 import type { EditorView } from '@milkdown/kit/prose/view';
 import { ParserState, type RemarkParser } from '@milkdown/kit/transformer';
 import { $prose } from '@milkdown/kit/utils';
-import { clearEditorBinding, setEditorBinding, type EditorBinding } from './documentState';
+import { clearEditorBinding, setEditorBinding, type EditorBinding } from './document/documentState';
 import { type EditorReading, pieceLengths, PiecedReading, type ReadPiece } from './piecedReading';
 import type { TreeNode } from './pieceParsing';
 import { pieceParser } from './pieceWorkers';

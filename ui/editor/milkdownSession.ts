@@ -1,6 +1,6 @@
 import type { Node as ProseNode } from '@milkdown/kit/prose/model';
 import type { EditorView } from '@milkdown/kit/prose/view';
-import { clearEditorBinding, setEditorBinding, type EditorBinding } from './documentState';
+import { clearEditorBinding, setEditorBinding, type EditorBinding } from './document/documentState';
 import { redoIn, undoIn } from './milkdownHistory';
 import type { WriteMarkdown } from './sourceKeepingWriter';
 

@@ -1,6 +1,6 @@
 import type { TextKey, TranslateFn } from '../i18n';
 import { useAppStore } from '../store/useAppStore';
-import { flushEditorChanges, getDocumentText, saveActiveDocument, setDocumentText } from './documentState';
+import { flushEditorChanges, getDocumentText, saveActiveDocument, setDocumentText } from './document/documentState';
 import { insertToc } from './tableOfContents';
 
 export interface PaletteCommand {

@@ -1,5 +1,5 @@
 import type { EditorView } from '@codemirror/view';
-import { getSourceView } from './documentState';
+import { getSourceView } from './document/documentState';
 
 // The registered source view, when its editor is the one shown in `area`.
 export function shownSourceView(area: HTMLElement | null): EditorView | null {

@@ -16,7 +16,7 @@ import {
   setEncodingStatus,
   takeHeldEdit,
   textFromDisk,
-} from './documentState';
+} from './document/documentState';
 import { keptEditors } from './keptEditors';
 import { isLossy, readDocument, rememberedEncoding } from './readDocument';
 

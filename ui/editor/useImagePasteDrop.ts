@@ -3,7 +3,7 @@ import { errorText } from '../lib/errorText';
 import { invoke } from '../lib/invoke';
 import { useToastStore } from '../shell/toastStore';
 import { useAppStore } from '../store/useAppStore';
-import { isUntitled } from './documentState';
+import { isUntitled } from './document/documentState';
 import { imageAddresses, imageExtension, imageFileName, imageLink, imageSavePath, isImageFile, originalName } from './imageFiles';
 
 // Sends the link to the host, which puts it at the active editor's caret.

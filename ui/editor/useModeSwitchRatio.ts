@@ -1,6 +1,6 @@
 import { type RefObject, useEffect, useRef } from 'react';
 import { useAppStore } from '../store/useAppStore';
-import { getSourceView } from './documentState';
+import { getSourceView } from './document/documentState';
 
 function scrollRatio(element: HTMLElement): number {
   const range = element.scrollHeight - element.clientHeight;

@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'react';
-import { getDocumentText, getSourceView } from './documentState';
+import { getDocumentText, getSourceView } from './document/documentState';
 import { extractHeadings, type OutlineHeading } from './headings';
 import { headingAtLine, touchesHeadings, wysiwygHeadings, wysiwygRoot } from './outlineDom';
 

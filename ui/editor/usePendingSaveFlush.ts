@@ -1,6 +1,6 @@
 import { useEffect, useLayoutEffect } from 'react';
 import { useAppStore } from '../store/useAppStore';
-import { flushEditorChanges, flushPendingSave, loadedDocumentPath } from './documentState';
+import { flushEditorChanges, flushPendingSave, loadedDocumentPath } from './document/documentState';
 
 // The editor first reports what it has not reported yet; then the auto save
 // that was still waiting runs at once for the document the text belongs to.

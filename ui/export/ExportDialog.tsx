@@ -1,6 +1,6 @@
 import { FileCode, FileImage, Loader2, X, type LucideIcon } from 'lucide-react';
 import { useRef, useState } from 'react';
-import { saveBeforeReading } from '../editor/documentState';
+import { saveBeforeReading } from '../editor/document/documentState';
 import { useTranslation, type TextKey } from '../i18n';
 import { invoke } from '../lib/invoke';
 import { mergeClassNames } from '../lib/mergeClassNames';

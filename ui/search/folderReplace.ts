@@ -1,4 +1,4 @@
-import { rewriteFiles, type TextChange } from '../editor/documentState';
+import { rewriteFiles, type TextChange } from '../editor/document/documentState';
 import { invoke } from '../lib/invoke';
 import type { SearchModes } from './searchPatterns';
 

@@ -11,7 +11,7 @@ import {
   Save,
 } from 'lucide-react';
 import { lazy, Suspense, useCallback, useEffect, useState, type ReactNode } from 'react';
-import { autoSaveActiveDocument, saveActiveDocument } from '../editor/documentState';
+import { autoSaveActiveDocument, saveActiveDocument } from '../editor/document/documentState';
 import { useTranslation } from '../i18n';
 import { mergeClassNames } from '../lib/mergeClassNames';
 import { useAppStore } from '../store/useAppStore';

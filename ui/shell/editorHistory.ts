@@ -1,4 +1,4 @@
-import { getEditorBinding } from '../editor/documentState';
+import { getEditorBinding } from '../editor/document/documentState';
 import { undoFlags, type UndoFlags } from './toolbarRules';
 
 export type HistoryStep = 'undo' | 'redo';

@@ -1,5 +1,5 @@
 import { useEffect } from 'react';
-import { saveActiveDocument } from '../editor/documentState';
+import { saveActiveDocument } from '../editor/document/documentState';
 import { useAppStore } from '../store/useAppStore';
 import { modalLayerOpen } from './modalLayer';
 import { shellShortcut, type ShellShortcut } from './shortcuts';

@@ -1,4 +1,4 @@
-import { dropPathRecords, movePathRecords, settleSaves } from '../editor/documentState';
+import { dropPathRecords, movePathRecords, settleSaves } from '../editor/document/documentState';
 import type { TranslateFn } from '../i18n';
 import { errorText } from '../lib/errorText';
 import { invoke } from '../lib/invoke';

@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { dropPathRecords, settleSaves } from '../editor/documentState';
+import { dropPathRecords, settleSaves } from '../editor/document/documentState';
 import { errorText } from '../lib/errorText';
 import { invoke } from '../lib/invoke';
 import { useAppStore } from '../store/useAppStore';

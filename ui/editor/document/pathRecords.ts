@@ -1,0 +1,68 @@
+import { keptEditors } from '../keptEditors';
+import { editorText, type LineEnding, lineEndingOf, textWithLineEnding } from '../lineEndings';
+
+// What the document state remembers per document path. Nothing of it
+// persists.
+
+export const removedFile = Symbol('removed');
+
+// Path → the text last read from or written to disk (with "\n" line
+// endings, as the editors hold it); for an untitled name, the only place its
+// text lives.
+export const savedTexts = new Map<string, string>();
+
+// Path → the edited text of a named document that is not shown and is not on
+// disk: its save failed or was declined, or auto save is off. The host shows
+// it from here when the document becomes active again instead of reading the
+// file, and closing the window asks about it.
+export const heldEdits = new Map<string, string>();
+
+// Path → what the file held when the user was last asked about a change made
+// by another program, so an auto save asks once per change.
+export const askedDiskStates = new Map<string, string | typeof removedFile>();
+
+// Path → the reason of its failed save, once reported; a failing auto save
+// of the same document is reported once until a save of it succeeds.
+export const reportedFailures = new Map<string, string>();
+
+// Path → the line ending a named document was read with, where it is not
+// "\n"; its writes put it back.
+export const lineEndings = new Map<string, LineEnding>();
+
+// Path → whether a save already asked about it: its text was read with
+// characters that could not be decoded replaced by U+FFFD, so writing it
+// back destroys the bytes the file holds there.
+export const lossyReads = new Map<string, boolean>();
+
+// Every record the document state keeps per document path. Renaming or
+// deleting a path on disk moves or drops the entries at or under it in each
+// (movePathRecords, dropPathRecords).
+export const pathRecords: readonly Map<string, unknown>[] = [
+  savedTexts,
+  heldEdits,
+  askedDiskStates,
+  reportedFailures,
+  lineEndings,
+  lossyReads,
+  keptEditors,
+];
+
+// A named document's text as read from disk, turned into the text the
+// editors hold; the file's line ending is kept for its writes.
+export function textFromDisk(path: string, text: string): string {
+  const ending = lineEndingOf(text);
+  if (ending === '\n') lineEndings.delete(path);
+  else lineEndings.set(path, ending);
+  return editorText(text);
+}
+
+// Records whether the text last read for `path` lost bytes in decoding.
+export function recordRead(path: string, lossy: boolean): void {
+  if (lossy) lossyReads.set(path, false);
+  else lossyReads.delete(path);
+}
+
+// The bytes' text a write of `text` to `path` puts on disk.
+export function textForDisk(path: string, text: string): string {
+  return textWithLineEnding(text, lineEndings.get(path) ?? '\n');
+}

@@ -1,0 +1,192 @@
+import { translateNow } from '../../i18n';
+import { askQuestion } from '../../lib/askQuestion';
+import { errorText } from '../../lib/errorText';
+import { invoke } from '../../lib/invoke';
+import { tabLabel } from '../../shell/tabLabel';
+import { useToastStore } from '../../shell/toastStore';
+import { useAppStore } from '../../store/useAppStore';
+import { askAboutDiskChange, type DiskChoice, diskStateOf } from '../diskCheck';
+import { failedClass, savedClass, setSaveStatus, statusTime } from '../saveStatus';
+import {
+  askedDiskStates,
+  heldEdits,
+  lineEndings,
+  lossyReads,
+  removedFile,
+  reportedFailures,
+  savedTexts,
+  textForDisk,
+  textFromDisk,
+} from './pathRecords';
+import { currentDocument, flushEditorChanges, getDocumentText, noteWritten, writtenEncoding } from './shownDocument';
+import { inTurn } from './saveQueue';
+
+// Writing one document: the questions a write asks first (a change made by
+// another program, bytes lost in decoding), the write, and how its outcome
+// reaches the user.
+
+const markdownFilter = { name: 'Markdown', extensions: ['md'] };
+
+export type SaveKind = 'manual' | 'auto';
+
+// "saved": the text is on disk. "reloaded": the user took the file's text in
+// place of the edit. "kept": nothing was written; the edit stays in the
+// editor or among the held edits.
+type SaveOutcome = 'saved' | 'reloaded' | 'kept';
+
+function showSaved(what: string): void {
+  setSaveStatus(`${what} ${statusTime()}`, savedClass);
+}
+
+async function writeDocument(path: string, text: string): Promise<void> {
+  await invoke('write_file', { path, content: textForDisk(path, text) });
+  savedTexts.set(path, text);
+  // The next load must decode the UTF-8 now on disk, not the encoding the
+  // file was read in.
+  useAppStore.getState().setFileEncoding(path, writtenEncoding);
+  noteWritten(path);
+  if (heldEdits.get(path) === text) heldEdits.delete(path);
+  askedDiskStates.delete(path);
+  reportedFailures.delete(path);
+  lossyReads.delete(path);
+}
+
+// The reason reaches the user, not only the console. A manual save says so
+// every time; an auto save that keeps failing for one document says it once.
+function reportFailure(path: string, error: unknown, kind: SaveKind): void {
+  console.error(kind === 'manual' ? 'Save failed:' : 'Auto-save failed:', error);
+  if (kind === 'manual') setSaveStatus('保存失败', failedClass);
+  else if (reportedFailures.has(path)) return;
+  const reason = errorText(error, String(error));
+  reportedFailures.set(path, reason);
+  useToastStore.getState().showToast('error', translateNow('saveFailedWithReason', { name: tabLabel(path), error: reason }));
+}
+
+// The file's text replaces the edit: recorded as the saved text, the held
+// edit dropped, and the shown document read again in the encoding the
+// file's text was found in.
+function takeDiskText(path: string, text: string, encoding: string): void {
+  useAppStore.getState().setFileEncoding(path, encoding);
+  savedTexts.set(path, text);
+  heldEdits.delete(path);
+  askedDiskStates.delete(path);
+  reportedFailures.delete(path);
+  readShownAgain(path);
+}
+
+// The host reads the shown document's file again, as when it is opened.
+function readShownAgain(path: string): void {
+  if (currentDocument()?.path === path) window.dispatchEvent(new CustomEvent('document:reload', { detail: { path } }));
+}
+
+// Whether to write over the file: yes while it still holds what was last read
+// or written; otherwise the user decides. An auto save asks once per change
+// on disk; a manual save asks every time.
+async function confirmDiskWrite(path: string, kind: SaveKind): Promise<DiskChoice> {
+  const recorded = savedTexts.get(path);
+  if (recorded === undefined) return 'overwrite';
+  const state = await diskStateOf(path, recorded);
+  // A file that cannot be read but is still there: the write reports its
+  // own failure.
+  if (state.kind === 'unchanged' || state.kind === 'unreadable') return 'overwrite';
+  const seen = state.kind === 'removed' ? removedFile : state.text;
+  if (kind === 'auto' && askedDiskStates.get(path) === seen) return 'keep';
+  askedDiskStates.set(path, seen);
+  const choice = await askAboutDiskChange(path, state);
+  if (choice === 'reload' && state.kind === 'changed') takeDiskText(path, textFromDisk(path, state.text), state.encoding);
+  return choice;
+}
+
+// Whether to write a text that was read with undecodable bytes replaced:
+// only when the user agrees, since the write destroys those bytes. An auto
+// save asks once per read; a manual save asks every time.
+async function confirmLossyWrite(path: string, kind: SaveKind): Promise<boolean> {
+  const asked = lossyReads.get(path);
+  if (asked === undefined) return true;
+  if (kind === 'auto' && asked) return false;
+  lossyReads.set(path, true);
+  const answer = await askQuestion(translateNow('lossyTextSave', { name: tabLabel(path) }), [
+    translateNow('questionSave'),
+    translateNow('questionCancel'),
+  ]);
+  return answer === 0;
+}
+
+// A manual save writes even an unchanged document; a failed write changes
+// nothing, so the next save tries again.
+export async function saveNamed(path: string, text: string, kind: SaveKind): Promise<SaveOutcome> {
+  if (kind === 'auto' && savedTexts.get(path) === text) return 'saved';
+  const choice = await confirmDiskWrite(path, kind);
+  if (choice === 'reload') return 'reloaded';
+  if (choice === 'keep' || !(await confirmLossyWrite(path, kind))) return 'kept';
+  try {
+    await writeDocument(path, text);
+  } catch (error) {
+    reportFailure(path, error, kind);
+    return 'kept';
+  }
+  showSaved(kind === 'manual' ? '已手动保存' : '已自动保存');
+  return 'saved';
+}
+
+// Writes the held edit of a document that is no longer shown, unless it was
+// shown again or dropped meanwhile: then there is nothing of it to write.
+export async function saveHeldEdit(path: string): Promise<void> {
+  const text = heldEdits.get(path);
+  if (text !== undefined) await saveNamed(path, text, 'auto');
+}
+
+// "未保存文档2.md" suggests itself; ".md" alone suggests "未命名.md".
+function suggestedFileName(untitledName: string): string {
+  const stem = untitledName.endsWith('.md') ? untitledName.slice(0, -'.md'.length) : untitledName;
+  return `${stem || '未命名'}.md`;
+}
+
+// Answers the path the text was saved under, or null when it was not.
+// Cancelling the dialog leaves the document untitled and shows nothing.
+export async function saveUntitledAs(name: string, text: string): Promise<string | null> {
+  try {
+    const chosen = await invoke<string | null>('plugin:dialog|save', {
+      options: { defaultPath: suggestedFileName(name), filters: [markdownFilter] },
+    });
+    if (!chosen) return null;
+    // A new file, even where one was read before: the untitled text's own
+    // "\n" line endings go to disk.
+    lineEndings.delete(chosen);
+    await writeDocument(chosen, text);
+    useAppStore.getState().renameFile(name, chosen);
+    showSaved('已保存');
+    return chosen;
+  } catch (error) {
+    reportFailure(name, error, 'manual');
+    return null;
+  }
+}
+
+// An untitled text is held in memory only, so holding it never waits; the
+// status bar says so when `announce`.
+export function holdUntitled(path: string, text: string, announce = true): void {
+  savedTexts.set(path, text);
+  if (announce) showSaved('已缓存');
+}
+
+// A document shown again from its kept editor without reading its file: the
+// file is read now, in turn with the saves, and compared with the text last
+// read or written. When another program changed, removed or replaced it and
+// the shown text has no edit of its own, the document is read again, as when
+// it is opened: the new text, or why the file cannot be read, is shown. With
+// an edit, the edit stays and the next save asks about the change.
+export function recheckShownDocument(path: string): Promise<void> {
+  return inTurn(async () => {
+    const recorded = savedTexts.get(path);
+    if (recorded === undefined) return;
+    const state = await diskStateOf(path, recorded);
+    if (state.kind === 'unchanged') return;
+    flushEditorChanges();
+    const shown = currentDocument();
+    if (shown?.path !== path || shown.untitled || heldEdits.has(path)) return;
+    if (getDocumentText() !== recorded || savedTexts.get(path) !== recorded) return;
+    if (state.kind === 'changed') takeDiskText(path, textFromDisk(path, state.text), state.encoding);
+    else readShownAgain(path);
+  });
+}
