@@ -115,12 +115,12 @@ INSTANTIATE_TEST_SUITE_P(
                     VersionCase{"+1.0.0", std::nullopt}, VersionCase{" 0.2.0", std::nullopt},
                     VersionCase{"18446744073709551616.0.0", std::nullopt}));
 
-struct UrlCase {
+struct DevUrlCase {
   std::string text;
   std::optional<HttpUrl> expected;
 };
 
-class AppContextDevUrl : public testing::TestWithParam<UrlCase> {};
+class AppContextDevUrl : public testing::TestWithParam<DevUrlCase> {};
 
 TEST_P(AppContextDevUrl, ParsesHttpAddresses) {
   EXPECT_EQ(parse_http_url(GetParam().text), GetParam().expected) << GetParam().text;
@@ -128,16 +128,16 @@ TEST_P(AppContextDevUrl, ParsesHttpAddresses) {
 
 INSTANTIATE_TEST_SUITE_P(
     AppContext, AppContextDevUrl,
-    testing::Values(UrlCase{"http://localhost:1430/", HttpUrl{"localhost", 1430, "/"}},
-                    UrlCase{"http://127.0.0.1/app/", HttpUrl{"127.0.0.1", std::nullopt, "/app/"}},
-                    UrlCase{"http://localhost", HttpUrl{"localhost", std::nullopt, "/"}},
-                    UrlCase{"https://localhost:1430/", std::nullopt},
-                    UrlCase{"localhost:1430/", std::nullopt}, UrlCase{"http:///", std::nullopt},
-                    UrlCase{"http://:1430/", std::nullopt},
-                    UrlCase{"http://localhost:/", std::nullopt},
-                    UrlCase{"http://localhost:65536/", std::nullopt},
-                    UrlCase{"http://localhost:14x0/", std::nullopt},
-                    UrlCase{"http://user@localhost/", std::nullopt}));
+    testing::Values(DevUrlCase{"http://localhost:1430/", HttpUrl{"localhost", 1430, "/"}},
+                    DevUrlCase{"http://127.0.0.1/app/", HttpUrl{"127.0.0.1", std::nullopt, "/app/"}},
+                    DevUrlCase{"http://localhost", HttpUrl{"localhost", std::nullopt, "/"}},
+                    DevUrlCase{"https://localhost:1430/", std::nullopt},
+                    DevUrlCase{"localhost:1430/", std::nullopt}, DevUrlCase{"http:///", std::nullopt},
+                    DevUrlCase{"http://:1430/", std::nullopt},
+                    DevUrlCase{"http://localhost:/", std::nullopt},
+                    DevUrlCase{"http://localhost:65536/", std::nullopt},
+                    DevUrlCase{"http://localhost:14x0/", std::nullopt},
+                    DevUrlCase{"http://user@localhost/", std::nullopt}));
 
 }  // namespace
 }  // namespace norvane::config

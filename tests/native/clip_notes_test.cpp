@@ -12,17 +12,12 @@ namespace norvane::webclip {
 namespace {
 
 using testing::TempDir;
+using testing::names_in;
 
 std::string repeat(std::string_view piece, size_t count) {
   std::string out;
   for (size_t i = 0; i < count; ++i) out += piece;
   return out;
-}
-
-std::set<std::string> names_in(const std::filesystem::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
 }
 
 TEST(ClipNote, IsHeadingSourceLineAndContentExactly) {

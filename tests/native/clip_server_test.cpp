@@ -32,6 +32,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::TempDir;
+using testing::names_in;
 
 sockaddr_in loopback(uint16_t port) {
   sockaddr_in address{};
@@ -119,12 +120,6 @@ std::string post(std::string_view headers, std::string_view body) {
 }
 
 std::string with_length(std::string_view body) { return "Content-Length: " + std::to_string(body.size()) + "\r\n"; }
-
-std::set<std::string> names_in(const std::filesystem::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
-}
 
 constexpr std::string_view kFixedHeaders =
     "Access-Control-Allow-Origin: *\r\n"

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <future>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "lib/dispatcher.h"
@@ -33,6 +34,16 @@ class TempDir {
 inline void write_bytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
+
+// The names of a folder's entries.
+inline std::set<std::string> names_in(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+// A command result's error as shown to the user, or "(success)".
+std::string error_of(const auto& result) { return result ? "(success)" : result.error().display(); }
 
 // Reads in large blocks: documents of many megabytes are read in tests.
 inline std::string read_bytes(const std::string& path) {

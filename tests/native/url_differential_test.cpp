@@ -23,7 +23,7 @@
 namespace norvane::url {
 namespace {
 
-using Case = std::pair<std::string, std::optional<std::string>>;
+using InputAndHref = std::pair<std::string, std::optional<std::string>>;
 
 const char* const kBases[] = {
     "http://example.com/a/b/c?q#f",
@@ -100,15 +100,15 @@ const Deviation kNodeDeviations[] = {
     {"a b?c d#e f", "mailto:x@y", std::nullopt},
 };
 
-const Deviation* deviation(const Case& c) {
+const Deviation* deviation(const InputAndHref& c) {
   for (const auto& known : kNodeDeviations) {
     if (c.first == known.input && c.second == known.base) return &known;
   }
   return nullptr;
 }
 
-std::vector<Case> cases() {
-  std::vector<Case> all;
+std::vector<InputAndHref> cases() {
+  std::vector<InputAndHref> all;
   for (const char* base : kBases) {
     for (const char* reference : kReferences) all.emplace_back(reference, base);
   }
@@ -117,7 +117,7 @@ std::vector<Case> cases() {
 }
 
 // Node's answers, one per case, through the script beside this file.
-std::vector<std::optional<std::string>> node_answers(const std::vector<Case>& all) {
+std::vector<std::optional<std::string>> node_answers(const std::vector<InputAndHref>& all) {
   const auto dir = std::filesystem::temp_directory_path() / ("url-differential-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const auto input_file = dir / "cases.jsonl";

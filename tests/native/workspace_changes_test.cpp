@@ -12,9 +12,8 @@
 namespace norvane::fs {
 namespace {
 
+using testing::error_of;
 using testing::TempDir;
-
-std::string error_of(const auto& result) { return result ? "(success)" : result.error().display(); }
 
 bool is_link(const std::string& path) { return std::filesystem::is_symlink(std::filesystem::symlink_status(path)); }
 

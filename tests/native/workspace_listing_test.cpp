@@ -19,6 +19,7 @@
 namespace norvane::fs {
 namespace {
 
+using testing::error_of;
 using testing::TempDir;
 
 std::vector<std::string> names_of(const std::vector<DirectoryEntry>& entries) {
@@ -26,8 +27,6 @@ std::vector<std::string> names_of(const std::vector<DirectoryEntry>& entries) {
   for (const auto& entry : entries) names.push_back(entry.name);
   return names;
 }
-
-std::string error_of(const auto& result) { return result ? "(success)" : result.error().display(); }
 
 void make_folder(const std::string& path) { std::filesystem::create_directories(path); }
 void make_file(const std::string& path) { testing::write_bytes(path, "x"); }
