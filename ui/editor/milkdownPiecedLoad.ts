@@ -3,11 +3,11 @@ import type { Ctx } from '@milkdown/kit/ctx';
 import type { Node as ProseNode } from '@milkdown/kit/prose/model';
 import { Plugin, PluginKey } from '@milkdown/kit/prose/state';
 import type { EditorView } from '@milkdown/kit/prose/view';
-import { ParserState, type RemarkParser, type Root } from '@milkdown/kit/transformer';
 import { $prose } from '@milkdown/kit/utils';
 import { clearEditorBinding, setEditorBinding, type EditorBinding } from './documentState';
 import type { EditorReading } from './milkdownReading';
 import { pieceLengths, PiecedReading, type ReadPiece } from './piecedReading';
+import { transformedDocument, type TreeNode } from './pieceParsing';
 import { pieceParser } from './pieceWorkers';
 import type { SyntaxBlock } from './sourceKeepingWriter';
 
@@ -187,7 +187,5 @@ function editorReading(ctx: Ctx): EditorReading {
 
 // The text read as the editor's parser reads it, with the syntax tree kept.
 function readWhole(text: string, reading: EditorReading): { doc: ProseNode; blocks: SyntaxBlock[] } {
-  const tree = reading.remark.runSync(reading.remark.parse(text), text) as Root;
-  const given = { parse: () => tree, runSync: (read: unknown) => read } as unknown as RemarkParser;
-  return { doc: ParserState.create(reading.schema, given)(''), blocks: tree.children };
+  return transformedDocument(reading.remark.parse(text) as unknown as TreeNode, text, reading);
 }

@@ -1,3 +1,4 @@
+import type { Node as ProseNode } from '@milkdown/kit/prose/model';
 import { ParserState, type RemarkParser } from '@milkdown/kit/transformer';
 import type { EditorReading } from './milkdownReading';
 import type { SyntaxBlock } from './sourceKeepingWriter';
@@ -87,14 +88,19 @@ export function parseMarkdownPiece({ piece, start, preamble }: PieceRequest, rea
 }
 
 // The tree through the editor's transforms and into its nodes.
-function toNodes(root: TreeNode, text: string, { remark, schema }: EditorReading): { nodes: NodeJson[] | null; blocks: TreeNode[] } {
-  const done = remark.runSync(root as never, text) as unknown as TreeNode;
-  const blocks = done.children ?? [];
+function toNodes(root: TreeNode, text: string, reading: EditorReading): { nodes: NodeJson[] | null; blocks: TreeNode[] } {
+  const { doc, blocks } = transformedDocument(root, text, reading);
   if (blocks.length === 0) return { nodes: [], blocks };
-  const given = { parse: () => done, runSync: (tree: unknown) => tree } as unknown as RemarkParser;
-  const doc = ParserState.create(schema, given)('');
   if (doc.childCount !== blocks.length) return { nodes: null, blocks };
   return { nodes: doc.content.toJSON() as NodeJson[], blocks };
+}
+
+// The editor's document of a syntax tree read from `text`, after the editor's
+// transforms, with the transformed tree's top-level nodes.
+export function transformedDocument(tree: TreeNode, text: string, { remark, schema }: EditorReading): { doc: ProseNode; blocks: TreeNode[] } {
+  const done = remark.runSync(tree as never, text) as unknown as TreeNode;
+  const given = { parse: () => done, runSync: (read: unknown) => read } as unknown as RemarkParser;
+  return { doc: ParserState.create(schema, given)(''), blocks: done.children ?? [] };
 }
 
 function syntaxBlock({ type, ordered, position }: TreeNode, shift: number): SyntaxBlock {
