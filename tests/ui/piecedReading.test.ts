@@ -10,10 +10,10 @@ import { benchmarkDocument, lastLine } from '../../bench/largeDocument.mjs';
 import { editorText } from '../../ui/editor/lineEndings';
 import { pieceStarts } from '../../ui/editor/markdownPieces';
 import { markdownPlugins, noHeadingId } from '../../ui/editor/milkdownMarkdown';
-import { type EditorReading, pieceLengths, PiecedReading, type PieceLengths } from '../../ui/editor/piecedReading';
-import type { TreeNode } from '../../ui/editor/pieceParsing';
+import type { EditorReading } from '../../ui/editor/milkdownReading';
+import { pieceLengths, PiecedReading, type PieceLengths } from '../../ui/editor/piecedReading';
 import { directPieceParser } from '../../ui/editor/pieceWorkers';
-import { sourceKeepingWriter } from '../../ui/editor/sourceKeepingWriter';
+import { type SyntaxBlock, sourceKeepingWriter } from '../../ui/editor/sourceKeepingWriter';
 
 let editor: Editor;
 let reading: EditorReading;
@@ -38,7 +38,7 @@ const everyBoundary: PieceLengths = { first: 1, piece: 1 };
 
 interface Pieced {
   doc: ProseNode;
-  blocks: TreeNode[];
+  blocks: SyntaxBlock[];
   rounds: number;
   pieces: number;
 }
@@ -53,7 +53,7 @@ async function readPieced(text: string, lengths = everyBoundary): Promise<Pieced
   let shown = [...first.nodes];
   let rounds = 1;
   let pieces = 1;
-  const blocks = await pieced.rest(reading, (piece, replacesShown) => {
+  const blocks = await pieced.rest(reading.schema, (piece, replacesShown) => {
     if (replacesShown) {
       shown = [];
       rounds += 1;
@@ -68,7 +68,7 @@ async function readPieced(text: string, lengths = everyBoundary): Promise<Pieced
 
 const onePass = (text: string) => editor.ctx.get(parserCtx)(text);
 
-function writtenBack(text: string, doc: ProseNode, blocks: TreeNode[]) {
+function writtenBack(text: string, doc: ProseNode, blocks: SyntaxBlock[]) {
   const remark = editor.ctx.get(remarkCtx);
   const parseBlocks = (part: string) => (remark.runSync(remark.parse(part), part) as Root).children;
   return sourceKeepingWriter(text, doc, blocks, parseBlocks, editor.ctx.get(serializerCtx));

@@ -3,12 +3,13 @@ import type { Ctx } from '@milkdown/kit/ctx';
 import type { Node as ProseNode } from '@milkdown/kit/prose/model';
 import { Plugin, PluginKey } from '@milkdown/kit/prose/state';
 import type { EditorView } from '@milkdown/kit/prose/view';
-import { ParserState, type RemarkParser } from '@milkdown/kit/transformer';
 import { $prose } from '@milkdown/kit/utils';
 import { clearEditorBinding, setEditorBinding, type EditorBinding } from './document/documentState';
-import { type EditorReading, pieceLengths, PiecedReading, type ReadPiece } from './piecedReading';
-import type { TreeNode } from './pieceParsing';
+import type { EditorReading } from './milkdownReading';
+import { pieceLengths, PiecedReading, type ReadPiece } from './piecedReading';
+import { transformedDocument, type TreeNode } from './pieceParsing';
 import { pieceParser } from './pieceWorkers';
+import type { SyntaxBlock } from './sourceKeepingWriter';
 
 // Loads a long text into the WYSIWYG editor a piece at a time: the editor
 // opens with the first screen of text, and the other pieces follow as they
@@ -31,7 +32,7 @@ export class MilkdownPiecedLoad {
   #loading = true;
   #cancelled = false;
   // The whole text's top-level syntax nodes, once it was read in one pass.
-  #onePassBlocks: TreeNode[] | null = null;
+  #onePassBlocks: SyntaxBlock[] | null = null;
   #shown = 0;
   #binding: EditorBinding | null = null;
   #waitingInserts: string[] = [];
@@ -106,7 +107,7 @@ export class MilkdownPiecedLoad {
   // Appends the other pieces to `view`, then calls `loaded` with the whole
   // text's top-level syntax nodes. Pieces that do not fit are replaced by
   // the text read in one pass.
-  async finish(view: EditorView, ctx: Ctx, loaded: (blocks: TreeNode[]) => void): Promise<void> {
+  async finish(view: EditorView, ctx: Ctx, loaded: (blocks: SyntaxBlock[]) => void): Promise<void> {
     if (this.#cancelled) return;
     if (!this.#loading) {
       loaded(this.#onePassBlocks ?? []);
@@ -119,7 +120,7 @@ export class MilkdownPiecedLoad {
       insertMarkdown: (markdown) => this.#waitingInserts.push(markdown),
     };
     setEditorBinding(this.#binding);
-    let blocks = await this.#reading.rest(editorReading(ctx), (piece, replacesShown) => this.#show(view, piece, replacesShown));
+    let blocks = await this.#reading.rest(ctx.get(schemaCtx), (piece, replacesShown) => this.#show(view, piece, replacesShown));
     if (this.#cancelled || view.isDestroyed) return;
     if (!blocks) {
       this.#replace(view, this.#readInOnePass(ctx));
@@ -185,8 +186,6 @@ function editorReading(ctx: Ctx): EditorReading {
 }
 
 // The text read as the editor's parser reads it, with the syntax tree kept.
-function readWhole(text: string, reading: EditorReading): { doc: ProseNode; blocks: TreeNode[] } {
-  const tree = reading.remark.runSync(reading.remark.parse(text), text) as unknown as TreeNode;
-  const given = { parse: () => tree, runSync: (read: unknown) => read } as unknown as RemarkParser;
-  return { doc: ParserState.create(reading.schema, given)(''), blocks: tree.children ?? [] };
+function readWhole(text: string, reading: EditorReading): { doc: ProseNode; blocks: SyntaxBlock[] } {
+  return transformedDocument(reading.remark.parse(text) as unknown as TreeNode, text, reading);
 }

@@ -1,12 +1,14 @@
-// Reads pieces of a long Markdown text for the WYSIWYG editor, one message
-// each. The answer goes back as JSON text, which the page takes in faster
-// than a cloned tree.
+// Reads pieces of a long Markdown text into the WYSIWYG editor's nodes, one
+// message each. The answer goes back as JSON text, which the page takes in
+// faster than a cloned tree.
+import { headlessReading } from './milkdownReading';
 import { parseMarkdownPiece, type PieceRequest } from './pieceParsing';
 
-self.onmessage = (event: MessageEvent<{ id: number; request: PieceRequest }>) => {
+self.onmessage = async (event: MessageEvent<{ id: number; request: PieceRequest }>) => {
   const { id, request } = event.data;
   try {
-    self.postMessage(JSON.stringify({ id, result: parseMarkdownPiece(request) }));
+    const reading = await headlessReading();
+    self.postMessage(JSON.stringify({ id, result: parseMarkdownPiece(request, reading) }));
   } catch (error) {
     self.postMessage(JSON.stringify({ id, error: String(error) }));
   }

@@ -1,15 +1,14 @@
-import remarkGfm from 'remark-gfm';
-import remarkParse from 'remark-parse';
-import { unified } from 'unified';
+import type { Node as ProseNode } from '@milkdown/kit/prose/model';
+import { ParserState, type RemarkParser } from '@milkdown/kit/transformer';
+import type { EditorReading } from './milkdownReading';
+import type { SyntaxBlock } from './sourceKeepingWriter';
 
-// Reads one piece of a long text into a Markdown syntax tree, as the editor's
-// own parser (remark with GFM, which brings the only syntax extensions the
-// editor's parser has) would read it inside the whole text. It runs in a
-// worker, so it gives back plain data; the editor's transforms and the
-// conversion to its document run afterwards, with the editor's own processor
-// and schema.
+// Reads one piece of a long text into the WYSIWYG editor's document, as the
+// editor reads it inside the whole text: remark's syntax tree, the editor's
+// transforms, then its nodes. It runs in a worker, so it gives back plain
+// data: the nodes as ProseMirror JSON, which the page only has to build.
 
-// The few fields of a syntax tree node that are read or carried here.
+// The few fields of a syntax tree node that are read here.
 export interface TreeNode {
   type: string;
   children?: TreeNode[];
@@ -36,15 +35,19 @@ export interface DefinitionKey {
   source: string;
 }
 
+// A top-level node of the editor's document as ProseMirror JSON.
+export type NodeJson = Record<string, unknown>;
+
 export interface PieceResult {
   start: number;
   end: number;
-  // The piece's top-level nodes. Offsets are of the whole text, and kept only
-  // where something reads them: on top-level nodes and on emphasis and
-  // strong nodes (whose marker character the editor looks up).
-  blocks: TreeNode[];
-  // The preamble's link definitions, to resolve the piece's references.
-  preambleLinks: TreeNode[];
+  // The piece's top-level nodes in the editor, or null when they do not
+  // match the piece's top-level syntax nodes one to one.
+  nodes: NodeJson[] | null;
+  // Those syntax nodes after the editor's transforms, with what the writer
+  // that keeps the loaded text reads of them: the type that chooses their
+  // node, and their offsets in the whole text.
+  blocks: SyntaxBlock[];
   // The definitions the preamble turned out to hold, and those of the piece.
   preambleDefinitions: DefinitionKey[];
   definitions: DefinitionKey[];
@@ -55,30 +58,57 @@ export interface PieceResult {
   joinsPreamble: boolean;
 }
 
-const processor = unified().use(remarkParse).use(remarkGfm);
-
-export function parseMarkdownPiece({ piece, start, preamble }: PieceRequest): PieceResult {
+export function parseMarkdownPiece({ piece, start, preamble }: PieceRequest, reading: EditorReading): PieceResult {
   const read = preamble + piece;
-  const tree = processor.parse(read) as TreeNode;
-  const shift = start - preamble.length;
+  const tree = reading.remark.parse(read) as unknown as TreeNode;
   const nodes = tree.children ?? [];
   const inPiece = nodes.filter((node) => offsetOf(node, 'start') >= preamble.length);
   const inPreamble = nodes.filter((node) => offsetOf(node, 'start') < preamble.length);
   const joinsPreamble = inPreamble.some((node) => offsetOf(node, 'end') > preamble.length);
   const contentEnd = preamble.length + lastLineEnd(piece);
   const endsOpen = inPiece.some((node) => offsetOf(node, 'end') > contentEnd);
-  // Read before the offsets go.
+  // Read before the transforms take the definitions out.
   const preambleDefinitions = definitionsIn(inPreamble, read);
   const definitions = definitionsIn(inPiece, read);
+  // The preamble's link definitions go in front, so that the piece's
+  // references resolve as in the whole text.
+  const preambleLinks = inPreamble.filter((node) => node.type === 'definition');
+  const converted = toNodes({ type: 'root', children: [...preambleLinks, ...inPiece] }, read, reading);
+  const shift = start - preamble.length;
   return {
     start,
     end: start + piece.length,
-    blocks: inPiece.map((node) => keepReadOffsets(node, shift)),
-    preambleLinks: inPreamble.filter((node) => node.type === 'definition').map((node) => keepReadOffsets(node, 0)),
+    nodes: converted.nodes,
+    blocks: converted.blocks.map((block) => syntaxBlock(block, shift)),
     preambleDefinitions,
     definitions,
     endsOpen,
     joinsPreamble,
+  };
+}
+
+// The tree through the editor's transforms and into its nodes.
+function toNodes(root: TreeNode, text: string, reading: EditorReading): { nodes: NodeJson[] | null; blocks: TreeNode[] } {
+  const { doc, blocks } = transformedDocument(root, text, reading);
+  if (blocks.length === 0) return { nodes: [], blocks };
+  if (doc.childCount !== blocks.length) return { nodes: null, blocks };
+  return { nodes: doc.content.toJSON() as NodeJson[], blocks };
+}
+
+// The editor's document of a syntax tree read from `text`, after the editor's
+// transforms, with the transformed tree's top-level nodes.
+export function transformedDocument(tree: TreeNode, text: string, { remark, schema }: EditorReading): { doc: ProseNode; blocks: TreeNode[] } {
+  const done = remark.runSync(tree as never, text) as unknown as TreeNode;
+  const given = { parse: () => done, runSync: (read: unknown) => read } as unknown as RemarkParser;
+  return { doc: ParserState.create(schema, given)(''), blocks: done.children ?? [] };
+}
+
+function syntaxBlock({ type, ordered, position }: TreeNode, shift: number): SyntaxBlock {
+  const shifted = (offset: number | undefined) => (offset === undefined ? undefined : offset + shift);
+  return {
+    type,
+    ...(ordered === undefined ? {} : { ordered: ordered as boolean | null }),
+    ...(position && { position: { start: { offset: shifted(position.start.offset) }, end: { offset: shifted(position.end.offset) } } }),
   };
 }
 
@@ -93,30 +123,12 @@ function lastLineEnd(piece: string): number {
   return lineEnd < 0 ? piece.length : lineEnd;
 }
 
-function keepReadOffsets(node: TreeNode, shift: number): TreeNode {
-  const shifted = (offset: number | undefined) => (offset === undefined ? undefined : offset + shift);
-  const { position } = node;
-  if (position) {
-    node.position = { start: { offset: shifted(position.start.offset) }, end: { offset: shifted(position.end.offset) } };
-  }
-  const pending = [...(node.children ?? [])];
-  for (let child = pending.pop(); child; child = pending.pop()) {
-    const start = child.position?.start.offset;
-    if ((child.type === 'emphasis' || child.type === 'strong') && start !== undefined) {
-      child.position = { start: { offset: start + shift }, end: { offset: undefined } };
-    } else {
-      delete child.position;
-    }
-    if (child.children) pending.push(...child.children);
-  }
-  return node;
-}
-
 // Every definition at or under `nodes`, in the text's order; `source` is
 // read from `text`, the text the nodes were read from.
 function definitionsIn(nodes: TreeNode[], text: string): DefinitionKey[] {
   const found: DefinitionKey[] = [];
-  const visit = (node: TreeNode) => {
+  const pending = [...nodes].reverse();
+  for (let node = pending.pop(); node; node = pending.pop()) {
     if (node.type === 'definition') {
       const from = offsetOf(node, 'start');
       const to = offsetOf(node, 'end');
@@ -126,8 +138,7 @@ function definitionsIn(nodes: TreeNode[], text: string): DefinitionKey[] {
     if (node.type === 'footnoteDefinition') {
       found.push({ footnote: true, id: String(node.identifier), source: `[^${String(node.label)}]: x` });
     }
-    node.children?.forEach(visit);
-  };
-  nodes.forEach(visit);
+    if (node.children) pending.push(...[...node.children].reverse());
+  }
   return found;
 }

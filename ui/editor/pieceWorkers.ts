@@ -1,3 +1,4 @@
+import { headlessReading } from './milkdownReading';
 import { parseMarkdownPiece, type PieceResult } from './pieceParsing';
 import type { PieceParser } from './piecedReading';
 
@@ -103,10 +104,12 @@ function workerPieceParser(count: number): PieceParser {
 export function directPieceParser(): PieceParser {
   let closed = false;
   return {
-    parse: (request) =>
-      new Promise((resolve, reject) =>
-        setTimeout(() => (closed ? reject(new Error('closed')) : resolve(parseMarkdownPiece(request))), 0),
-      ),
+    parse: async (request) => {
+      const reading = await headlessReading();
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      if (closed) throw new Error('closed');
+      return parseMarkdownPiece(request, reading);
+    },
     close() {
       closed = true;
     },

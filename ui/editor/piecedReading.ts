@@ -1,32 +1,26 @@
-import type { Node as ProseNode, Schema } from '@milkdown/kit/prose/model';
-import { ParserState, type RemarkParser } from '@milkdown/kit/transformer';
+import { Node as ProseNode, type Schema } from '@milkdown/kit/prose/model';
 import { guessedPreamble, type PieceRange, preambleOf, splitMarkdown } from './markdownPieces';
-import { type DefinitionKey, parseMarkdownPiece, type PieceRequest, type PieceResult, type TreeNode } from './pieceParsing';
+import type { EditorReading } from './milkdownReading';
+import { type DefinitionKey, parseMarkdownPiece, type PieceRequest, type PieceResult } from './pieceParsing';
+import type { SyntaxBlock } from './sourceKeepingWriter';
 
 // Reads a long text into the editor's document a piece at a time: the first
 // piece here and now, the others elsewhere (workers) and all at once, each
-// then taken through the editor's own transforms and turned into its nodes
-// here, in order. Joined, the pieces are the document a reading in one pass
-// makes; where that cannot be made sure of, the answer is null and the text
-// is to be read in one pass.
+// read there through the editor's own transforms into its nodes' JSON, and
+// here only built, in order. Joined, the pieces are the document a reading
+// in one pass makes; where that cannot be made sure of, the answer is null
+// and the text is to be read in one pass.
 
 export interface PieceParser {
   parse(request: PieceRequest): Promise<PieceResult>;
   close(): void;
 }
 
-// What the editor reads with: its remark processor, whose transforms run on
-// each piece's tree, and its schema.
-export interface EditorReading {
-  remark: RemarkParser;
-  schema: Schema;
-}
-
 // A piece as the editor's nodes, with the syntax tree's top-level nodes they
 // came from (one each), for the writer that keeps the loaded text.
 export interface ReadPiece {
   nodes: ProseNode[];
-  blocks: TreeNode[];
+  blocks: SyntaxBlock[];
 }
 
 // Texts from this length on are read in pieces; shorter ones take less time
@@ -88,9 +82,9 @@ export class PiecedReading {
   // The first piece, read here; null when it cannot stand for the text's
   // start.
   first(reading: EditorReading): ReadPiece | null {
-    const result = parseMarkdownPiece(this.#request(this.#ranges[0], this.#preamble));
+    const result = parseMarkdownPiece(this.#request(this.#ranges[0], this.#preamble), reading);
     if (result.endsOpen || result.joinsPreamble) return null;
-    const piece = toNodes(result, this.#text, reading);
+    const piece = builtNodes(result, reading.schema);
     this.#first = piece && { result, piece };
     return piece;
   }
@@ -99,24 +93,24 @@ export class PiecedReading {
   // when the guessed definitions were not the text's, all pieces again with the right ones.
   // Answers the top-level syntax nodes of the whole text, or null when the
   // text is to be read in one pass.
-  async rest(reading: EditorReading, show: ShowPiece): Promise<TreeNode[] | null> {
+  async rest(schema: Schema, show: ShowPiece): Promise<SyntaxBlock[] | null> {
     try {
-      return await this.#readRest(reading, show);
+      return await this.#readRest(schema, show);
     } finally {
       this.#parser.close();
     }
   }
 
-  async #readRest(reading: EditorReading, show: ShowPiece): Promise<TreeNode[] | null> {
+  async #readRest(schema: Schema, show: ShowPiece): Promise<SyntaxBlock[] | null> {
     const first = this.#first;
     if (!first) return null;
-    const round = await this.#round(this.#sent, reading, show, false);
+    const round = await this.#round(this.#sent, schema, show, false);
     if (!round) return null;
     const definitions = [first.result, ...round.results].flatMap((result) => result.definitions);
     if (sameDefinitions(first.result.preambleDefinitions, definitions)) return [...first.piece.blocks, ...round.blocks];
     const preamble = preambleFrom(definitions);
     const again = this.#ranges.map((range) => this.#parser.parse(this.#request(range, preamble)));
-    const second = await this.#round(again, reading, show, true);
+    const second = await this.#round(again, schema, show, true);
     if (!second || !sameDefinitions(second.results[0].preambleDefinitions, definitions)) return null;
     return second.blocks;
   }
@@ -130,14 +124,14 @@ export class PiecedReading {
   // editor a pass over the whole document.
   async #round(
     sent: Promise<PieceResult>[],
-    reading: EditorReading,
+    schema: Schema,
     show: ShowPiece,
     replacesShown: boolean,
-  ): Promise<{ results: PieceResult[]; blocks: TreeNode[] } | null> {
+  ): Promise<{ results: PieceResult[]; blocks: SyntaxBlock[] } | null> {
     const arrived = sent.map(() => false);
     sent.forEach((pending, index) => pending.then(() => (arrived[index] = true), () => {}));
     const results: PieceResult[] = [];
-    const blocks: TreeNode[] = [];
+    const blocks: SyntaxBlock[] = [];
     let batch: ReadPiece = { nodes: [], blocks: [] };
     let replacing = replacesShown;
     for (const [index, pending] of sent.entries()) {
@@ -149,7 +143,7 @@ export class PiecedReading {
       }
       const last = index === sent.length - 1;
       if (this.#cancelled || result.joinsPreamble || (result.endsOpen && !last)) return null;
-      const piece = toNodes(result, this.#text, reading);
+      const piece = builtNodes(result, schema);
       if (!piece) return null;
       results.push(result);
       blocks.push(...piece.blocks);
@@ -172,20 +166,11 @@ function nextTask(): Promise<void> {
   return new Promise((resolve) => setTimeout(resolve, 0));
 }
 
-// The piece through the editor's transforms (the preamble's link definitions
-// in front, so references resolve as in the whole text) and into its nodes;
-// null when the nodes do not match the top-level syntax nodes one to one.
-function toNodes(result: PieceResult, text: string, { remark, schema }: EditorReading): ReadPiece | null {
-  const root: TreeNode = { type: 'root', children: [...result.preambleLinks, ...result.blocks] };
-  const done = remark.runSync(root as never, text) as unknown as TreeNode;
-  const blocks = done.children ?? [];
-  if (blocks.length === 0) return { nodes: [], blocks };
-  const given = { parse: () => done, runSync: (tree: unknown) => tree } as unknown as RemarkParser;
-  const doc = ParserState.create(schema, given)('');
-  if (doc.childCount !== blocks.length) return null;
-  const nodes: ProseNode[] = [];
-  doc.forEach((node) => nodes.push(node));
-  return { nodes, blocks };
+// The piece's nodes built from their JSON; null when the reading found
+// they do not match the top-level syntax nodes one to one.
+function builtNodes(result: PieceResult, schema: Schema): ReadPiece | null {
+  if (!result.nodes) return null;
+  return { nodes: result.nodes.map((json) => ProseNode.fromJSON(schema, json)), blocks: result.blocks };
 }
 
 // Whether the definitions read from a preamble decide references as those of

@@ -3,6 +3,8 @@ import { Fragment, type Node as ProseNode } from '@milkdown/kit/prose/model';
 // The few fields of a Markdown syntax tree's top-level node read here.
 export interface SyntaxBlock {
   type: string;
+  // With the type, which node a list becomes.
+  ordered?: boolean | null;
   position?: { start: { offset?: number }; end: { offset?: number } };
 }
 
