@@ -3,7 +3,7 @@ import { commonmark } from '@milkdown/kit/preset/commonmark';
 import { gfm } from '@milkdown/kit/preset/gfm';
 import type { Root } from '@milkdown/kit/transformer';
 import { bench, describe } from 'vitest';
-import { sourceKeepingWriter } from '../../ui/editor/sourceKeepingWriter';
+import { sourceKeepingWriter } from '../../ui/editor/wysiwyg/sourceKeepingWriter';
 
 // About 1 MB in 6,000 blocks, as the editor's end-to-end test's long document.
 function longText(): string {

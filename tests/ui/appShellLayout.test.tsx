@@ -9,7 +9,7 @@ const failing = vi.hoisted(() => ({ outline: false }));
 vi.mock('../../ui/lib/invoke', () => ({ invoke: vi.fn(async () => null) }));
 vi.mock('../../ui/shell/errorLog', () => ({ installErrorLog: vi.fn() }));
 vi.mock('../../ui/workspace/FileTree', () => ({ FileTree: () => <p>file tree</p> }));
-vi.mock('../../ui/editor/OutlinePanel', () => ({
+vi.mock('../../ui/editor/outline/OutlinePanel', () => ({
   OutlinePanel: () => {
     if (failing.outline) throw new Error('outline broke');
     return <p>outline panel</p>;

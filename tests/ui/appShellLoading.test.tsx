@@ -30,7 +30,7 @@ vi.mock('../../ui/workspace/QuickOpen', async () => {
   await gates.quickOpen.opened;
   return { QuickOpen: () => <p>quick open</p> };
 });
-vi.mock('../../ui/editor/CommandPalette', () => ({ CommandPalette: () => <p>command palette</p> }));
+vi.mock('../../ui/editor/palette/CommandPalette', () => ({ CommandPalette: () => <p>command palette</p> }));
 vi.mock('../../ui/export/ExportDialog', () => ({ ExportDialog: () => <p>export dialog</p> }));
 vi.mock('../../ui/workspace/TemplateManagerDialog', () => ({ TemplateManagerDialog: () => <p>template manager</p> }));
 
@@ -71,7 +71,7 @@ describe('modules loaded on first use', () => {
   it('mount none of the overlays until all five have loaded', async () => {
     render(<AppShell />);
     await Promise.all([
-      import('../../ui/editor/CommandPalette'),
+      import('../../ui/editor/palette/CommandPalette'),
       import('../../ui/export/ExportDialog'),
       import('../../ui/workspace/TemplateManagerDialog'),
       import('../../ui/shell/ToastContainer'),

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { translate } from '../../ui/i18n';
-import { imageSavedText, imageSaveFailedText } from '../../ui/editor/useImagePasteDrop';
+import { imageSavedText, imageSaveFailedText } from '../../ui/editor/images/useImagePasteDrop';
 
 describe('image toasts', () => {
   it('name the saved file and give the reason of a failure, in the same words in both languages', () => {

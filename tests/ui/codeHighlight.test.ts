@@ -4,7 +4,7 @@ import { EditorState, type Transaction } from '@milkdown/kit/prose/state';
 import type { DecorationSet } from '@milkdown/kit/prose/view';
 import { prism } from '@milkdown/plugin-prism';
 import { afterAll, describe, expect, it, vi } from 'vitest';
-import { codeHighlightKey, codeHighlightPlugin } from '../../ui/editor/codeHighlight';
+import { codeHighlightKey, codeHighlightPlugin } from '../../ui/editor/wysiwyg/codeHighlight';
 import { bareEditor, textPos, viewPlugin } from './bareMilkdown';
 
 // The reference: Prism's own plugin for the editor, whose first state

@@ -1,8 +1,8 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { CommandPalette } from '../../ui/editor/CommandPalette';
+import { CommandPalette } from '../../ui/editor/palette/CommandPalette';
 import { getDocumentText, setDocumentText } from '../../ui/editor/document/documentState';
-import { isPaletteShortcut } from '../../ui/editor/paletteRules';
+import { isPaletteShortcut } from '../../ui/editor/palette/paletteRules';
 import { useAppStore } from '../../ui/store/useAppStore';
 
 const defaults = useAppStore.getState();

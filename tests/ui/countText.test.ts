@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { countText } from '../../ui/editor/countText';
+import { countText } from '../../ui/editor/document/countText';
 
 describe('countText', () => {
   it.each([

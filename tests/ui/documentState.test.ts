@@ -1,6 +1,6 @@
 import { renderHook, type RenderHookResult } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi, type MockInstance } from 'vitest';
-import { countText } from '../../ui/editor/countText';
+import { countText } from '../../ui/editor/document/countText';
 import { largeTextSize, releaseDelayMs } from '../../ui/lib/memoryRelease';
 
 vi.mock('../../ui/lib/invoke', () => ({ invoke: vi.fn() }));
@@ -1023,7 +1023,7 @@ describe('auto-save settings', () => {
 });
 
 describe('closing the window', () => {
-  const confirmClose = async () => (await import('../../ui/editor/closeQuestion')).confirmClose();
+  const confirmClose = async () => (await import('../../ui/editor/document/closeQuestion')).confirmClose();
 
   // A named document left with an edit that could not be written, an
   // untitled one with text and one without, and the shown named document
@@ -1117,7 +1117,7 @@ describe('closing the window', () => {
 });
 
 describe('closing a tab', () => {
-  const tabToClose = async (path: string) => (await import('../../ui/editor/closeQuestion')).tabToClose(path);
+  const tabToClose = async (path: string) => (await import('../../ui/editor/document/closeQuestion')).tabToClose(path);
   const saveButtons = ['保存(_S)', '不保存(_N)', '取消(_C)'];
 
   it('closes a document whose text is on disk without a question, writing the last edit first', async () => {

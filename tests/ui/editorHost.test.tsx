@@ -3,9 +3,9 @@ import { act, cleanup, fireEvent, render, screen } from '@testing-library/react'
 import { useEffect, useRef, useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { EditorHost } from '../../ui/editor/EditorHost';
-import { type KeptEditor, keptEditors } from '../../ui/editor/keptEditors';
-import type { FrontMatterData } from '../../ui/editor/frontMatter';
-import { wysiwygBlockLimit } from '../../ui/editor/wysiwygLimit';
+import { type KeptEditor, keptEditors } from '../../ui/editor/document/keptEditors';
+import type { FrontMatterData } from '../../ui/editor/frontMatter/frontMatter';
+import { wysiwygBlockLimit } from '../../ui/editor/wysiwyg/wysiwygLimit';
 import { useToastStore } from '../../ui/shell/toastStore';
 import { useAppStore } from '../../ui/store/useAppStore';
 
@@ -184,13 +184,13 @@ vi.mock('../../ui/editor/lazyEditors', async () => {
   };
 });
 
-vi.mock('../../ui/editor/FrontMatterPanel', () => ({
+vi.mock('../../ui/editor/frontMatter/FrontMatterPanel', () => ({
   FrontMatterPanel: ({ data, onEdit }: { data: FrontMatterData; onEdit: () => void }) => (
     <button onClick={onEdit}>panel {[...data.keys()].join(',')}</button>
   ),
 }));
 
-vi.mock('../../ui/editor/FrontMatterDialog', () => ({
+vi.mock('../../ui/editor/frontMatter/FrontMatterDialog', () => ({
   FrontMatterDialog: ({ onSave }: { onSave: (data: FrontMatterData) => void }) => (
     <button onClick={() => onSave(new Map([['title', 'New']]))}>save front matter</button>
   ),

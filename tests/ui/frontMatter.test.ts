@@ -7,7 +7,7 @@ import {
   serializeFrontMatter,
   type FrontMatterData,
   type FrontMatterFieldValue,
-} from '../../ui/editor/frontMatter';
+} from '../../ui/editor/frontMatter/frontMatter';
 
 const entries = (data: FrontMatterData | undefined) => (data ? [...data] : null);
 

@@ -1,7 +1,7 @@
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { FrontMatterDialog } from '../../ui/editor/FrontMatterDialog';
-import { serializeFrontMatter, type FrontMatterData, type FrontMatterFieldValue } from '../../ui/editor/frontMatter';
+import { FrontMatterDialog } from '../../ui/editor/frontMatter/FrontMatterDialog';
+import { serializeFrontMatter, type FrontMatterData, type FrontMatterFieldValue } from '../../ui/editor/frontMatter/frontMatter';
 
 afterEach(cleanup);
 

@@ -1,7 +1,7 @@
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { FrontMatterPanel, FrontMatterValue } from '../../ui/editor/FrontMatterPanel';
-import type { FrontMatterFieldValue } from '../../ui/editor/frontMatter';
+import { FrontMatterPanel, FrontMatterValue } from '../../ui/editor/frontMatter/FrontMatterPanel';
+import type { FrontMatterFieldValue } from '../../ui/editor/frontMatter/frontMatter';
 
 afterEach(cleanup);
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { extractHeadings } from '../../ui/editor/headings';
+import { extractHeadings } from '../../ui/editor/outline/headings';
 
 // [level, text, lineNum] of each heading found.
 type Found = [number, string, number][];

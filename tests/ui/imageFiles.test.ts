@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { imageAddresses, imageExtension, imageFileName, imageLink, imageSavePath, isImageFile, originalName } from '../../ui/editor/imageFiles';
+import { imageAddresses, imageExtension, imageFileName, imageLink, imageSavePath, isImageFile, originalName } from '../../ui/editor/images/imageFiles';
 
 describe('image names', () => {
   it.each([

@@ -7,7 +7,7 @@ import {
   keptEditors,
   keptEditorsInPageOrder,
   keptTextBudget,
-} from '../../ui/editor/keptEditors';
+} from '../../ui/editor/document/keptEditors';
 
 const keptPaths = () => [...keptEditors.keys()].sort();
 

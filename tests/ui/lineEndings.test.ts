@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { editorText, type LineEnding, textWithLineEnding } from '../../ui/editor/lineEndings';
+import { editorText, type LineEnding, textWithLineEnding } from '../../ui/editor/document/lineEndings';
 
 // Texts with and without carriage returns: the ones without are returned as
 // they are, the others rewritten.

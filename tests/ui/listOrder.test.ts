@@ -3,7 +3,7 @@ import type { Node as ProseNode } from '@milkdown/kit/prose/model';
 import { splitListItem, wrapInList } from '@milkdown/kit/prose/schema-list';
 import { EditorState, TextSelection, type Transaction } from '@milkdown/kit/prose/state';
 import { afterAll, describe, expect, it } from 'vitest';
-import { listOrderPlugin } from '../../ui/editor/listOrderPlugin';
+import { listOrderPlugin } from '../../ui/editor/wysiwyg/listOrderPlugin';
 import { bareEditor, textPos, viewPlugin } from './bareMilkdown';
 
 // The editor's own preset, whose numbering plugin walks the whole document

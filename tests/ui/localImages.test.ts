@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { documentFolder, localImageAddress } from '../../ui/editor/localImages';
+import { documentFolder, localImageAddress } from '../../ui/editor/images/localImages';
 
 describe('localImageAddress', () => {
   it.each([

@@ -1,7 +1,7 @@
 import { cleanup, render } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { MarkdownPreview } from '../../ui/editor/MarkdownPreview';
-import { renderPreview } from '../../ui/editor/renderPreview';
+import { MarkdownPreview } from '../../ui/editor/preview/MarkdownPreview';
+import { renderPreview } from '../../ui/editor/preview/renderPreview';
 
 // A clock that stands still: every text is rendered whole at once, however
 // slow the first rendering is.

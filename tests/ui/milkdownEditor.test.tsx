@@ -1,7 +1,7 @@
 import { act, fireEvent } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { getEditorBinding } from '../../ui/editor/document/documentState';
-import { MilkdownEditor } from '../../ui/editor/MilkdownEditor';
+import { MilkdownEditor } from '../../ui/editor/wysiwyg/MilkdownEditor';
 import { useAppStore } from '../../ui/store/useAppStore';
 import { scrollWrapper, selectIn, showEditor, typeAtStart, wait, withEditorTimers } from './milkdownTesting';
 

@@ -5,8 +5,8 @@ import { act, render, screen } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { benchmarkDocument, lastLine } from '../../bench/largeDocument.mjs';
 import { getEditorBinding } from '../../ui/editor/document/documentState';
-import { MilkdownEditor } from '../../ui/editor/MilkdownEditor';
-import { piecedFrom } from '../../ui/editor/piecedReading';
+import { MilkdownEditor } from '../../ui/editor/wysiwyg/MilkdownEditor';
+import { piecedFrom } from '../../ui/editor/wysiwyg/pieces/piecedReading';
 import { scrollWrapper, wait, withEditorTimers } from './milkdownTesting';
 
 withEditorTimers();

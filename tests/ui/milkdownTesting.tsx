@@ -4,7 +4,7 @@ import { act, cleanup, render } from '@testing-library/react';
 import { Suspense } from 'react';
 import { afterEach, beforeEach, vi } from 'vitest';
 import { getEditorBinding } from '../../ui/editor/document/documentState';
-import { MilkdownEditor } from '../../ui/editor/MilkdownEditor';
+import { MilkdownEditor } from '../../ui/editor/wysiwyg/MilkdownEditor';
 import { WysiwygBodyEditor } from '../../ui/editor/WysiwygBodyEditor';
 import { useAppStore } from '../../ui/store/useAppStore';
 

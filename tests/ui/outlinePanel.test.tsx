@@ -3,8 +3,8 @@ import { EditorView } from '@codemirror/view';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setDocumentText, setSourceView } from '../../ui/editor/document/documentState';
-import { OutlinePanel } from '../../ui/editor/OutlinePanel';
-import { touchesHeadings, wysiwygHeadings } from '../../ui/editor/outlineDom';
+import { OutlinePanel } from '../../ui/editor/outline/OutlinePanel';
+import { touchesHeadings, wysiwygHeadings } from '../../ui/editor/outline/outlineDom';
 import { useAppStore } from '../../ui/store/useAppStore';
 
 const path = '/notes/outline.md';

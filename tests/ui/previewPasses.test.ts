@@ -1,8 +1,8 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { drawDiagrams } from '../../ui/editor/render/diagramPass';
-import { loadKatex, loadMermaid } from '../../ui/editor/render/libraries';
-import { typesetMath } from '../../ui/editor/render/mathPass';
-import { textHash } from '../../ui/editor/render/textHash';
+import { drawDiagrams } from '../../ui/editor/preview/render/diagramPass';
+import { loadKatex, loadMermaid } from '../../ui/editor/preview/render/libraries';
+import { typesetMath } from '../../ui/editor/preview/render/mathPass';
+import { textHash } from '../../ui/editor/preview/render/textHash';
 
 // Mermaid does not lay out in jsdom: a stand-in draws an SVG naming its id
 // and fails on any source holding "bad". KaTeX is the real one.
@@ -11,8 +11,8 @@ const render = vi.fn(async (id: string, source: string) => {
   return { svg: `<svg id="${id}"><text>${source.length}</text></svg>` };
 });
 
-vi.mock('../../ui/editor/render/libraries', async (importOriginal) => {
-  const actual = await importOriginal<typeof import('../../ui/editor/render/libraries')>();
+vi.mock('../../ui/editor/preview/render/libraries', async (importOriginal) => {
+  const actual = await importOriginal<typeof import('../../ui/editor/preview/render/libraries')>();
   return { loadMermaid: vi.fn(async () => ({ render })), loadKatex: vi.fn(actual.loadKatex) };
 });
 

@@ -1,8 +1,8 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { DiagramCache } from '../../ui/editor/render/diagramCache';
-import { findDiagramBlocks } from '../../ui/editor/render/diagramBlocks';
-import { displayFormulaOf, inlineFormulaPieces } from '../../ui/editor/render/mathDelimiters';
-import { textHash } from '../../ui/editor/render/textHash';
+import { DiagramCache } from '../../ui/editor/preview/render/diagramCache';
+import { findDiagramBlocks } from '../../ui/editor/preview/render/diagramBlocks';
+import { displayFormulaOf, inlineFormulaPieces } from '../../ui/editor/preview/render/mathDelimiters';
+import { textHash } from '../../ui/editor/preview/render/textHash';
 
 describe('textHash', () => {
   it.each([

@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { readDocument, readDocumentAfresh } from '../../ui/editor/readDocument';
+import { readDocument, readDocumentAfresh } from '../../ui/editor/document/readDocument';
 import { invoke } from '../../ui/lib/invoke';
 import { useAppStore } from '../../ui/store/useAppStore';
 

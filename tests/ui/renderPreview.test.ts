@@ -1,9 +1,9 @@
 import { marked } from 'marked';
 import { describe, expect, it } from 'vitest';
-import { anchorsWholePattern, createPreviewLexer, renderTokens } from '../../ui/editor/previewMarked';
-import { MarkdownBlocks } from '../../ui/editor/markdownBlocks';
-import { PreviewSegments, type PreviewRendering } from '../../ui/editor/previewSegments';
-import { renderPreview, sanitizePreviewPieces } from '../../ui/editor/renderPreview';
+import { anchorsWholePattern, createPreviewLexer, renderTokens } from '../../ui/editor/preview/previewMarked';
+import { MarkdownBlocks } from '../../ui/editor/preview/markdownBlocks';
+import { PreviewSegments, type PreviewRendering } from '../../ui/editor/preview/previewSegments';
+import { renderPreview, sanitizePreviewPieces } from '../../ui/editor/preview/renderPreview';
 
 function parse(html: string): HTMLElement {
   const element = document.createElement('div');

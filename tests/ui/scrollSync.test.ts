@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { createScrollSync, restoreScrollRatio, type ScrollPanes } from '../../ui/editor/scrollSync';
+import { createScrollSync, restoreScrollRatio, type ScrollPanes } from '../../ui/editor/source/scrollSync';
 
 // A pane as far as scrolling goes.
 function pane(scrollHeight: number, clientHeight: number, scrollTop = 0): HTMLElement {

@@ -2,9 +2,9 @@ import type { EditorView } from '@codemirror/view';
 import { act, cleanup, fireEvent, render } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { getEditorBinding, getSourceView } from '../../ui/editor/document/documentState';
-import { renderPreview } from '../../ui/editor/renderPreview';
-import { SourceEditor } from '../../ui/editor/SourceEditor';
-import { SourceModeLayout } from '../../ui/editor/SourceModeLayout';
+import { renderPreview } from '../../ui/editor/preview/renderPreview';
+import { SourceEditor } from '../../ui/editor/source/SourceEditor';
+import { SourceModeLayout } from '../../ui/editor/source/SourceModeLayout';
 
 beforeEach(() => {
   vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'requestAnimationFrame', 'cancelAnimationFrame'] });

@@ -2,7 +2,7 @@ import { editorViewCtx, parserCtx, remarkCtx, serializerCtx } from '@milkdown/ki
 import { Fragment, type Node as ProseNode } from '@milkdown/kit/prose/model';
 import type { Root } from '@milkdown/kit/transformer';
 import { afterAll, describe, expect, it } from 'vitest';
-import { sourceKeepingWriter } from '../../ui/editor/sourceKeepingWriter';
+import { sourceKeepingWriter } from '../../ui/editor/wysiwyg/sourceKeepingWriter';
 import { bareEditor } from './bareMilkdown';
 
 const editor = await bareEditor();

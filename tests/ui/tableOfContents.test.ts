@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { buildToc, extractHeadings, insertToc, tocSlug } from '../../ui/editor/tableOfContents';
+import { buildToc, extractHeadings, insertToc, tocSlug } from '../../ui/editor/outline/tableOfContents';
 
 const lines = (...parts: string[]) => parts.join('\n');
 const tocOfAB = ['## 目录', '', '- [A](#a)', '  - [B](#b)', ''];

@@ -9,7 +9,7 @@ import {
   wikiLinkPath,
   wikiLinkPlugin,
   type WikiLinkMatch,
-} from '../../ui/editor/wikiLinkPlugin';
+} from '../../ui/editor/wysiwyg/wikiLinkPlugin';
 import { useAppStore } from '../../ui/store/useAppStore';
 
 describe('findWikiLinks', () => {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { blockTooLarge, wysiwygBlockLimit } from '../../ui/editor/wysiwygLimit';
+import { blockTooLarge, wysiwygBlockLimit } from '../../ui/editor/wysiwyg/wysiwygLimit';
 
 const words = (count: number) => 'word '.repeat(count);
 const over = wysiwygBlockLimit / 5 + 100;

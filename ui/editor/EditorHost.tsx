@@ -11,10 +11,10 @@ import {
   loadedDocumentPath,
   useAutoSave,
 } from './document/documentState';
-import { changeEncoding } from './encodingChange';
-import { FrontMatterDialog } from './FrontMatterDialog';
-import { FrontMatterPanel } from './FrontMatterPanel';
-import { type FrontMatterData, parseFrontMatter, serializeFrontMatter } from './frontMatter';
+import { changeEncoding } from './document/encodingChange';
+import { FrontMatterDialog } from './frontMatter/FrontMatterDialog';
+import { FrontMatterPanel } from './frontMatter/FrontMatterPanel';
+import { type FrontMatterData, parseFrontMatter, serializeFrontMatter } from './frontMatter/frontMatter';
 import { EditorModuleLoading, EmptyState, LoadErrorView, LoadingView } from './hostViews';
 import {
   dropClosedEditors,
@@ -23,20 +23,20 @@ import {
   keptEditorFor,
   keptEditors,
   keptEditorsInPageOrder,
-} from './keptEditors';
+} from './document/keptEditors';
 import { SourceModeLayout } from './lazyEditors';
-import { useKatex, useMermaid } from './render/usePreviewRendering';
+import { useKatex, useMermaid } from './preview/render/usePreviewRendering';
 import { type EditorLook, scrollWrapperStyle, useEditorLook } from './scrollWrapperStyle';
-import { insertAtCaret, shownSourceView } from './sourceViewEdits';
+import { insertAtCaret, shownSourceView } from './source/sourceViewEdits';
 import { useCtrlWheelZoom } from './useCtrlWheelZoom';
-import { useDocumentLoad, writeCounts } from './useDocumentLoad';
+import { useDocumentLoad, writeCounts } from './document/useDocumentLoad';
 import { useHostEvents } from './useHostEvents';
-import { useImagePasteDrop } from './useImagePasteDrop';
+import { useImagePasteDrop } from './images/useImagePasteDrop';
 import { useModeSwitchRatio } from './useModeSwitchRatio';
-import { usePendingSaveFlush } from './usePendingSaveFlush';
+import { usePendingSaveFlush } from './document/usePendingSaveFlush';
 import { useTypewriterCentring } from './useTypewriterCentring';
 import { WysiwygBodyEditor } from './WysiwygBodyEditor';
-import { blockTooLarge } from './wysiwygLimit';
+import { blockTooLarge } from './wysiwyg/wysiwygLimit';
 
 // Every editor fills the same box, one above the other, the shown one on top
 // and the source editor and the status views above all; the box keeps these

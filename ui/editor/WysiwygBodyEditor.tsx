@@ -1,6 +1,6 @@
 import { useCallback, useState } from 'react';
-import type { EditorProps } from './editorProps';
-import { parseFrontMatter } from './frontMatter';
+import type { EditorProps } from './document/editorProps';
+import { parseFrontMatter } from './frontMatter/frontMatter';
 import { MilkdownEditor } from './lazyEditors';
 
 // The WYSIWYG editor knows no front matter: read as CommonMark the block turns

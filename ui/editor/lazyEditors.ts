@@ -2,7 +2,7 @@ import { lazy } from 'react';
 
 // The two editors are modules of their own, loaded the first time a document
 // is shown in their mode.
-export const MilkdownEditor = lazy(() => import('./MilkdownEditor').then((module) => ({ default: module.MilkdownEditor })));
+export const MilkdownEditor = lazy(() => import('./wysiwyg/MilkdownEditor').then((module) => ({ default: module.MilkdownEditor })));
 export const SourceModeLayout = lazy(() =>
-  import('./SourceModeLayout').then((module) => ({ default: module.SourceModeLayout })),
+  import('./source/SourceModeLayout').then((module) => ({ default: module.SourceModeLayout })),
 );

@@ -1,6 +1,6 @@
 import { ChevronLeft, ChevronRight, X } from 'lucide-react';
 import { useCallback, useLayoutEffect, useRef, useState, type MouseEvent, type ReactNode, type RefObject } from 'react';
-import { tabToClose } from '../editor/closeQuestion';
+import { tabToClose } from '../editor/document/closeQuestion';
 import { useTranslation } from '../i18n';
 import { mergeClassNames } from '../lib/mergeClassNames';
 import { useAppStore } from '../store/useAppStore';

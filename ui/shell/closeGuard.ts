@@ -1,4 +1,4 @@
-import { confirmClose } from '../editor/closeQuestion';
+import { confirmClose } from '../editor/document/closeQuestion';
 
 declare global {
   interface Window {

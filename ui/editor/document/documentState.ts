@@ -8,7 +8,7 @@ import { forgetClosedDocuments } from './shownDocument';
 // to an edit before its document goes, and the records kept per path. One
 // state for the whole page, kept in these modules; nothing of it persists.
 
-export { setDocumentStats, setEncodingStatus, setSaveStatus } from '../saveStatus';
+export { setDocumentStats, setEncodingStatus, setSaveStatus } from './saveStatus';
 export { autoSaveActiveDocument, saveActiveDocument, useAutoSave } from './autoSave';
 export { cancelPendingSave } from './autoSaveTimer';
 export {

@@ -1,5 +1,5 @@
-import { keptEditors } from '../keptEditors';
-import { editorText, type LineEnding, lineEndingOf, textWithLineEnding } from '../lineEndings';
+import { keptEditors } from './keptEditors';
+import { editorText, type LineEnding, lineEndingOf, textWithLineEnding } from './lineEndings';
 
 // What the document state remembers per document path. Nothing of it
 // persists.

@@ -1,6 +1,6 @@
 import { invoke } from '../../lib/invoke';
 import { useAppStore } from '../../store/useAppStore';
-import { editorText } from '../lineEndings';
+import { editorText } from './lineEndings';
 import { heldEdits, savedTexts, textFromDisk } from './pathRecords';
 import { inTurn } from './saveQueue';
 import { currentDocument, flushEditorChanges, getDocumentText, isUntitled } from './shownDocument';

@@ -5,8 +5,8 @@ import { invoke } from '../../lib/invoke';
 import { tabLabel } from '../../shell/tabLabel';
 import { useToastStore } from '../../shell/toastStore';
 import { useAppStore } from '../../store/useAppStore';
-import { askAboutDiskChange, type DiskChoice, diskStateOf } from '../diskCheck';
-import { failedClass, savedClass, setSaveStatus, statusTime } from '../saveStatus';
+import { askAboutDiskChange, type DiskChoice, diskStateOf } from './diskCheck';
+import { failedClass, savedClass, setSaveStatus, statusTime } from './saveStatus';
 import {
   askedDiskStates,
   heldEdits,
