@@ -142,13 +142,14 @@ describe('pasted images', () => {
     await pasteImages(app, sourceEditor, 2);
     const names = await savedImages(2);
     assert.equal(names.length, 2);
+    const lines = await pollFor(() => sourceLines(app), (shown) => names.every((name) => shown.join('\n').includes(name)), 'both links');
+    const links = lines.join('\n').match(/!\[shot\]\(\.assets\/image-[\d-]+\.png\)/g);
+    assert.deepEqual(links?.map((link) => link.slice('![shot](.assets/'.length, -1)).sort(), names);
+    // Each file is named before its bytes are all written; its link comes once they are.
     for (const name of names) {
       assert.match(name, /^image-\d{14}(-2)?\.png$/);
       assert.deepEqual(await readFile(file('.assets', name)), imageBytes, name);
     }
-    const lines = await pollFor(() => sourceLines(app), (shown) => names.every((name) => shown.join('\n').includes(name)), 'both links');
-    const links = lines.join('\n').match(/!\[shot\]\(\.assets\/image-[\d-]+\.png\)/g);
-    assert.deepEqual(links?.map((link) => link.slice('![shot](.assets/'.length, -1)).sort(), names);
   });
 
   pictured('an image pasted in the WYSIWYG editor is linked in the document saved', async () => {
@@ -178,9 +179,10 @@ describe('pasted images', () => {
       'the dropped GIF',
     );
     assert.equal(gif.length, 1);
+    // The file is named before its bytes are all written; the link comes once they are.
+    await pollFor(() => sourceLines(app), (lines) => lines.at(-1) === `Here ![a](.assets/${gif[0]})`, 'the link to the GIF');
     assert.deepEqual(await readFile(file('.assets', gif[0])), imageBytes);
     assert.ok(!(await readdir(file('.assets'))).some((name) => name.includes('txt')));
-    await pollFor(() => sourceLines(app), (lines) => lines.at(-1) === `Here ![a](.assets/${gif[0]})`, 'the link to the GIF');
   });
 
   pictured('a pasted image address is fetched, saved and linked; one that cannot be fetched is pasted as text', async () => {
@@ -202,12 +204,12 @@ describe('pasted images', () => {
       );
       assert.equal(added.length, 1);
       assert.match(added[0], /^image-\d{14}(-\d+)?\.png$/);
-      assert.deepEqual(await readFile(file('.assets', added[0])), map);
       await pollFor(
         () => sourceLines(app),
         (lines) => lines.at(-1) === `Seen ${origin}/gone.png![image](.assets/${added[0]})`,
         'the link to the fetched image, without the address text',
       );
+      assert.deepEqual(await readFile(file('.assets', added[0])), map);
     } finally {
       server.close();
     }
