@@ -41,20 +41,21 @@ import { blockTooLarge } from './wysiwyg/wysiwygLimit';
 // Every editor fills the same box, one above the other, the shown one on top
 // and the source editor and the status views above all; the box keeps these
 // layers to itself (its own stacking context), so they never cover the menus
-// of the bars around it. A hidden kept editor is skipped by the web view
-// (`content-visibility: hidden`): its tens of thousands of elements cost no
-// style, layout or paint work while another document is opened, typed into or
-// laid out, and the web view keeps their boxes and the scroll position to
-// show them again at once; the caret and the history are the editor's own
-// state. The editor itself leaves the focus order while hidden
-// (milkdownSession).
+// of the bars around it. A hidden kept editor keeps its layout and its scroll
+// position and is only transparent: showing it again changes two properties
+// of one element. Properties that every element inherits
+// (visibility, pointer-events, inert) would restyle each of the document's
+// tens of thousands of elements at every switch, for half a second on 1 MB.
+// The editor itself leaves the focus order while hidden (milkdownSession).
 // Each layer is contained (strict: its size, layout, style and paint are its
 // own), so the web view lays out and styles a change in the shown editor, or
-// a layer coming or going, without looking into the others. The layer's size
-// comes from the box, never from its content, so nothing is lost.
+// a layer coming or going, without looking into the hidden ones: without it
+// every change marked the layers' common box for layout, and each kept 1 MB
+// editor weighed on the opening and the typing of the shown one. The layer's
+// size comes from the box, never from its content, so nothing is lost.
 const editorLayer = { position: 'absolute', top: 0, left: 0, contain: 'strict' } as const;
 const shownLayer = { ...editorLayer, zIndex: 1 } as const;
-const hiddenLayer = { ...editorLayer, zIndex: 0, contentVisibility: 'hidden' } as const;
+const hiddenLayer = { ...editorLayer, zIndex: 0, opacity: 0 } as const;
 
 // Long enough to read why a document opened in source mode.
 const blockNoticeDuration = 10_000;
