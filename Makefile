@@ -2,7 +2,7 @@
 BUILD := build
 JOBS := $(shell nproc)
 
-.PHONY: setup ui configure build run test test-native test-ui test-e2e test-fuzz fuzz bench
+.PHONY: setup ui configure build run test native-tests test-native test-ui test-e2e test-fuzz fuzz bench
 
 setup:
 	@./scripts/setup
@@ -20,22 +20,29 @@ build: ui configure
 run: build
 	./$(BUILD)/norvane $(FILE)
 
-test: build
-	@cmake --build $(BUILD) -j$(JOBS) --target native_tests
-	$(MAKE) --no-print-directory test-native test-ui test-e2e test-fuzz
+# The four test steps run side by side, each printing its output once it
+# ends, and all of them run even when one fails. The end-to-end suite mostly
+# waits on the window, so the steps that only need processor time (the native
+# tests' build, Vitest, the fuzz targets) run at a lower priority: they fill
+# the time the suite leaves idle without slowing the window it drives.
+test:
+	@$(MAKE) --no-print-directory -k -j4 --output-sync=target test-native test-ui test-e2e test-fuzz
 
-test-native:
-	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+native-tests: build
+	@nice -n 10 cmake --build $(BUILD) -j$(JOBS) --target native_tests
 
-test-ui:
-	npx vitest run
+test-native: native-tests
+	cd $(BUILD) && nice -n 10 ctest --output-on-failure -j$(JOBS)
 
-test-e2e:
+test-ui: setup
+	nice -n 10 npx vitest run
+
+test-e2e: build
 	tests/e2e/run
 
 # The fuzz targets briefly in the test run, for minutes with make fuzz.
-test-fuzz:
-	fuzz/run 10
+test-fuzz: setup
+	nice -n 10 fuzz/run 10
 
 fuzz: setup
 	fuzz/run 300
