@@ -420,6 +420,10 @@ class SoftDescriptorLimit {
   rlimit saved_{};
 };
 
+size_t open_descriptors() {
+  return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
+}
+
 double process_seconds() {
   timespec now{};
   ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
@@ -452,25 +456,32 @@ TEST(ClipEndpointDescriptors, AFloodBeyondTheDescriptorLimitNeitherSpinsNorSilen
     ::testing::internal::CaptureStdout();
     const uint16_t port = start_endpoint(dir.path().string());
     ::testing::internal::GetCapturedStdout();
+    const size_t idle = open_descriptors();
 
-    const Flood flood(port, 1200);
-    EXPECT_EQ(flood.opened(), 1200u);
-    // Accepting them all takes its time; what counts is what comes after.
-    std::this_thread::sleep_for(1s);
-    const double cpu_before = process_seconds();
-    std::this_thread::sleep_for(kHold);
-    const double cpu = process_seconds() - cpu_before;
-    const std::string reply = round_trip(port, "GET /health\r\n");
-    const std::string log = lines.str();
-    logging::install(spdlog::level::info);
+    double cpu = 0;
+    std::string reply, log;
+    {
+      const Flood flood(port, 1200);
+      EXPECT_EQ(flood.opened(), 1200u);
+      // Accepting them all takes its time; what counts is what comes after.
+      std::this_thread::sleep_for(1s);
+      const double cpu_before = process_seconds();
+      std::this_thread::sleep_for(kHold);
+      cpu = process_seconds() - cpu_before;
+      reply = round_trip(port, "GET /health\r\n");
+      log = lines.str();
+      logging::install(spdlog::level::info);
+    }
 
     EXPECT_LT(cpu, 0.5) << "processor seconds while the flood held on for " << kHold.count() << " s";
     EXPECT_EQ(log, "");
     EXPECT_EQ(reply, c.health);
+    // The flood's connections end with its process; the endpoint closes its
+    // side of them before the limit changes again, and before the test
+    // process ends and its statics go.
+    for (int attempt = 0; attempt < 1000 && open_descriptors() > idle; ++attempt) std::this_thread::sleep_for(10ms);
+    EXPECT_LE(open_descriptors(), idle) << "descriptors still open after the flood";
   }
-  // The flood's connections end with its process; the endpoints answer
-  // their closing before the test process ends and its statics go.
-  std::this_thread::sleep_for(1s);
 }
 
 TEST(ClipEndpointDescriptors, TheCapLeavesHalfTheDescriptorsToTheRest) {

@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <deque>
 #include <functional>
 #include <iterator>
 #include <optional>
@@ -37,7 +36,27 @@ struct Outcome {
   char32_t second = 0;
 };
 
-using Queue = std::deque<int>;
+// The Standard's queue of bytes: read from the front, and bytes put back
+// go in front. Kept reversed, so that both ends are the vector's back: a
+// run allocates once, as the bytes put back are bytes already read.
+class Queue {
+ public:
+  explicit Queue(std::string_view bytes) : reversed_(bytes.rbegin(), bytes.rend()) {}
+
+  int read() {
+    if (reversed_.empty()) return kEndOfQueue;
+    const int byte = reversed_.back();
+    reversed_.pop_back();
+    return byte;
+  }
+  void prepend(std::initializer_list<int> bytes) {
+    for (auto byte = std::rbegin(bytes); byte != std::rend(bytes); ++byte) reversed_.push_back(static_cast<uint8_t>(*byte));
+  }
+
+ private:
+  std::vector<uint8_t> reversed_;
+};
+
 using Handler = std::function<Outcome(Queue&, int)>;
 
 bool in(int byte, int low, int high) { return byte >= low && byte <= high; }
@@ -74,7 +93,7 @@ Handler gb18030() {
     }
     if (third != 0) {
       if (!in(byte, 0x30, 0x39)) {
-        queue.insert(queue.begin(), {second, third, byte});
+        queue.prepend({second, third, byte});
         first = second = third = 0;
         return {kError};
       }
@@ -87,7 +106,7 @@ Handler gb18030() {
         third = byte;
         return {kContinue};
       }
-      queue.insert(queue.begin(), {second, byte});
+      queue.prepend({second, byte});
       first = second = 0;
       return {kError};
     }
@@ -103,7 +122,7 @@ Handler gb18030() {
       if (in(byte, 0x40, 0x7E) || in(byte, 0x80, 0xFE)) pointer = (lead - 0x81) * 190 + (byte - offset);
       const auto code_point = pointer ? bmp_index(index::kGb18030, *pointer) : std::nullopt;
       if (code_point) return {*code_point};
-      if (is_ascii(byte)) queue.push_front(byte);
+      if (is_ascii(byte)) queue.prepend({byte});
       return {kError};
     }
     if (is_ascii(byte)) return {static_cast<char32_t>(byte)};
@@ -135,7 +154,7 @@ Handler big5() {
       if (pointer == 1166u) return {0x00EA, 0x030C};
       const auto code_point = pointer ? big5_index(*pointer) : std::nullopt;
       if (code_point) return {*code_point};
-      if (is_ascii(byte)) queue.push_front(byte);
+      if (is_ascii(byte)) queue.prepend({byte});
       return {kError};
     }
     if (is_ascii(byte)) return {static_cast<char32_t>(byte)};
@@ -164,7 +183,7 @@ Handler shift_jis() {
       if (pointer && in(static_cast<int>(*pointer), 8836, 10715)) return {static_cast<char32_t>(0xE000 - 8836 + *pointer)};
       const auto code_point = pointer ? bmp_index(index::kJis0208, *pointer) : std::nullopt;
       if (code_point) return {*code_point};
-      if (is_ascii(byte)) queue.push_front(byte);
+      if (is_ascii(byte)) queue.prepend({byte});
       return {kError};
     }
     if (is_ascii(byte) || byte == 0x80) return {static_cast<char32_t>(byte)};
@@ -191,7 +210,7 @@ Handler euc_kr() {
       if (in(byte, 0x41, 0xFE)) pointer = (previous - 0x81) * 190 + (byte - 0x41);
       const auto code_point = pointer ? bmp_index(index::kEucKr, *pointer) : std::nullopt;
       if (code_point) return {*code_point};
-      if (is_ascii(byte)) queue.push_front(byte);
+      if (is_ascii(byte)) queue.prepend({byte});
       return {kError};
     }
     if (is_ascii(byte)) return {static_cast<char32_t>(byte)};
@@ -223,8 +242,8 @@ Handler utf16(bool big_endian) {
       if (in(code_unit, 0xDC00, 0xDFFF)) return {static_cast<char32_t>(0x10000 + ((lead - 0xD800) << 10) + (code_unit - 0xDC00))};
       const int byte1 = code_unit >> 8;
       const int byte2 = code_unit & 0xFF;
-      if (big_endian) queue.insert(queue.begin(), {byte1, byte2});
-      else queue.insert(queue.begin(), {byte2, byte1});
+      if (big_endian) queue.prepend({byte1, byte2});
+      else queue.prepend({byte2, byte1});
       return {kError};
     }
     if (in(code_unit, 0xD800, 0xDBFF)) {
@@ -244,24 +263,24 @@ Handler windows_1252() {
   };
 }
 
-// The Standard's "run" with error mode "fatal" (nothing on error) or
-// "replacement".
-std::optional<std::string> reference(Handler handler, std::string_view bytes, bool fatal) {
-  Queue queue;
-  for (const char byte : bytes) queue.push_back(static_cast<uint8_t>(byte));
-  std::string out;
+struct Decoded {
+  std::string text;
+  bool error = false;
+};
+
+// The Standard's "run" with error mode "replacement". With error mode
+// "fatal" the same run ends at the first error with nothing, so this one
+// run answers for both: the fatal result is the text if there was no error.
+Decoded reference(Handler handler, std::string_view bytes) {
+  Queue queue(bytes);
+  Decoded out;
   while (true) {
-    int byte = kEndOfQueue;
-    if (!queue.empty()) {
-      byte = queue.front();
-      queue.pop_front();
-    }
-    const Outcome outcome = handler(queue, byte);
+    const Outcome outcome = handler(queue, queue.read());
     if (outcome.first == kFinished) return out;
     if (outcome.first == kContinue) continue;
-    if (outcome.first == kError && fatal) return std::nullopt;
-    utf8::append(out, outcome.first == kError ? U'\uFFFD' : outcome.first);
-    if (outcome.second) utf8::append(out, outcome.second);
+    out.error = out.error || outcome.first == kError;
+    utf8::append(out.text, outcome.first == kError ? U'\uFFFD' : outcome.first);
+    if (outcome.second) utf8::append(out.text, outcome.second);
   }
 }
 
@@ -287,9 +306,9 @@ const std::vector<Subject>& subjects() {
 // Compares both entry points with the reference; answers the number of
 // disagreements and reports the first few.
 int compare(const Subject& subject, std::string_view bytes) {
-  const auto fatal = reference(subject.make(), bytes, true);
-  const auto replaced = reference(subject.make(), bytes, false);
-  const bool agrees = decode_strict(subject.decoder, bytes) == fatal && decode_lossy(subject.decoder, bytes) == *replaced;
+  const Decoded expected = reference(subject.make(), bytes);
+  const auto fatal = expected.error ? std::nullopt : std::optional(expected.text);
+  const bool agrees = decode_strict(subject.decoder, bytes) == fatal && decode_lossy(subject.decoder, bytes) == expected.text;
   if (!agrees) ADD_FAILURE() << subject.name << " disagrees on " << ::testing::PrintToString(std::string(bytes));
   return agrees ? 0 : 1;
 }

@@ -374,8 +374,9 @@ TEST(OpenFile, MissingFileIsAnExportError) {
 
 // The desktop's default handler for HTML, replaced by a script that
 // records the path it was given. GIO reads these folders once per
-// process; each test runs in a process of its own.
-TEST(OpenFile, HandsThePathToTheDefaultApplication) {
+// process, and each suite runs in a process of its own: this test is the
+// only one of its suite, so no earlier call has read them first.
+TEST(OpenFileWithTheDefaultApplication, HandsItThePath) {
   TempDir dir;
   std::filesystem::create_directories(dir / "data/applications");
   std::filesystem::create_directories(dir / "config");

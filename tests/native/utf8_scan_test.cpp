@@ -26,11 +26,14 @@ struct NamedScanner {
   Scanner scan;
 };
 
-std::vector<NamedScanner> scanners() {
-  std::vector<NamedScanner> all = {{"portable", scan_portable}};
+const std::vector<NamedScanner>& scanners() {
+  static const std::vector<NamedScanner> all = [] {
+    std::vector<NamedScanner> found = {{"portable", scan_portable}};
 #if defined(NORVANE_UTF8_AVX2)
-  if (avx2_supported()) all.push_back({"avx2", scan_avx2});
+    if (avx2_supported()) found.push_back({"avx2", scan_avx2});
 #endif
+    return found;
+  }();
   return all;
 }
 
@@ -99,18 +102,19 @@ std::string whatwg_decode(std::string_view bytes) {
 
 // Checks every entry point on the bytes; `expected` is the position of the
 // first ill-formed sequence, or the size. Answers whether all agreed, so
-// that the sweeps below can stop after a few failures.
+// that the sweeps below can stop after a few failures. The sweeps call it
+// hundreds of thousands of times: a failure names its scanner itself, as a
+// trace per call would cost more than the checks.
 bool agrees(const std::string& bytes, size_t expected) {
   bool ok = true;
-  const auto check = [&](bool condition, const char* what) {
-    if (!condition) ADD_FAILURE() << what << " on " << ::testing::PrintToString(bytes);
+  const auto check = [&](bool condition, const char* what, const char* scanner = "") {
+    if (!condition) ADD_FAILURE() << what << scanner << " on " << ::testing::PrintToString(bytes);
     ok = ok && condition;
   };
   const bool valid = expected == bytes.size();
   for (const auto& scanner : scanners()) {
-    SCOPED_TRACE(scanner.name);
-    check(valid_prefix_length(bytes, scanner.scan) == expected, "valid prefix length");
-    check((scanner.scan(bytes) == bytes.size()) == valid, "scanner verdict");
+    check(valid_prefix_length(bytes, scanner.scan) == expected, "valid prefix length, scanner ", scanner.name);
+    check((scanner.scan(bytes) == bytes.size()) == valid, "verdict of scanner ", scanner.name);
   }
   check(is_valid(bytes) == valid, "is_valid");
   check(to_lossy(bytes) == whatwg_decode(bytes), "to_lossy");
