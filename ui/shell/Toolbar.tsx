@@ -15,6 +15,7 @@ import { autoSaveActiveDocument, saveActiveDocument } from '../editor/document/d
 import { useTranslation } from '../i18n';
 import { mergeClassNames } from '../lib/mergeClassNames';
 import { useAppStore } from '../store/useAppStore';
+import { useFirstPaintDone } from './firstPaint';
 import { saveTitleKey } from './toolbarRules';
 import { useEditorHistory } from './useEditorHistory';
 
@@ -103,9 +104,13 @@ function switchEditorMode(toggleSourceMode: () => void): void {
   toggleSourceMode();
 }
 
+// The dialogs load once the first frame is painted, which neither shows on;
+// a request to open one before that is kept and shown when it has loaded.
 function ToolbarDialogs() {
+  const painted = useFirstPaintDone();
   const [aboutOpen, closeAbout] = useWindowFlag('open-about');
   const [settingsOpen, closeSettings] = useWindowFlag('open-settings');
+  if (!painted) return null;
   return (
     <Suspense fallback={null}>
       <AboutDialog isOpen={aboutOpen} onClose={closeAbout} />
