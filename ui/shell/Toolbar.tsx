@@ -13,7 +13,7 @@ import {
 import { lazy, Suspense, useCallback, useEffect, useState, type ReactNode } from 'react';
 import { autoSaveActiveDocument, saveActiveDocument } from '../editor/document/documentState';
 import { useTranslation } from '../i18n';
-import { mergeClassNames } from '../lib/mergeClassNames';
+import { joinClassNames } from '../lib/joinClassNames';
 import { useAppStore } from '../store/useAppStore';
 import { useFirstPaintDone } from './firstPaint';
 import { saveTitleKey } from './toolbarRules';
@@ -49,7 +49,7 @@ function BarButton({ title, className, onClick, disabled, pressed, children }: B
 }
 
 function historyButtonClasses(enabled: boolean): string {
-  return mergeClassNames(
+  return joinClassNames(
     'p-1.5 rounded-md transition-all duration-150',
     enabled
       ? 'text-muted-foreground hover:text-foreground hover:bg-muted cursor-pointer'
@@ -58,7 +58,7 @@ function historyButtonClasses(enabled: boolean): string {
 }
 
 function toggleButtonClasses(on: boolean): string {
-  return mergeClassNames(
+  return joinClassNames(
     'p-1.5 rounded-md transition-colors',
     on ? 'bg-primary/10 text-primary' : 'text-muted-foreground hover:text-foreground hover:bg-muted',
   );
