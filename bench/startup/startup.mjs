@@ -1,28 +1,37 @@
 // Start-up time of norvane against bare WebKitGTK windows, and the size of
 // the executable.
 //
-// Every program is started the same way, through WebKitWebDriver. A sample
-// runs from the new-session request to the moment a polling script first
-// sees the page's marker element: norvane's [data-testid="app-root"], which
-// its interface renders from the page it loads by itself; for a bare window
-// the session is followed by one navigation to a static file page holding
-// the marker, so its figure includes loading that page. norvane paints
-// without composited layers; the bare window that paints the same way
-// (bare_webview --no-compositing) is the reference its ratio is taken to,
-// and Debian's MiniBrowser, which composites, is shown beside it. The
-// programs take turns, after one unmeasured warm-up each.
+// Every program is started the same way, through WebKitWebDriver, from a
+// cold process, and loads its page by itself: norvane its own interface, a
+// bare window a static file page named on its command line. A sample runs
+// from the new-session request to the page's first contentful paint, as the
+// web engine itself records it (Paint Timing), once the page's marker
+// element is there: norvane's [data-testid="app-root"], which its interface
+// renders; the static page's #marker. norvane's page holds nothing
+// contentful before that render (checked on every sample), so its first
+// contentful paint is the one that shows the rendered interface. Taking the
+// engine's own time keeps out how long the polling script waits for its
+// turn. norvane paints without composited layers; the bare window that
+// paints the same way (bare_webview --no-compositing) is the reference its
+// ratio is taken to, and Debian's MiniBrowser, which composites, is shown
+// beside it (under automation it loads no page of its command line, so the
+// session navigates it to the page, which its figure includes); each sample checks that its program paints as stated. The
+// programs take turns, after one unmeasured warm-up each. STARTUP_RUNS sets
+// the number of turns.
 import { execFileSync, spawn } from 'node:child_process';
 import { closeSync, existsSync, openSync, readSync, statSync } from 'node:fs';
 import { mkdtemp, rm, writeFile } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
+import { loadavg, tmpdir } from 'node:os';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { Capabilities, WebDriver } from 'selenium-webdriver';
 import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
+import { groupMembers } from '../../tests/e2e/processes.mjs';
 import { freePort, within } from '../../tests/e2e/waiting.mjs';
+import { checkPaintingMode, paintingModes } from '../paintingModes.mjs';
 
-const RUNS = 5;
+const RUNS = Number(process.env.STARTUP_RUNS ?? 15);
 const LIMIT_MS = 30_000;
 const POLL_MS = 5;
 
@@ -32,14 +41,15 @@ const assetBlob = path.join(root, 'build/generated/asset_blob.bin');
 const bareWebView = path.join(root, 'build/bare_webview');
 const webkitLibDir = execFileSync('pkg-config', ['--variable=libdir', 'webkit2gtk-4.1'], { encoding: 'utf8' }).trim();
 const miniBrowser = path.join(webkitLibDir, 'webkit2gtk-4.1/MiniBrowser');
-
-
+const [composited, notComposited] = [true, false].map((layers) => paintingModes.find((mode) => mode.composited === layers));
 
 async function startDriver(home) {
   const port = await freePort();
   const env = { ...process.env, HOME: home, NORVANE_WEBDRIVER: '1' };
   for (const name of ['XDG_DATA_HOME', 'XDG_CONFIG_HOME', 'XDG_CACHE_HOME', 'XDG_STATE_HOME']) delete env[name];
-  const child = spawn('WebKitWebDriver', [`--port=${port}`], { stdio: 'ignore', env });
+  // A group of its own, which the programs it starts join with their web
+  // processes.
+  const child = spawn('WebKitWebDriver', [`--port=${port}`], { stdio: 'ignore', env, detached: true });
   const url = `http://127.0.0.1:${port}`;
   const deadline = Date.now() + LIMIT_MS;
   for (;;) {
@@ -54,31 +64,54 @@ async function startDriver(home) {
   }
 }
 
-// Milliseconds from the new-session request to the marker seen on the page.
-async function sample(driverUrl, { binary, args, page, marker }) {
-  const start = performance.now();
+// What the page shows of its start: whether the marker is there, when its
+// first contentful paint happened (on the page's clock), and the page clock's
+// origin on the wall clock.
+const pageState = `const paint = performance.getEntriesByName('first-contentful-paint')[0];
+return { marker: document.querySelector(arguments[0]) !== null, paint: paint ? paint.startTime : null, origin: performance.timeOrigin };`;
+
+// Whether the page that norvane serves holds anything contentful before its
+// interface renders: then its first contentful paint would be that, not the
+// interface.
+const servedPageShowsContent = `const page = new DOMParser().parseFromString(await (await fetch('/')).text(), 'text/html');
+return page.body.innerText.trim() !== '' || page.body.querySelector('img, svg, canvas, video, input') !== null;`;
+
+// Milliseconds from the new-session request to the first contentful paint
+// of the page with its marker, on the wall clock.
+async function sample(driver, { name, binary, args, navigateTo, marker, paints, checkServedPage }) {
+  const start = Date.now();
   const session = WebDriver.createSession(
-    new Executor(new HttpClient(driverUrl)),
+    new Executor(new HttpClient(driver.url)),
     new Capabilities({ 'webkitgtk:browserOptions': { binary, args } }),
   );
   try {
-    await within(session.getSession(), LIMIT_MS, `${binary} session`);
-    if (page) await within(session.get(page), LIMIT_MS, `${binary} navigation`);
-    while (!(await within(session.executeScript('return document.querySelector(arguments[0]) !== null', marker), LIMIT_MS, `${binary} page`))) {
-      if (performance.now() - start > LIMIT_MS) throw new Error(`${binary}: ${marker} not seen within ${LIMIT_MS} ms`);
+    await within(session.getSession(), LIMIT_MS, `${name} session`);
+    if (navigateTo) await within(session.get(navigateTo), LIMIT_MS, `${name} navigation`);
+    for (;;) {
+      const state = await within(session.executeScript(pageState, marker), LIMIT_MS, `${name} page`);
+      if (state.marker && state.paint !== null) {
+        await checkPaintingMode(name, paints, (await groupMembers(driver.child.pid)).map(({ pid }) => pid));
+        if (checkServedPage && (await session.executeAsyncScript(`(async () => { ${servedPageShowsContent} })().then(arguments[arguments.length - 1])`))) {
+          throw new Error(`${name}'s page shows content before its interface renders: its first paint is not the interface's`);
+        }
+        return state.origin + state.paint - start;
+      }
+      if (Date.now() - start > LIMIT_MS) throw new Error(`${name}: ${marker} not painted within ${LIMIT_MS} ms`);
       await sleep(POLL_MS);
     }
-    return performance.now() - start;
   } finally {
-    await within(session.quit(), LIMIT_MS, `${binary} quit`).catch(() => {});
+    await within(session.quit(), LIMIT_MS, `${name} quit`).catch(() => {});
   }
 }
 
-const median = (values) => {
+// The value below which the share `q` of the values lie, between neighbours.
+const quantile = (values, q) => {
   const sorted = [...values].sort((a, b) => a - b);
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+  const at = (sorted.length - 1) * q;
+  const below = Math.floor(at);
+  return sorted[below] + (sorted[Math.min(below + 1, sorted.length - 1)] - sorted[below]) * (at - below);
 };
+const median = (values) => quantile(values, 0.5);
 
 // Bytes of the ELF file's .debug* sections (64-bit little-endian).
 function debugInfoBytes(file) {
@@ -124,35 +157,37 @@ async function main() {
   const work = await mkdtemp(path.join(tmpdir(), 'norvane-bench-'));
   const staticPage = path.join(work, 'page.html');
   await writeFile(staticPage, '<!doctype html><title>Bare</title><p id="marker">ready</p>\n');
+  const page = pathToFileURL(staticPage).href;
   const programs = [
-    { name: 'norvane', binary: norvane, args: [], marker: '[data-testid="app-root"]' },
-    {
-      name: 'bare, no compositing',
-      binary: bareWebView,
-      args: ['--no-compositing', '--automation'],
-      page: pathToFileURL(staticPage).href,
-      marker: '#marker',
-    },
-    { name: 'MiniBrowser', binary: miniBrowser, args: ['--automation'], page: pathToFileURL(staticPage).href, marker: '#marker' },
+    { name: 'norvane', binary: norvane, args: [], marker: '[data-testid="app-root"]', paints: notComposited, checkServedPage: true },
+    { name: 'bare, no compositing', binary: bareWebView, args: ['--no-compositing', '--automation', page], marker: '#marker', paints: notComposited },
+    { name: 'MiniBrowser', binary: miniBrowser, args: ['--automation'], navigateTo: page, marker: '#marker', paints: composited },
   ];
 
+  const load = loadavg().map((n) => n.toFixed(2)).join(' ');
   const driver = await startDriver(path.join(work, 'home'));
   try {
-    for (const program of programs) await sample(driver.url, program);
+    for (const program of programs) await sample(driver, program);
     const times = programs.map(() => []);
     for (let run = 0; run < RUNS; run++) {
-      for (const [i, program] of programs.entries()) times[i].push(await sample(driver.url, program));
+      for (const [i, program] of programs.entries()) times[i].push(await sample(driver, program));
     }
 
-    const [ours, bare, composited] = times.map(median);
-    console.log(`Start-up to first render, median of ${RUNS} runs after one warm-up each:`);
-    for (const [i, { name, marker }] of programs.entries()) {
-      console.log(`  ${name.padEnd(22)} ${ms(median(times[i])).padStart(10)}   (${marker} seen; runs: ${times[i].map(ms).join(', ')})`);
+    const [ours, bare, miniBrowserTime] = times.map(median);
+    console.log(`Start-up to the first contentful paint of the page with its marker, ${RUNS} runs after one warm-up each`);
+    console.log(`(load average ${load} at the start, ${loadavg().map((n) => n.toFixed(2)).join(' ')} at the end):`);
+    console.log(`  ${''.padEnd(22)} ${'median'.padStart(10)} ${'quartiles'.padStart(21)} ${'min - max'.padStart(21)}`);
+    for (const [i, { name }] of programs.entries()) {
+      const spread = (low, high) => `${ms(low)} - ${ms(high)}`.padStart(21);
+      const values = times[i];
+      console.log(`  ${name.padEnd(22)} ${ms(median(values)).padStart(10)} ${spread(quantile(values, 0.25), quantile(values, 0.75))} ${spread(Math.min(...values), Math.max(...values))}`);
     }
+    console.log(`  runs, norvane: ${times[0].map((n) => n.toFixed(0)).join(', ')}`);
+    console.log(`  runs, bare:    ${times[1].map((n) => n.toFixed(0)).join(', ')}`);
     console.log(`  ratio norvane / bare, no compositing: ${(ours / bare).toFixed(2)} (target 1.00 or less)`);
-    console.log(`  ratio norvane / MiniBrowser (composited): ${(ours / composited).toFixed(2)}`);
+    console.log(`  ratio norvane / MiniBrowser (composited): ${(ours / miniBrowserTime).toFixed(2)}`);
   } finally {
-    driver.child.kill('SIGKILL');
+    process.kill(-driver.child.pid, 'SIGKILL');
     await rm(work, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   }
 

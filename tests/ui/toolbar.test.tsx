@@ -94,6 +94,9 @@ const historyState = () => ({ undo: !button('Undo').disabled, redo: !button('Red
 
 beforeEach(() => {
   vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval'] });
+  // jsdom's frames run on a timer of their own, which a test's fake clock
+  // strands for the tests after it; here a frame is a timer of the fake clock.
+  vi.stubGlobal('requestAnimationFrame', (callback: FrameRequestCallback) => setTimeout(() => callback(performance.now()), 16));
   useAppStore.setState(useAppStore.getInitialState(), true);
   useAppStore.setState({ locale: 'en' });
   page.sourceView = null;
@@ -107,6 +110,7 @@ afterEach(() => {
   cleanup();
   document.body.innerHTML = '';
   vi.useRealTimers();
+  vi.unstubAllGlobals();
 });
 
 describe('Toolbar buttons', () => {
@@ -399,12 +403,20 @@ describe('Toolbar undo and redo steps', () => {
 
 describe('Toolbar dialogs', () => {
   const shown = () => screen.queryAllByRole('button', { name: /^close / }).map((element) => element.textContent);
+  // The dialogs load once the first frame is painted: a frame passes on the
+  // fake clock, and then the timer its callback set.
+  const renderPainted = async () => {
+    await renderToolbar();
+    await advance(16);
+    await advance(0);
+    await act(() => vi.dynamicImportSettled());
+  };
 
   it.each([
     ['open-about', ['close About']],
     ['open-settings', ['close Settings']],
   ])('%s shows its dialog until the dialog closes itself', async (eventName, dialogs) => {
-    await renderToolbar();
+    await renderPainted();
     expect(shown()).toEqual([]);
     await send(eventName);
     expect(shown()).toEqual(dialogs);
@@ -415,7 +427,7 @@ describe('Toolbar dialogs', () => {
   });
 
   it('shows both dialogs at once, About first, and closes each on its own', async () => {
-    await renderToolbar();
+    await renderPainted();
     await send('open-settings');
     await send('open-about');
     expect(shown()).toEqual(['close About', 'close Settings']);

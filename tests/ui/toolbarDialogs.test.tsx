@@ -1,6 +1,7 @@
 import { act, cleanup, render, screen } from '@testing-library/react';
 import { afterEach, expect, it, vi } from 'vitest';
 import { Toolbar } from '../../ui/shell/Toolbar';
+import { paintFrame } from './paintFrame';
 
 // Each dialog module loads only when its gate opens.
 const modules = vi.hoisted(() => {
@@ -33,13 +34,15 @@ afterEach(cleanup);
 const send = (eventName: string) => act(() => window.dispatchEvent(new CustomEvent(eventName)));
 const shownDialogs = () => screen.queryAllByText(/^(About|Settings)$/).map((element) => element.textContent);
 
-it('loads both dialogs at the first render and shows them only once both are in', async () => {
+it('loads both dialogs once the first frame is painted and shows them only once both are in', async () => {
   render(<Toolbar onToggleSidebar={() => {}} onNewFile={() => {}} />);
   await act(async () => {});
-  expect([modules.about.started, modules.settings.started]).toEqual([true, true]);
   expect(screen.getAllByRole('button')).toHaveLength(9);
-
   await send('open-about');
+  expect([modules.about.started, modules.settings.started]).toEqual([false, false]);
+
+  await paintFrame();
+  expect([modules.about.started, modules.settings.started]).toEqual([true, true]);
   await send('open-settings');
   modules.about.open();
   await act(() => import('../../ui/shell/AboutDialog'));

@@ -4,8 +4,10 @@
 //                     composited layers, which tells the web view's settings
 //                     apart from what the program's page itself does
 //   --automation      answers a WebDriver session (as MiniBrowser's option of
-//                     that name does) and shows the pages it asks for;
-//                     otherwise the window shows a one-line page
+//                     that name does) and shows the pages it asks for
+// A further argument names a page the window loads by itself at start, as
+// the program loads its own; without one the window shows a one-line page
+// unless a session asks for another.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -19,6 +21,13 @@ bool has_option(int argc, char** argv, const char* option) {
     if (std::strcmp(argv[i], option) == 0) return true;
   }
   return false;
+}
+
+const char* page_argument(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--", 2) != 0) return argv[i];
+  }
+  return nullptr;
 }
 
 WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer view) { return WEBKIT_WEB_VIEW(view); }
@@ -44,7 +53,10 @@ int main(int argc, char** argv) {
     WebKitWebContext* context = webkit_web_view_get_context(WEBKIT_WEB_VIEW(view));
     webkit_web_context_set_automation_allowed(context, TRUE);
     g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), view);
-  } else {
+  }
+  if (const char* page = page_argument(argc, argv)) {
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), page);
+  } else if (!automated) {
     webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), "<p>A bare web view.</p>", nullptr);
   }
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);

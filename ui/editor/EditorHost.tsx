@@ -1,6 +1,6 @@
 import { type RefObject, Suspense, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { useTranslation } from '../i18n';
-import { mergeClassNames } from '../lib/mergeClassNames';
+import { joinClassNames } from '../lib/joinClassNames';
 import { useToastStore } from '../shell/toastStore';
 import { useAppStore } from '../store/useAppStore';
 import {
@@ -261,7 +261,7 @@ export function EditorHost() {
   return (
     <div
       ref={setArea}
-      className={mergeClassNames(
+      className={joinClassNames(
         'h-full w-full flex flex-col',
         typewriterMode && 'typewriter-mode',
         focusMode && 'focus-mode',

@@ -1,6 +1,6 @@
 import { Folder, Info, List, Search, Settings, type LucideIcon } from 'lucide-react';
 import { useTranslation } from '../i18n';
-import { mergeClassNames } from '../lib/mergeClassNames';
+import { joinClassNames } from '../lib/joinClassNames';
 import { sidebarTabs, type SidebarTab, type SidebarTabEntry } from './sidebarTabs';
 import { ThemePicker } from './ThemePicker';
 
@@ -35,7 +35,7 @@ function ActivityBarItem({ label, Icon, active = false, onClick }: ItemProps) {
   return (
     <button
       type="button"
-      className={mergeClassNames('activity-bar-item', active && 'active')}
+      className={joinClassNames('activity-bar-item', active && 'active')}
       title={label}
       aria-label={label}
       onClick={onClick}

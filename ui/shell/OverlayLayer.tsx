@@ -2,14 +2,17 @@ import { Suspense } from 'react';
 import type { ExportFormat } from '../export/ExportDialog';
 import { useTranslation } from '../i18n';
 import { useAppStore } from '../store/useAppStore';
+import { useFirstPaintDone } from './firstPaint';
 import { CommandPalette, ExportDialog, QuickOpen, TemplateManagerDialog, ToastContainer } from './lazyViews';
 import { useToastStore } from './toastStore';
 import type { OverlayFlags } from './useOverlayFlags';
 
 // The five overlays share one loading boundary: none of them is mounted, and
 // neither the palette's nor quick open's shortcut works, until all five
-// modules have loaded. Each positions itself over the window.
+// modules have loaded. They start loading once the first frame is painted,
+// as none of them shows on it. Each positions itself over the window.
 export function OverlayLayer({ flags }: { flags: OverlayFlags }) {
+  const painted = useFirstPaintDone();
   const { t } = useTranslation();
   const activeFile = useAppStore((state) => state.activeFile);
   const showToast = useToastStore((state) => state.showToast);
@@ -19,6 +22,7 @@ export function OverlayLayer({ flags }: { flags: OverlayFlags }) {
     showToast('success', `${t('exportSuccess')}: ${format.toUpperCase()}: ${savedPath}`);
   const onExportError = (text: string) => showToast('error', text);
 
+  if (!painted) return null;
   return (
     <Suspense fallback={null}>
       <CommandPalette />

@@ -1,5 +1,5 @@
 import { useEffect, useState, type MouseEvent as ReactMouseEvent } from 'react';
-import { mergeClassNames } from '../lib/mergeClassNames';
+import { joinClassNames } from '../lib/joinClassNames';
 import { useAppStore } from '../store/useAppStore';
 import { draggedSidebarWidth, shownSidebarWidth, sidebarRoom, type SidebarDrag } from './sidebarWidth';
 
@@ -50,7 +50,7 @@ export function SidebarResizer() {
     <div
       role="separator"
       aria-orientation="vertical"
-      className={mergeClassNames(
+      className={joinClassNames(
         'w-1 shrink-0 z-10 cursor-col-resize transition-colors',
         drag ? 'bg-primary' : 'bg-transparent hover:bg-primary/50',
       )}

@@ -2,7 +2,7 @@ import { ChevronLeft, ChevronRight, X } from 'lucide-react';
 import { useCallback, useLayoutEffect, useRef, useState, type MouseEvent, type ReactNode, type RefObject } from 'react';
 import { tabToClose } from '../editor/document/closeQuestion';
 import { useTranslation } from '../i18n';
-import { mergeClassNames } from '../lib/mergeClassNames';
+import { joinClassNames } from '../lib/joinClassNames';
 import { useAppStore } from '../store/useAppStore';
 import { tabLabel } from './tabLabel';
 import { scrollButtons, scrollLeftShowing, tabScrollStep } from './tabScroll';
@@ -27,7 +27,7 @@ function Tab({ path, isActive, showsClose, onSelect, onClose }: TabProps) {
       role="tab"
       aria-selected={isActive}
       onClick={() => onSelect(path)}
-      className={mergeClassNames(
+      className={joinClassNames(
         'group flex items-center gap-1.5 h-full px-3 text-sm font-ui border-r border-border/50 select-none shrink-0 cursor-pointer',
         isActive ? 'text-foreground font-semibold' : 'text-muted-foreground hover:text-foreground hover:bg-muted/30',
       )}
@@ -37,7 +37,7 @@ function Tab({ path, isActive, showsClose, onSelect, onClose }: TabProps) {
         type="button"
         aria-label={`Close ${label}`}
         onClick={close}
-        className={mergeClassNames(
+        className={joinClassNames(
           'p-0.5 rounded-sm text-muted-foreground hover:text-foreground hover:bg-muted transition-opacity',
           showsClose ? 'opacity-100' : 'opacity-0 group-hover:opacity-100',
         )}

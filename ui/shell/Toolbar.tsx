@@ -13,8 +13,9 @@ import {
 import { lazy, Suspense, useCallback, useEffect, useState, type ReactNode } from 'react';
 import { autoSaveActiveDocument, saveActiveDocument } from '../editor/document/documentState';
 import { useTranslation } from '../i18n';
-import { mergeClassNames } from '../lib/mergeClassNames';
+import { joinClassNames } from '../lib/joinClassNames';
 import { useAppStore } from '../store/useAppStore';
+import { useFirstPaintDone } from './firstPaint';
 import { saveTitleKey } from './toolbarRules';
 import { useEditorHistory } from './useEditorHistory';
 
@@ -48,7 +49,7 @@ function BarButton({ title, className, onClick, disabled, pressed, children }: B
 }
 
 function historyButtonClasses(enabled: boolean): string {
-  return mergeClassNames(
+  return joinClassNames(
     'p-1.5 rounded-md transition-all duration-150',
     enabled
       ? 'text-muted-foreground hover:text-foreground hover:bg-muted cursor-pointer'
@@ -57,7 +58,7 @@ function historyButtonClasses(enabled: boolean): string {
 }
 
 function toggleButtonClasses(on: boolean): string {
-  return mergeClassNames(
+  return joinClassNames(
     'p-1.5 rounded-md transition-colors',
     on ? 'bg-primary/10 text-primary' : 'text-muted-foreground hover:text-foreground hover:bg-muted',
   );
@@ -103,9 +104,13 @@ function switchEditorMode(toggleSourceMode: () => void): void {
   toggleSourceMode();
 }
 
+// The dialogs load once the first frame is painted, which neither shows on;
+// a request to open one before that is kept and shown when it has loaded.
 function ToolbarDialogs() {
+  const painted = useFirstPaintDone();
   const [aboutOpen, closeAbout] = useWindowFlag('open-about');
   const [settingsOpen, closeSettings] = useWindowFlag('open-settings');
+  if (!painted) return null;
   return (
     <Suspense fallback={null}>
       <AboutDialog isOpen={aboutOpen} onClose={closeAbout} />

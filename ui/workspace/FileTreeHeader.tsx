@@ -1,7 +1,7 @@
 import { ArrowUp, ChevronRight, File, FolderOpen, RefreshCw } from 'lucide-react';
 import type { ReactNode } from 'react';
 import { useTranslation } from '../i18n';
-import { mergeClassNames } from '../lib/mergeClassNames';
+import { joinClassNames } from '../lib/joinClassNames';
 import { shortenPath } from './paths';
 import type { BrowserView } from './useBrowserListing';
 
@@ -71,7 +71,7 @@ export function PathBar({ view, currentDir, onGoUp, onThisPc }: PathBarProps) {
         type="button"
         data-testid="file-tree-this-pc-button"
         onClick={onThisPc}
-        className={mergeClassNames(
+        className={joinClassNames(
           'px-1.5 py-0.5 rounded-md shrink-0 hover:bg-muted',
           inFolder ? 'text-muted-foreground hover:text-foreground' : 'text-primary font-medium',
         )}

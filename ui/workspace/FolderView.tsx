@@ -1,7 +1,7 @@
 import { FileText, Folder } from 'lucide-react';
 import { useEffect, useRef, useState, type KeyboardEvent, type MouseEvent, type RefObject } from 'react';
 import { useTranslation } from '../i18n';
-import { mergeClassNames } from '../lib/mergeClassNames';
+import { joinClassNames } from '../lib/joinClassNames';
 import { useVisibleRows } from './useVisibleRows';
 import { rowAfterKey, rowHeight } from './visibleRows';
 import type { DirectoryEntry } from './workspaceRecords';
@@ -37,12 +37,12 @@ function EntryRow({ entry, index, isActive, onOpen, onMenu }: EntryRowProps) {
       onClick={() => onOpen(entry)}
       onContextMenu={(event) => onMenu(event, entry)}
       style={{ top: index * rowHeight, height: rowHeight }}
-      className={mergeClassNames(
+      className={joinClassNames(
         'absolute inset-x-0 flex items-center gap-2 px-3 text-sm text-left rounded-md',
         isActive ? 'bg-primary/10 text-primary' : 'text-foreground hover:bg-muted',
       )}
     >
-      <Icon size={16} className={mergeClassNames('shrink-0', isActive ? 'text-primary' : 'text-muted-foreground')} />
+      <Icon size={16} className={joinClassNames('shrink-0', isActive ? 'text-primary' : 'text-muted-foreground')} />
       <span className="truncate">{entry.name}</span>
     </button>
   );
