@@ -20,8 +20,10 @@ build: ui configure
 run: build
 	./$(BUILD)/norvane $(FILE)
 
-test: build
-	@cmake --build $(BUILD) -j$(JOBS) --target native_tests
+# The tests drive norvane_checked, the program on the sanitized core that the
+# native tests link, so the test run compiles the core once.
+test: ui configure
+	@cmake --build $(BUILD) -j$(JOBS) --target native_tests norvane_checked
 	$(MAKE) --no-print-directory test-native test-ui test-e2e test-fuzz
 
 test-native:
