@@ -2,7 +2,7 @@
 BUILD := build
 JOBS := $(shell nproc)
 
-.PHONY: setup ui configure build run test native-tests test-native test-ui test-e2e test-fuzz fuzz bench
+.PHONY: setup ui configure build run test checked native-tests test-native test-ui test-e2e test-fuzz fuzz bench
 
 setup:
 	@./scripts/setup
@@ -28,7 +28,12 @@ run: build
 test:
 	@$(MAKE) --no-print-directory -k -j4 --output-sync=target test-native test-ui test-e2e test-fuzz
 
-native-tests: build
+# The tests drive norvane_checked, the program on the sanitized core that the
+# native tests link, so the test run compiles the core once.
+checked: ui configure
+	@cmake --build $(BUILD) -j$(JOBS) --target norvane_checked
+
+native-tests: checked
 	@nice -n 10 cmake --build $(BUILD) -j$(JOBS) --target native_tests
 
 test-native: native-tests
@@ -37,7 +42,7 @@ test-native: native-tests
 test-ui: setup
 	nice -n 10 npx vitest run
 
-test-e2e: build
+test-e2e: checked
 	tests/e2e/run
 
 # The fuzz targets briefly in the test run, for minutes with make fuzz.

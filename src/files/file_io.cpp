@@ -34,18 +34,6 @@ class Descriptor {
   int fd_;
 };
 
-// Zero on success, else the error number.
-int write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return errno;
-    if (written == 0) return EIO;
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  return 0;
-}
-
 std::string temporary_name() { return ".norvane-" + random_hex(8) + ".tmp"; }
 
 // Creates a new file beside `target` that nothing else can have opened.
@@ -117,6 +105,23 @@ bool is_usable_path(std::string_view path) { return path.find('\0') == std::stri
 bool can_examine(const std::string& path) {
   struct stat info;
   return is_usable_path(path) && ::stat(path.c_str(), &info) == 0;
+}
+
+bool is_folder(const std::string& path) {
+  struct stat info;
+  return is_usable_path(path) && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+int write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return errno;
+    // Nothing written and no error would otherwise loop for ever.
+    if (written == 0) return EIO;
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  return 0;
 }
 
 Result<std::string, FsError> read_whole_file(const std::string& path) {

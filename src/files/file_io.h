@@ -19,6 +19,13 @@ using norvane::kNulInPath;
 // True when the path's attributes can be read, following links.
 bool can_examine(const std::string& path);
 
+// True when the path names a folder, following links.
+bool is_folder(const std::string& path);
+
+// Writes all the bytes to the descriptor, going on after short writes and
+// interruptions: 0, or the error number of what failed.
+int write_all(int fd, std::string_view bytes);
+
 // Reads a regular file whole. A folder fails with the system's "Is a
 // directory"; FIFOs and devices fail at once instead of blocking.
 Result<std::string, FsError> read_whole_file(const std::string& path);

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "lib/ascii.h"
 #include "lib/utf8.h"
 
 namespace norvane::json_text {
@@ -80,18 +81,11 @@ bool append_checked(std::string& out, std::string_view text) {
   return true;
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 bool read_hex4(std::string_view s, size_t pos, char32_t& value) {
   if (pos + 4 > s.size()) return false;
   value = 0;
   for (size_t i = pos; i < pos + 4; ++i) {
-    const int digit = hex_value(s[i]);
+    const int digit = ascii::hex_value(s[i]);
     if (digit < 0) return false;
     value = value * 16 + static_cast<char32_t>(digit);
   }

@@ -2,10 +2,10 @@
 
 #include <vector>
 
+#include "lib/ascii.h"
+
 namespace norvane::search {
 namespace {
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // One match of a line with its groups, for expanding a replacement.
 struct Found {
@@ -27,9 +27,9 @@ size_t expand_dollar(std::string_view replacement, size_t pos, const Found& foun
     default: break;
   }
   const int groups = found.matcher.group_count();
-  if (is_digit(next)) {
+  if (ascii::is_digit(next)) {
     // Two digits when they name a group, else one.
-    const bool two = pos + 2 < replacement.size() && is_digit(replacement[pos + 2]);
+    const bool two = pos + 2 < replacement.size() && ascii::is_digit(replacement[pos + 2]);
     const int both = two ? (next - '0') * 10 + (replacement[pos + 2] - '0') : 0;
     const int one = next - '0';
     if (two && both >= 1 && both <= groups) {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "lib/ascii.h"
 #include "lib/utf8.h"
 #include "url/percent_encode.h"
 
@@ -24,13 +25,8 @@ bool is_forbidden_domain(unsigned char c) {
   return is_forbidden_host(c) || c <= 0x1F || c == '%' || c == 0x7F;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 int digit_value(char c, int radix) {
-  int value = radix;
-  if (c >= '0' && c <= '9') value = c - '0';
-  if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
+  const int value = ascii::hex_value(c);
   return value < radix ? value : -1;
 }
 
@@ -75,7 +71,7 @@ bool ends_in_a_number(std::string_view input) {
     parts.pop_back();
   }
   const std::string_view last = parts.back();
-  if (!last.empty() && std::all_of(last.begin(), last.end(), is_digit)) return true;
+  if (!last.empty() && std::all_of(last.begin(), last.end(), ascii::is_digit)) return true;
   return parse_ipv4_number(last).has_value();
 }
 
@@ -119,9 +115,9 @@ bool parse_ipv6_ipv4_tail(std::string_view input, size_t pointer, Ipv6& address,
       if (input[pointer] != '.' || numbers_seen >= 4) return false;
       ++pointer;
     }
-    if (pointer >= input.size() || !is_digit(input[pointer])) return false;
+    if (pointer >= input.size() || !ascii::is_digit(input[pointer])) return false;
     int value = -1;
-    while (pointer < input.size() && is_digit(input[pointer])) {
+    while (pointer < input.size() && ascii::is_digit(input[pointer])) {
       const int digit = input[pointer] - '0';
       if (value == 0) return false;
       value = value < 0 ? digit : value * 10 + digit;

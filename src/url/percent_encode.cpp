@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "lib/ascii.h"
+
 namespace norvane::url {
 namespace {
 
@@ -37,13 +39,6 @@ constexpr const Table& table_of(EncodeSet set) {
   return kC0;
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 }  // namespace
 
 void append_encoded(std::string& out, unsigned char byte, EncodeSet set) {
@@ -61,9 +56,9 @@ std::string percent_decode(std::string_view input) {
   std::string out;
   out.reserve(input.size());
   for (size_t i = 0; i < input.size(); ++i) {
-    if (input[i] == '%' && i + 2 < input.size() && hex_value(input[i + 1]) >= 0 &&
-        hex_value(input[i + 2]) >= 0) {
-      out += static_cast<char>(hex_value(input[i + 1]) * 16 + hex_value(input[i + 2]));
+    if (input[i] == '%' && i + 2 < input.size() && ascii::hex_value(input[i + 1]) >= 0 &&
+        ascii::hex_value(input[i + 2]) >= 0) {
+      out += static_cast<char>(ascii::hex_value(input[i + 1]) * 16 + ascii::hex_value(input[i + 2]));
       i += 2;
     } else {
       out += input[i];

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "lib/ascii.h"
 #include "lib/utf8.h"
 #include "url/host.h"
 #include "url/percent_encode.h"
@@ -28,12 +29,10 @@ const SpecialScheme* special_scheme(std::string_view scheme) {
   return nullptr;
 }
 
-bool is_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
 char lower(int c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); }
 
 bool is_windows_drive_letter(std::string_view s) {
-  return s.size() == 2 && is_alpha(s[0]) && (s[1] == ':' || s[1] == '|');
+  return s.size() == 2 && ascii::is_alpha(s[0]) && (s[1] == ':' || s[1] == '|');
 }
 
 bool is_normalized_windows_drive_letter(std::string_view s) {
@@ -76,29 +75,6 @@ std::string clean_input(std::string_view raw) {
   return utf8::is_valid(cleaned) ? cleaned : utf8::to_lossy(cleaned);
 }
 
-enum class State {
-  kSchemeStart,
-  kScheme,
-  kNoScheme,
-  kSpecialRelativeOrAuthority,
-  kPathOrAuthority,
-  kRelative,
-  kRelativeSlash,
-  kSpecialAuthoritySlashes,
-  kSpecialAuthorityIgnoreSlashes,
-  kAuthority,
-  kHost,
-  kPort,
-  kFile,
-  kFileSlash,
-  kFileHost,
-  kPathStart,
-  kPath,
-  kOpaquePath,
-  kQuery,
-  kFragment,
-};
-
 }  // namespace
 
 // The basic URL parser's state machine. The input is walked byte by byte:
@@ -116,6 +92,29 @@ class Parser {
   }
 
  private:
+  enum class State {
+    kSchemeStart,
+    kScheme,
+    kNoScheme,
+    kSpecialRelativeOrAuthority,
+    kPathOrAuthority,
+    kRelative,
+    kRelativeSlash,
+    kSpecialAuthoritySlashes,
+    kSpecialAuthorityIgnoreSlashes,
+    kAuthority,
+    kHost,
+    kPort,
+    kFile,
+    kFileSlash,
+    kFileHost,
+    kPathStart,
+    kPath,
+    kOpaquePath,
+    kQuery,
+    kFragment,
+  };
+
   ptrdiff_t size() const { return static_cast<ptrdiff_t>(input_.size()); }
   int c() const {
     return pointer_ >= 0 && pointer_ < size() ? static_cast<unsigned char>(input_[pointer_]) : kEof;
@@ -163,7 +162,7 @@ class Parser {
   }
 
   bool scheme_start() {
-    if (is_alpha(c())) {
+    if (ascii::is_alpha(c())) {
       buffer_ += lower(c());
       state_ = State::kScheme;
     } else {
@@ -173,7 +172,7 @@ class Parser {
   }
 
   bool scheme() {
-    if (is_alpha(c()) || is_digit(c()) || c() == '+' || c() == '-' || c() == '.') {
+    if (ascii::is_alpha(c()) || ascii::is_digit(c()) || c() == '+' || c() == '-' || c() == '.') {
       buffer_ += lower(c());
       return true;
     }
@@ -354,7 +353,7 @@ class Parser {
   }
 
   bool port() {
-    if (is_digit(c())) {
+    if (ascii::is_digit(c())) {
       buffer_ += static_cast<char>(c());
       return true;
     }

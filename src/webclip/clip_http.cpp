@@ -4,12 +4,11 @@
 #include <array>
 #include <charconv>
 
+#include "lib/ascii.h"
 #include "webclip/clip_text.h"
 
 namespace norvane::webclip {
 namespace {
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 std::string lower_ascii(std::string_view text) {
   std::string out(text);
@@ -51,8 +50,7 @@ bool is_extension_origin(std::string_view origin) {
 }  // namespace
 
 Route route_of(std::string_view request_line) {
-  auto [method, path] = first_two_words(request_line);
-  if (path.empty()) path = U"/";
+  const auto [method, path] = first_two_words(request_line);
   if (method == U"OPTIONS") return Route::Preflight;
   if (method == U"GET" && path == U"/health") return Route::Health;
   if (method == U"POST" && path == U"/clip") return Route::Clip;
@@ -62,7 +60,7 @@ Route route_of(std::string_view request_line) {
 uint64_t content_length_value(std::string_view rest) {
   std::string_view digits = trim_white_space(rest);
   if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), is_digit)) return 0;
+  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), ascii::is_digit)) return 0;
   uint64_t value = 0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   return error == std::errc() && end == digits.data() + digits.size() ? value : 0;

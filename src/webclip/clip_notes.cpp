@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "files/file_io.h"
 #include "lib/os_error.h"
 #include "lib/random_token.h"
 #include "lib/utf8.h"
@@ -41,17 +42,6 @@ std::string join(const std::string& folder, const std::string& name) {
   return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  return true;
-}
-
 // Writes the text to a new hidden file in the folder; its path, or the
 // error number of what failed (nothing is left behind then).
 Result<std::string, int> write_temporary(const std::string& folder, std::string_view text) {
@@ -65,10 +55,10 @@ Result<std::string, int> write_temporary(const std::string& folder, std::string_
     if (fd < 0 && errno != EEXIST) return fail(errno);
   }
   if (fd < 0) return fail(EEXIST);
-  const bool written = write_all(fd, text) && ::fsync(fd) == 0;
-  const int write_error = errno;
-  if (::close(fd) != 0 || !written) {
-    const int error = written ? errno : write_error;
+  int error = fs::write_all(fd, text);
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) {
     ::unlink(path.c_str());
     return fail(error);
   }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "lib/ascii.h"
 #include "lib/json_text.h"
 #include "lib/utf8.h"
 
@@ -13,14 +14,6 @@ namespace norvane::webclip {
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // A finite double in its shortest round-trip digits, laid out as plain
 // decimals for moderate magnitudes (always with a fraction: 1000.0) and in
@@ -204,7 +197,7 @@ std::optional<JsonError> JsonReader::hex_escape(unsigned& value) {
   value = 0;
   bool valid = true;
   for (size_t i = 0; i < 4; ++i) {
-    const int digit = hex_value(text_[index_ + i]);
+    const int digit = ascii::hex_value(text_[index_ + i]);
     valid = valid && digit >= 0;
     value = value * 16 + static_cast<unsigned>(std::max(digit, 0));
   }
@@ -300,24 +293,24 @@ std::optional<JsonError> JsonReader::skip_number() {
   const char first = at_end() ? '\0' : text_[index_];
   if (!at_end()) take();
   if (first == '0') {
-    if (!at_end() && is_digit(text_[index_])) return peek_error("invalid number");
+    if (!at_end() && ascii::is_digit(text_[index_])) return peek_error("invalid number");
   } else if (first >= '1' && first <= '9') {
-    while (!at_end() && is_digit(text_[index_])) take();
+    while (!at_end() && ascii::is_digit(text_[index_])) take();
   } else {
     return error("invalid number");
   }
   if (peek() == '.') {
     take();
-    if (at_end() || !is_digit(text_[index_])) return peek_error("invalid number");
-    while (!at_end() && is_digit(text_[index_])) take();
+    if (at_end() || !ascii::is_digit(text_[index_])) return peek_error("invalid number");
+    while (!at_end() && ascii::is_digit(text_[index_])) take();
   }
   if (peek() == 'e' || peek() == 'E') {
     take();
     if (peek() == '+' || peek() == '-') take();
     const char digit = at_end() ? '\0' : text_[index_];
     if (!at_end()) take();
-    if (!is_digit(digit)) return error("invalid number");
-    while (!at_end() && is_digit(text_[index_])) take();
+    if (!ascii::is_digit(digit)) return error("invalid number");
+    while (!at_end() && ascii::is_digit(text_[index_])) take();
   }
   return std::nullopt;
 }
@@ -329,9 +322,9 @@ std::optional<JsonError> JsonReader::describe_number(bool positive, std::string&
   if (at_end()) return error("EOF while parsing a value");
   const char first = text_[index_++];
   if (first == '0') {
-    if (!at_end() && is_digit(text_[index_])) return peek_error("invalid number");
+    if (!at_end() && ascii::is_digit(text_[index_])) return peek_error("invalid number");
   } else if (first >= '1' && first <= '9') {
-    while (!at_end() && is_digit(text_[index_])) take();
+    while (!at_end() && ascii::is_digit(text_[index_])) take();
   } else {
     return error("invalid number");
   }
@@ -340,16 +333,16 @@ std::optional<JsonError> JsonReader::describe_number(bool positive, std::string&
     whole = false;
     take();
     if (at_end()) return peek_error("EOF while parsing a value");
-    if (!is_digit(text_[index_])) return peek_error("invalid number");
-    while (!at_end() && is_digit(text_[index_])) take();
+    if (!ascii::is_digit(text_[index_])) return peek_error("invalid number");
+    while (!at_end() && ascii::is_digit(text_[index_])) take();
   }
   if (peek() == 'e' || peek() == 'E') {
     whole = false;
     take();
     if (peek() == '+' || peek() == '-') take();
     if (at_end()) return error("EOF while parsing a value");
-    if (!is_digit(text_[index_++])) return error("invalid number");
-    while (!at_end() && is_digit(text_[index_])) take();
+    if (!ascii::is_digit(text_[index_++])) return error("invalid number");
+    while (!at_end() && ascii::is_digit(text_[index_])) take();
   }
   const std::string_view digits = text_.substr(start, index_ - start);
   if (whole) {
@@ -391,7 +384,7 @@ JsonError JsonReader::invalid_type(std::string_view expected) {
     case '[': found = "sequence"; break;
     case '{': found = "map"; break;
     default:
-      if (is_digit(c)) problem = describe_number(true, found);
+      if (ascii::is_digit(c)) problem = describe_number(true, found);
       else return peek_error("expected value");
   }
   if (problem) return *problem;
@@ -419,7 +412,7 @@ std::optional<JsonError> JsonReader::skip_value() {
         opened = true;
         break;
       default:
-        if (!is_digit(*next)) return peek_error("expected value");
+        if (!ascii::is_digit(*next)) return peek_error("expected value");
         problem = skip_number();
     }
     if (problem) return problem;

@@ -223,6 +223,30 @@ asio::awaitable<void> pause_after_failed_accept(const asio::error_code& error, C
   co_await pause.async_wait(kTuple);
 }
 
+// Takes connections for ever; those beyond the limit are answered
+// "unavailable" at once.
+asio::awaitable<void> accept_connections(tcp::acceptor acceptor, ClipFolder folder, uint16_t port,
+                                         ClipServerLimits limits) {
+  auto server = std::make_shared<Server>(port, limits);
+  Clock::time_point last_logged = Clock::now() - kAcceptLogInterval;
+  while (true) {
+    // Each connection runs on a strand of its own, so its deadline and its
+    // reads never run at the same time.
+    const asio::any_io_executor strand = asio::make_strand(shell::runtime().get_executor());
+    auto [accept_error, socket] = co_await acceptor.async_accept(strand, kTuple);
+    if (accept_error) {
+      co_await pause_after_failed_accept(accept_error, last_logged);
+      continue;
+    }
+    if (server->open >= limits.max_connections) {
+      asio::co_spawn(strand, refuse_connection(std::move(socket)), asio::detached);
+      continue;
+    }
+    ++server->open;
+    asio::co_spawn(strand, handle_clip_connection(std::move(socket), folder, server), asio::detached);
+  }
+}
+
 }  // namespace
 
 size_t connection_cap(size_t descriptors) { return std::min<size_t>(4096, descriptors / 2); }
@@ -265,24 +289,7 @@ asio::awaitable<void> start_clip_server(ClipFolder folder, uint16_t port, ClipSe
   std::printf("[Web Clipper] Server listening on http://127.0.0.1:%u\n", static_cast<unsigned>(port));
   std::fflush(stdout);
 
-  auto server = std::make_shared<Server>(port, limits);
-  Clock::time_point last_logged = Clock::now() - kAcceptLogInterval;
-  while (true) {
-    // Each connection runs on a strand of its own, so its deadline and its
-    // reads never run at the same time.
-    const asio::any_io_executor strand = asio::make_strand(shell::runtime().get_executor());
-    auto [accept_error, socket] = co_await acceptor.async_accept(strand, kTuple);
-    if (accept_error) {
-      co_await pause_after_failed_accept(accept_error, last_logged);
-      continue;
-    }
-    if (server->open >= limits.max_connections) {
-      asio::co_spawn(strand, refuse_connection(std::move(socket)), asio::detached);
-      continue;
-    }
-    ++server->open;
-    asio::co_spawn(strand, handle_clip_connection(std::move(socket), folder, server), asio::detached);
-  }
+  co_await accept_connections(std::move(acceptor), std::move(folder), port, limits);
 }
 
 void launch_clip_server(ClipFolder folder, uint16_t port, ClipServerLimits limits) {

@@ -15,17 +15,6 @@ namespace {
 
 ExportError os_failure(int error_number) { return ExportError::io(os_error_text(error_number)); }
 
-// Writes all bytes, going on after short writes and interruptions.
-int write_all(int file, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(file, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return errno;
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  return 0;
-}
-
 struct GObjectDeleter {
   void operator()(gpointer object) const { g_object_unref(object); }
 };
@@ -44,7 +33,7 @@ Result<Nothing, ExportError> save_export(const std::string& path, const std::str
   if (!fs::is_usable_path(path)) return fail(ExportError::io(std::string(fs::kNulInPath)));
   const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (file < 0) return fail(os_failure(errno));
-  const int write_error = write_all(file, content);
+  const int write_error = fs::write_all(file, content);
   // A full disk or a network file system may report the failure only here.
   const int close_error = ::close(file) == 0 ? 0 : errno;
   if (write_error) return fail(os_failure(write_error));

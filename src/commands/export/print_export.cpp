@@ -8,6 +8,7 @@
 
 #include "commands/export/html_export.h"
 #include "files/file_io.h"
+#include "lib/ascii.h"
 
 namespace norvane::exporting {
 namespace {
@@ -102,13 +103,6 @@ bool needs_encoding(unsigned char byte) {
   }
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 void append_encoded(std::string& out, unsigned char byte) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   out += '%';
@@ -136,8 +130,8 @@ std::string encode_address(std::string_view address) {
   std::string out;
   for (size_t i = 0; i < address.size(); ++i) {
     const char c = address[i];
-    if (c == '%' && i + 2 < address.size() && hex_value(address[i + 1]) >= 0 && hex_value(address[i + 2]) >= 0) {
-      const auto byte = static_cast<unsigned char>(hex_value(address[i + 1]) * 16 + hex_value(address[i + 2]));
+    if (c == '%' && i + 2 < address.size() && ascii::hex_value(address[i + 1]) >= 0 && ascii::hex_value(address[i + 2]) >= 0) {
+      const auto byte = static_cast<unsigned char>(ascii::hex_value(address[i + 1]) * 16 + ascii::hex_value(address[i + 2]));
       if (needs_encoding(byte) || byte == '&') append_encoded(out, byte);
       else out += static_cast<char>(byte);
       i += 2;

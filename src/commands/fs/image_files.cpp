@@ -20,24 +20,15 @@ std::filesystem::path numbered(const std::filesystem::path& path, int number) {
   return path.parent_path() / name;
 }
 
-Result<Nothing, FsError> write_all(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t written = ::write(fd, data.data(), data.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return fail(FsError::os(errno));
-    data.remove_prefix(static_cast<size_t>(written));
-  }
-  return Nothing{};
-}
-
 // Fills a file just created; on failure it is removed again, so no
 // half-written image is left to be linked later.
 Result<Nothing, FsError> fill_new_file(int fd, const std::filesystem::path& path, std::string_view data) {
-  auto written = write_all(fd, data);
+  int error = write_all(fd, data);
   const int close_error = ::close(fd) == 0 ? 0 : errno;
-  if (written && close_error != 0) written = fail(FsError::os(close_error));
-  if (!written) ::unlink(path.c_str());
-  return written;
+  if (error == 0) error = close_error;
+  if (error == 0) return Nothing{};
+  ::unlink(path.c_str());
+  return fail(FsError::os(error));
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ struct MetadataPatterns {
   };
 };
 
-const MetadataPatterns& patterns() {
+const MetadataPatterns& metadata_patterns() {
   static const MetadataPatterns compiled;
   return compiled;
 }
@@ -110,7 +110,7 @@ std::optional<std::string> first_capture(std::string_view page, const RE2* patte
 }
 
 PageMetadata read_metadata(std::string_view page) {
-  const auto& p = patterns();
+  const auto& p = metadata_patterns();
   PageMetadata metadata;
   metadata.title = first_of(page, p.title.get(), p.og_title.get()).value_or("Untitled");
   metadata.author = first_of(page, p.author.get(), p.article_author.get());
@@ -121,7 +121,7 @@ PageMetadata read_metadata(std::string_view page) {
 }
 
 std::string_view fallback_html(std::string_view page) {
-  for (const auto& container : patterns().containers) {
+  for (const auto& container : metadata_patterns().containers) {
     std::array<std::string_view, 2> groups;
     if (container && find_first(*container, page, groups)) return groups[1];
   }

@@ -2,17 +2,11 @@
 
 #include <optional>
 
+#include "lib/ascii.h"
 #include "lib/utf8.h"
 
 namespace norvane::shell {
 namespace {
-
-std::optional<int> hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return std::nullopt;
-}
 
 // A "%" not followed by two hex digits stays as it is.
 std::string percent_decode(std::string_view text) {
@@ -20,10 +14,10 @@ std::string percent_decode(std::string_view text) {
   bytes.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '%' && i + 2 < text.size()) {
-      const std::optional<int> high = hex_value(text[i + 1]);
-      const std::optional<int> low = hex_value(text[i + 2]);
-      if (high && low) {
-        bytes.push_back(static_cast<char>(*high * 16 + *low));
+      const int high = ascii::hex_value(text[i + 1]);
+      const int low = ascii::hex_value(text[i + 2]);
+      if (high >= 0 && low >= 0) {
+        bytes.push_back(static_cast<char>(high * 16 + low));
         i += 2;
         continue;
       }

@@ -7,27 +7,21 @@
 #include <optional>
 #include <string>
 
+#include "lib/ascii.h"
+
 namespace norvane::shell {
 namespace {
 
-namespace fs = std::filesystem;
 using namespace std::string_view_literals;
 
 // Reading stops here: an image larger than this is not shown.
 constexpr std::uintmax_t kMaxImageBytes = 64u << 20;
 
-std::optional<fs::path> resolved(const fs::path& path) {
+std::optional<std::filesystem::path> resolved(const std::filesystem::path& path) {
   std::error_code error;
-  fs::path real = fs::canonical(path, error);
+  std::filesystem::path real = std::filesystem::canonical(path, error);
   if (error) return std::nullopt;
   return real;
-}
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 // The path part of the address, percent-decoded; the query and fragment are
@@ -39,8 +33,8 @@ std::optional<std::string> decoded_path(std::string_view encoded) {
     char c = encoded[i];
     if (c == '%') {
       if (i + 2 >= encoded.size()) return std::nullopt;
-      const int high = hex_value(encoded[i + 1]);
-      const int low = hex_value(encoded[i + 2]);
+      const int high = ascii::hex_value(encoded[i + 1]);
+      const int low = ascii::hex_value(encoded[i + 2]);
       if (high < 0 || low < 0) return std::nullopt;
       c = static_cast<char>(high * 16 + low);
       i += 2;
@@ -51,7 +45,7 @@ std::optional<std::string> decoded_path(std::string_view encoded) {
   return out;
 }
 
-bool lies_under(const fs::path& file, const fs::path& folder) {
+bool lies_under(const std::filesystem::path& file, const std::filesystem::path& folder) {
   auto f = file.begin();
   for (auto part = folder.begin(); part != folder.end(); ++part, ++f) {
     if (part->empty()) continue;  // a trailing separator
@@ -111,10 +105,10 @@ std::optional<std::string_view> image_type(const std::vector<std::uint8_t>& byte
   return std::nullopt;
 }
 
-std::optional<std::vector<std::uint8_t>> read_regular_file(const fs::path& path) {
+std::optional<std::vector<std::uint8_t>> read_regular_file(const std::filesystem::path& path) {
   std::error_code error;
-  if (!fs::is_regular_file(path, error) || error) return std::nullopt;
-  const auto size = fs::file_size(path, error);
+  if (!std::filesystem::is_regular_file(path, error) || error) return std::nullopt;
+  const auto size = std::filesystem::file_size(path, error);
   if (error || size > kMaxImageBytes) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
@@ -122,7 +116,7 @@ std::optional<std::vector<std::uint8_t>> read_regular_file(const fs::path& path)
   return bytes;
 }
 
-AssetResponse not_found(std::string_view origin) {
+AssetResponse not_found_response(std::string_view origin) {
   constexpr std::string_view kText = "not found";
   return {.status = 404, .content_type = "text/plain", .body = {kText.begin(), kText.end()},
           .allow_origin = std::string(origin)};
@@ -131,35 +125,35 @@ AssetResponse not_found(std::string_view origin) {
 }  // namespace
 
 void LocalImageRoots::set(const std::vector<std::string>& folders) {
-  std::vector<fs::path> real;
+  std::vector<std::filesystem::path> real;
   for (const auto& folder : folders) {
     if (folder.empty()) continue;
     std::error_code error;
-    if (auto path = resolved(folder); path && fs::is_directory(*path, error)) real.push_back(*path);
+    if (auto path = resolved(folder); path && std::filesystem::is_directory(*path, error)) real.push_back(*path);
   }
   std::lock_guard lock(mutex_);
   folders_ = std::move(real);
 }
 
-std::vector<fs::path> LocalImageRoots::get() const {
+std::vector<std::filesystem::path> LocalImageRoots::get() const {
   std::lock_guard lock(mutex_);
   return folders_;
 }
 
-AssetResponse serve_local_image(std::string_view request_path, const std::vector<fs::path>& roots,
+AssetResponse serve_local_image(std::string_view request_path, const std::vector<std::filesystem::path>& roots,
                                 std::string_view origin) {
-  if (!request_path.starts_with(kLocalFilePrefix)) return not_found(origin);
+  if (!request_path.starts_with(kLocalFilePrefix)) return not_found_response(origin);
   const auto path = decoded_path(request_path.substr(kLocalFilePrefix.size()));
-  if (!path || path->empty()) return not_found(origin);
+  if (!path || path->empty()) return not_found_response(origin);
   // Symbolic links and ".." are resolved before the folder check.
   const auto real = resolved(*path);
-  if (!real) return not_found(origin);
-  const bool allowed = std::any_of(roots.begin(), roots.end(), [&](const fs::path& root) { return lies_under(*real, root); });
-  if (!allowed) return not_found(origin);
+  if (!real) return not_found_response(origin);
+  const bool allowed = std::any_of(roots.begin(), roots.end(), [&](const std::filesystem::path& root) { return lies_under(*real, root); });
+  if (!allowed) return not_found_response(origin);
   auto bytes = read_regular_file(*real);
-  if (!bytes) return not_found(origin);
+  if (!bytes) return not_found_response(origin);
   const auto type = image_type(*bytes);
-  if (!type) return not_found(origin);
+  if (!type) return not_found_response(origin);
   return {.status = 200, .content_type = std::string(*type), .body = std::move(*bytes),
           .allow_origin = std::string(origin)};
 }

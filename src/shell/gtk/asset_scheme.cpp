@@ -22,7 +22,7 @@ GBytes* body_bytes(std::vector<uint8_t> body) {
 }
 
 // A binary reply's bytes, handed over without a copy.
-GBytes* reply_bytes(const ByteBuffer& buffer) {
+GBytes* held_bytes(const ByteBuffer& buffer) {
   auto* owned = new ByteBuffer(buffer);
   return g_bytes_new_with_free_func(buffer->data(), buffer->size(), [](gpointer data) { delete static_cast<ByteBuffer*>(data); }, owned);
 }
@@ -36,7 +36,7 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
   if (path.starts_with(kReplyBytesPrefix)) {
     const auto held = shell::reply_bytes().take(path);
     answer = {.status = held ? 200 : 404, .content_type = "application/octet-stream", .body = {}, .allow_origin = kOrigin};
-    if (held) bytes = reply_bytes(*held);
+    if (held) bytes = held_bytes(*held);
   } else {
     answer = path.starts_with(kLocalFilePrefix) ? serve_local_image(path, sources.image_roots.get(), kOrigin)
                                                 : serve_asset(sources.assets, path, kOrigin);

@@ -55,11 +55,6 @@ std::optional<BlockDevice> probe_block_device(const std::string& source) {
   return BlockDevice{first_line(disk + "/removable") == "1", in_memory};
 }
 
-bool is_folder(const std::string& path) {
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 // Mounts later in the table cover earlier ones on the same folder.
 bool covered_later(const std::vector<Mount>& mounts, size_t index) {
   return std::any_of(mounts.begin() + static_cast<std::ptrdiff_t>(index) + 1, mounts.end(),

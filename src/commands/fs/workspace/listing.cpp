@@ -21,11 +21,6 @@ std::string join(const std::string& folder, const std::string& name) {
   return folder + '/' + name;
 }
 
-bool is_folder(const std::string& path) {
-  struct stat info;
-  return is_usable_path(path) && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 Result<DirectoryEntry, int> describe(DIR* folder, const dirent& entry, const std::string& folder_path) {
   const auto kind = kind_of(folder, entry);
   if (!kind) return fail(kind.error());
