@@ -155,7 +155,7 @@ async function search(app, word) {
 // A book or a PDF opens as a user opens one from the file manager: a second
 // start of the program hands it to the running window.
 async function openReader(app, name, shown) {
-  const { status, output } = await startAgain(app.home, [name]);
+  const { status, output } = await startAgain(app.home, [name], LIMIT_MS);
   if (status !== 0) throw new Error(`the second start with ${name} ended with status ${status}: ${output}`);
   await pollFor(() => tabs(app), ({ active }) => active === name, `${name} active`, LIMIT_MS);
   await pollFor(() => app.script(shown), Boolean, `${name} shown`, LIMIT_MS);
