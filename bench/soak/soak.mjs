@@ -183,7 +183,13 @@ async function exportHtml(app, round) {
   await (await soon(app, byTestId('export-confirm-btn'))).click();
   await answerFileDialog(target);
   await pollFor(() => readFile(`${target}.html`, 'utf8').catch(() => ''), (text) => text.length > 0, 'the exported page', LIMIT_MS);
-  await pollFor(async () => (await app.session.findElements(byTestId('export-dialog'))).length, (count) => count === 0, 'the export dialog closed', LIMIT_MS);
+  // Counted in the page: an element found as it goes would be a stale handle.
+  await pollFor(
+    () => app.script(`return document.querySelectorAll('[data-testid="export-dialog"]').length`),
+    (count) => count === 0,
+    'the export dialog closed',
+    LIMIT_MS,
+  );
   await rm(`${target}.html`);
 }
 
