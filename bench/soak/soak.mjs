@@ -155,7 +155,7 @@ async function search(app, word) {
 // A book or a PDF opens as a user opens one from the file manager: a second
 // start of the program hands it to the running window.
 async function openReader(app, name, shown) {
-  const { status, output } = await startAgain(app.home, [name]);
+  const { status, output } = await startAgain(app.home, [name], LIMIT_MS);
   if (status !== 0) throw new Error(`the second start with ${name} ended with status ${status}: ${output}`);
   await pollFor(() => tabs(app), ({ active }) => active === name, `${name} active`, LIMIT_MS);
   await pollFor(() => app.script(shown), Boolean, `${name} shown`, LIMIT_MS);
@@ -183,7 +183,13 @@ async function exportHtml(app, round) {
   await (await soon(app, byTestId('export-confirm-btn'))).click();
   await answerFileDialog(target);
   await pollFor(() => readFile(`${target}.html`, 'utf8').catch(() => ''), (text) => text.length > 0, 'the exported page', LIMIT_MS);
-  await pollFor(async () => (await app.session.findElements(byTestId('export-dialog'))).length, (count) => count === 0, 'the export dialog closed', LIMIT_MS);
+  // Counted in the page: an element found as it goes would be a stale handle.
+  await pollFor(
+    () => app.script(`return document.querySelectorAll('[data-testid="export-dialog"]').length`),
+    (count) => count === 0,
+    'the export dialog closed',
+    LIMIT_MS,
+  );
   await rm(`${target}.html`);
 }
 

@@ -450,8 +450,9 @@ export async function launchFor(t, options) {
 }
 
 // Starts the program as a double click would, beside the running window,
-// in the same home folder. Resolves with its exit status and output.
-export function startAgain(homeDir, args) {
+// in the same home folder. Resolves with its exit status and output; fails
+// when it has not ended within `ms`.
+export function startAgain(homeDir, args, ms = 15_000) {
   const env = { ...process.env, HOME: homeDir, DISPLAY: driverDisplay() };
   for (const name of ['XDG_DATA_HOME', 'XDG_CONFIG_HOME', 'XDG_CACHE_HOME', 'XDG_STATE_HOME', 'NORVANE_WEBDRIVER']) delete env[name];
   const child = spawn(norvaneBin, args, { cwd: homeDir, env, stdio: ['ignore', 'pipe', 'pipe'] });
@@ -462,6 +463,6 @@ export function startAgain(homeDir, args) {
   return poll(
     () => Promise.race([ended, new Promise((resolve) => setTimeout(() => resolve(undefined), 100))]),
     'the second start ends',
-    15_000,
+    ms,
   ).finally(() => child.kill('SIGKILL'));
 }

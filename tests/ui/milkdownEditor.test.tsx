@@ -70,6 +70,13 @@ describe('MilkdownEditor', () => {
     expect(onChange).toHaveBeenCalledTimes(1);
   });
 
+  it('leaves its editable element empty once it is gone, for the web view keeps that element with its undo steps', async () => {
+    const { editable, unmount } = await showEditor(richDocument);
+    unmount();
+    await wait(0);
+    expect(editable.childNodes).toHaveLength(0);
+  });
+
   it('reports through the onChange of the latest render', async () => {
     const { editable, onChange, rerender, scrollPosRef } = await showEditor('Hello\n');
     const latest = vi.fn<(markdown: string) => void>();

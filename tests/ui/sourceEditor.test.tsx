@@ -129,6 +129,13 @@ describe('source editor', () => {
     expect(getEditorBinding()).toBeNull();
   });
 
+  it('leaves its editable element empty once it is gone, for the web view keeps that element with its undo steps', () => {
+    const { view, unmount } = mount('# Notes\n\nA line');
+    expect(view.contentDOM.textContent).toContain('A line');
+    unmount();
+    expect(view.contentDOM.childNodes).toHaveLength(0);
+  });
+
   it.each([
     [0.5, 500],
     [-1, 0],

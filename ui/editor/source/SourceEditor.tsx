@@ -7,6 +7,7 @@ import { useAppStore } from '../../store/useAppStore';
 import { ChangeReporter } from './changeReporter';
 import { clearEditorBinding, setEditorBinding, setSourceView, type EditorBinding } from '../document/documentState';
 import type { EditorProps } from '../document/editorProps';
+import { releaseEditable } from '../releaseEditable';
 import { restoreScrollRatio } from './scrollSync';
 import { sourceEditorExtensions, type SourceEditorLook } from './sourceEditorSetup';
 
@@ -69,6 +70,7 @@ function mountSourceEditor(
     clearEditorBinding(binding);
     setSourceView(null);
     view.destroy();
+    releaseEditable(view.contentDOM);
   };
 }
 

@@ -13,6 +13,7 @@ import { memo, useCallback, useEffect, useLayoutEffect, useRef, useState } from 
 import { useTranslation } from '../../i18n';
 import { replaceChangedBlocks } from './blockReplace';
 import { codeHighlightPlugin } from './codeHighlight';
+import { editableReleasePlugin } from './editableReleasePlugin';
 import { milkdownHistory } from './milkdownHistory';
 import { localImageView } from './milkdownLocalImages';
 import { markdownPlugins, noHeadingId } from './milkdownMarkdown';
@@ -35,6 +36,7 @@ export interface MilkdownEditorProps {
 
 const wikiLink = $prose(() => wikiLinkPlugin);
 const codeHighlight = $prose(() => codeHighlightPlugin);
+const editableRelease = $prose(() => editableReleasePlugin);
 
 // Tells the session of the mounted view and of every changed document. The
 // session makes the Markdown only after a pause in the edits, never when the
@@ -135,7 +137,8 @@ function EditorRoot({ content, onChange, scrollPosRef, active = true }: Milkdown
       .use(pieced ? pieced.plugin : [])
       .use(codeHighlight)
       .use(wikiLink)
-      .use(milkdownHistory);
+      .use(milkdownHistory)
+      .use(editableRelease);
   }, []);
 
   useEffect(
