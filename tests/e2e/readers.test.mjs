@@ -152,16 +152,17 @@ describe('readers', () => {
     assert.equal(await enabled(app, 'epub-prev'), false);
 
     await click(app, 'epub-next');
-    assert.equal(await text(app, 'epub-counter'), '2/3');
-    assert.match(await text(app, 'epub-content'), /Middle words\./);
+    await expectSoon(() => text(app, 'epub-counter'), '2/3', 'the second chapter counted');
+    await pollFor(() => text(app, 'epub-content'), (shown) => shown?.includes('Middle words.'), 'the second chapter shown');
+    const tocs = async () => (await app.session.findElements(byTestId('epub-toc'))).length;
     await click(app, 'epub-toggle-toc');
-    assert.equal((await app.session.findElements(byTestId('epub-toc'))).length, 0);
+    await expectSoon(tocs, 0, 'the table of contents hidden');
     await click(app, 'epub-toggle-toc');
-    assert.equal((await app.session.findElements(byTestId('epub-toc'))).length, 1);
+    await expectSoon(tocs, 1, 'the table of contents shown');
   });
 
   pictured('a hostile chapter runs no script and leaves the page alone', async (app) => {
-    const entries = await app.session.findElements(byTestId('epub-toc-entry'));
+    const entries = await pollFor(() => app.session.findElements(byTestId('epub-toc-entry')), (found) => found.length === 3, 'the chapter list');
     await entries[2].click();
     // The reader prefixes a chapter's ids, so they cannot clash with the app's.
     await elementSoon(app, By.css('#user-content-hostile'), 'the hostile chapter');
