@@ -10,7 +10,7 @@ import { fileURLToPath } from 'node:url';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { Capabilities, WebDriver } from 'selenium-webdriver';
 import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
-import { groupMembers } from './processes.mjs';
+import { groupMembers, processRuns } from './processes.mjs';
 import { freePort, within } from './waiting.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -307,6 +307,10 @@ export async function launch({ args = [], home = {}, env = {} } = {}) {
     killGroup(run.pid);
     if (run.pid > 0) await poll(async () => ((await groupRuns(run.pid)) ? undefined : true), 'norvane processes ended').catch(() => {});
     running.delete(run.pid);
+    // So does the wrapper, which writes norvane's exit status to the run's
+    // folder once norvane has ended.
+    const wrapper = existsSync(run.file('wrapper-pid')) ? Number(await readFile(run.file('wrapper-pid'), 'utf8')) : 0;
+    if (wrapper > 0) await poll(async () => ((await processRuns(wrapper)) ? undefined : true), 'norvane wrapper ended').catch(() => {});
   }
 
   async function start(args) {
