@@ -10,7 +10,7 @@ import path from 'node:path';
 import { after, before, describe } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { By, Key } from 'selenium-webdriver';
-import { fixtures, startDriver, stopDriver } from './harness.mjs';
+import { fixtures, LIMIT_MS, startDriver, stopDriver } from './harness.mjs';
 import {
   forgetShownEditor,
   newEditorShown,
@@ -306,7 +306,7 @@ describe('editing documents', () => {
     await openFromBrowser(app, 'autosave.md');
     await typeAtEnd(app, wysiwygEditor, ' Later.');
     const typed = Date.now();
-    await fileOnceWritten(file('autosave.md'), (text) => text.includes('Later.'), 'the auto save', AUTO_SAVE_MS + 10_000);
+    await fileOnceWritten(file('autosave.md'), (text) => text.includes('Later.'), 'the auto save', AUTO_SAVE_MS + LIMIT_MS);
     assert.ok(Date.now() - typed >= AUTO_SAVE_MS - 500, `written ${Date.now() - typed} ms after the edit, not before the delay`);
     assert.equal(utf8(await readFile(file('autosave.md'))).trim(), '# Auto\n\nWaiting. Later.');
     const [word, time] = (await statusText(app, 'save-status')).split(' ');

@@ -19,11 +19,15 @@ const wrapper = path.join(here, 'norvane-wrapper.sh');
 export const fixtures = path.join(here, 'fixtures');
 export const norvaneBin = path.resolve(process.env.NORVANE_BIN ?? path.join(here, '../../build/norvane'));
 
-const LIMIT_MS = 10_000;
-// The virtual screen and the driver start once per test file, all files at
-// once: on a small or busy machine that start alone can take longer than a
-// step of a test.
-const START_MS = 30_000;
+// How long a test waits for what a step brings about before it fails. A
+// wait ends as soon as its condition holds, so only a failure takes this
+// long; it is long enough for a loaded machine that runs several test files
+// at once on few cores.
+export const LIMIT_MS = 30_000;
+// The virtual screen, the driver and the first window start once per test
+// file, several files at once: those starts, the interface's first load
+// above all, are the heaviest moment of a run.
+const START_MS = 60_000;
 const POLL_MS = 50;
 const SCREEN = '1600x1000x24';
 
@@ -340,7 +344,7 @@ export async function launch({ args = [], home = {}, env = {} } = {}) {
         throw new Error(`norvane ended before the session started, status ${status.trim()}: ${stderr}`);
       },
       'new session',
-      20_000,
+      START_MS,
     );
     if (outcome.error) throw outcome.error;
     run.pid = Number(await readFile(file('pid'), 'utf8'));
@@ -370,7 +374,7 @@ export async function launch({ args = [], home = {}, env = {} } = {}) {
     // Resolves with true once the interface has rendered its root element.
     waitForAppRoot() {
       const probe = `return document.querySelector('[data-testid="app-root"]') !== null`;
-      return poll(async () => ((await app.session.executeScript(probe)) ? true : undefined), 'app-root element');
+      return poll(async () => ((await app.session.executeScript(probe)) ? true : undefined), 'app-root element', START_MS);
     },
 
     stdout: () => readFile(run.file('stdout'), 'utf8'),

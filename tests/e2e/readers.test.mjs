@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { By } from 'selenium-webdriver';
-import { launch, startDriver, stopDriver } from './harness.mjs';
+import { launch, LIMIT_MS, startDriver, stopDriver } from './harness.mjs';
 import { picturedOnFailure, pollFor, tabs } from './editing.mjs';
 import { makeEpub } from './epubFixture.mjs';
 import { byTestId, elementSoon, expectSoon } from './page.mjs';
@@ -136,13 +136,13 @@ describe('readers', () => {
 
   pictured('a file that is no PDF shows the reason', async (app) => {
     await openTab(app, 'broken.pdf');
-    const error = await app.session.wait(async () => (await app.session.findElements(byTestId('pdf-error')))[0], 10_000, 'the error');
+    const error = await app.session.wait(async () => (await app.session.findElements(byTestId('pdf-error')))[0], LIMIT_MS, 'the error');
     assert.match(await error.getText(), /^Error: \S/);
   });
 
   pictured('a book shows its chapters and table of contents', async (app) => {
     await openTab(app, 'book.epub');
-    await app.session.wait(async () => (await app.session.findElements(byTestId('epub-viewer')))[0], 10_000, 'the book');
+    await app.session.wait(async () => (await app.session.findElements(byTestId('epub-viewer')))[0], LIMIT_MS, 'the book');
     assert.equal(await text(app, 'epub-book-title'), 'Sample Book');
     const titles = await app.script(`return [...document.querySelectorAll('[data-testid="epub-toc-entry"]')].map((e) => e.textContent)`);
     assert.deepEqual(titles, ['Opening', 'Chapter 2', 'Hostile']);
@@ -185,7 +185,7 @@ describe('readers', () => {
 
   pictured("a chapter's fixed element stays inside the reader and its ids keep to themselves", async (app) => {
     await openTab(app, 'cover.epub');
-    await app.session.wait(async () => (await app.session.findElements(By.css('#user-content-cover-text')))[0], 10_000, 'the chapter');
+    await app.session.wait(async () => (await app.session.findElements(By.css('#user-content-cover-text')))[0], LIMIT_MS, 'the chapter');
     // The program's own root keeps its id; the chapter's carries the prefix.
     assert.equal(await app.script(`return document.querySelectorAll('#root').length`), 1);
     assert.equal(await app.script(`return document.getElementById('root').contains(document.getElementById('user-content-root'))`), true);

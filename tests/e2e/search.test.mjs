@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { after, before, describe } from 'node:test';
 import { By, until } from 'selenium-webdriver';
-import { answerQuestion, startDriver, stopDriver } from './harness.mjs';
+import { answerQuestion, LIMIT_MS, startDriver, stopDriver } from './harness.mjs';
 import { pollFor, pressCtrl, shownText, tabs, typeAtEnd, windowForSuite, wysiwygEditor } from './editing.mjs';
 import { activityItem, byTestId, elementSoon } from './page.mjs';
 
@@ -42,7 +42,7 @@ describe('folder search', () => {
     const { app } = shared;
     await (await activityItem(app, '搜索')).click();
     // The panel's module loads on first use.
-    const input = await app.session.wait(until.elementLocated(byTestId('search-input')), 10_000, 'the search panel');
+    const input = await app.session.wait(until.elementLocated(byTestId('search-input')), LIMIT_MS, 'the search panel');
     await input.sendKeys('fox');
     const found = await pollFor(() => results(app), (shown) => shown.length === 2, 'two results');
     assert.deepEqual(found, [
