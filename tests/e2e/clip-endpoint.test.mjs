@@ -34,10 +34,13 @@ test('the running program answers the clip endpoint on 127.0.0.1:19876 and refus
   // The answers below must come from this program, not from another one
   // that took the port first.
   const listening = `[Web Clipper] Server listening on http://127.0.0.1:${CLIP_PORT}\n`;
-  await poll(
-    async () => ((await app.stdout()).includes(listening) ? true : undefined),
-    `this program listening on port ${CLIP_PORT} (another program may hold it)`,
-  );
+  await poll(async () => {
+    const output = await app.stdout();
+    if (output.includes(listening)) return true;
+    const refused = output.split('\n').find((line) => line.includes('[Web Clipper] Failed to bind'));
+    if (refused) throw new Error(`port ${CLIP_PORT} is not this program's (does another norvane run?): ${refused}`);
+    return undefined;
+  }, `this program listening on port ${CLIP_PORT}`);
   const health = await poll(async () => (await askClipEndpoint('GET', '/health')) ?? undefined, 'clip endpoint answering');
   assert.equal(health.status, 200);
   assert.equal(health.body, '{"status":"ok"}');
