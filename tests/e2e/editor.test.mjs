@@ -340,14 +340,16 @@ describe('editing documents', () => {
         await openFromBrowser(app, name);
         const editor = mode === 'source' ? sourceEditor : wysiwygEditor;
         await typeAtEnd(app, editor, ' one');
-        // A pause, as between two words typed apart, so the second is a step of its own.
+        // A pause, as between two edits made apart, so the second is a step
+        // of its own. That step is one key: on a loaded machine the keys of
+        // a word can come further apart than the pause that ends a step.
         await sleep(HISTORY_GROUP_MS + 200);
-        await app.session.actions().sendKeys(' two').perform();
-        await expectSoon(shown[mode], 'Start. one two', 'both words typed');
+        await app.session.actions().sendKeys('!').perform();
+        await expectSoon(shown[mode], 'Start. one!', 'both edits shown');
         await step.undo();
         await expectSoon(shown[mode], 'Start. one', 'one step undone');
         await step.redo();
-        await expectSoon(shown[mode], 'Start. one two', 'one step redone');
+        await expectSoon(shown[mode], 'Start. one!', 'one step redone');
       });
     }
     await useMode(app, 'wysiwyg');
