@@ -421,16 +421,19 @@ describe('editing documents', () => {
     const lastBlock = () => app.script(`return document.querySelector(arguments[0])?.lastElementChild?.textContent ?? null`, wysiwygEditor);
     await useMode(app, 'wysiwyg');
     await openFromBrowser(app, 'pieces.md', LONG_DOCUMENT_MS);
-    // The first screen is there while the rest loads; a key typed and a save
-    // meanwhile change nothing.
+    // The first screen is there while the rest loads; keys typed and a save
+    // meanwhile change nothing. Keys that come once the rest is in rightly
+    // edit the document, and on a loaded machine each key takes its time:
+    // two keys, so that the load cannot end while they are typed.
     assert.equal(await loadingShown(), true, 'the loading shown');
     assert.equal(await app.script(`return document.querySelector(arguments[0] + ' h2')?.textContent`, wysiwygEditor), firstHeading);
-    await typeAtEnd(app, wysiwygEditor, 'Typed while loading');
+    await typeAtEnd(app, wysiwygEditor, 'Zq');
     await pressCtrl(app, 's');
+    assert.equal(await loadingShown(), true, 'still loading after the keys and the save');
     await pollFor(loadingShown, (shown) => !shown, 'the whole document loaded', LONG_DOCUMENT_MS);
     assert.equal(await lastBlock(), lastLine);
     assert.equal(await readFile(file('pieces.md'), 'utf8'), loaded, 'the file as it was');
-    assert.equal((await shownText(app, wysiwygEditor)).includes('Typed while loading'), false, 'nothing typed while loading');
+    assert.equal((await shownText(app, wysiwygEditor)).includes('Zq'), false, 'nothing typed while loading');
     await typeAtEnd(app, wysiwygEditor, ' Edited at the end.');
     await expectSoon(lastBlock, `${lastLine} Edited at the end.`, 'the edit shown');
     await pressCtrl(app, 's');
