@@ -228,10 +228,19 @@ export async function answerFileDialog(filePath, { folder = false } = {}) {
   await x11('xdotool', ['key', 'ctrl+l', 'ctrl+a']);
   // `type` takes every word after it as text, so it gets a call of its own.
   await x11('xdotool', ['type', '--delay', '5', filePath]);
-  // Until the completion popup has come and gone it would take the Enter.
+  // Until the completion popup has come and gone it would take the Enter,
+  // and on a loaded machine it comes late: the key is pressed again for as
+  // long as the dialog stays open.
   await sleep(500);
   // Enter on a folder's path enters that folder; the Open button chooses it.
-  await x11('xdotool', ['key', folder ? 'alt+o' : 'Return']);
+  const accept = folder ? 'alt+o' : 'Return';
+  await poll(async () => {
+    if ((await dialogWindow()) !== id) return true;
+    // The dialog may close between the look and the key.
+    await x11('xdotool', ['windowfocus', '--sync', id, 'key', accept]).catch(() => {});
+    await sleep(2_000);
+    return undefined;
+  }, 'file dialog answered');
 }
 
 // Dismisses the file dialog on screen, as Escape does.
