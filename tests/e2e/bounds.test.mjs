@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe } from 'node:test';
 import { By, until } from 'selenium-webdriver';
-import { rightClick, startDriver, stopDriver } from './harness.mjs';
+import { LIMIT_MS, rightClick, startDriver, stopDriver } from './harness.mjs';
 import {
   browserRow,
   forgetShownEditor,
@@ -141,7 +141,7 @@ describe('bounds in the window', () => {
     const { app } = shared;
     const row = await app.session.wait(
       until.elementLocated(By.xpath(`//*[@data-testid="file-tree-entry"][normalize-space(.)="back\\slash.md"]`)),
-      10_000,
+      LIMIT_MS,
     );
     assert.equal(await row.getAttribute('data-path'), './back\\slash.md');
     await forgetShownEditor(app);
@@ -170,11 +170,11 @@ describe('bounds in the window', () => {
   pictured('a folder that exists already is refused with a toast naming the reason', async () => {
     const { app } = shared;
     await rightClick(await browserRow(app, 'cover.md'));
-    await (await app.session.wait(until.elementLocated(byTestId('file-tree-menu-new-folder')), 10_000)).click();
+    await (await app.session.wait(until.elementLocated(byTestId('file-tree-menu-new-folder')), LIMIT_MS)).click();
     const prompt = await pagePrompt(app);
     await prompt.sendKeys('existing');
     await prompt.accept();
-    const toast = await app.session.wait(until.elementLocated(byTestId('toast')), 10_000);
+    const toast = await app.session.wait(until.elementLocated(byTestId('toast')), LIMIT_MS);
     assert.equal(await toast.getAttribute('data-toast-kind'), 'error');
     assert.match(await toast.getText(), /Path already exists: \.\/existing$/);
   });

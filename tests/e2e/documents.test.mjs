@@ -8,7 +8,7 @@ import { readFile } from 'node:fs/promises';
 import { after, before, describe } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { By, until } from 'selenium-webdriver';
-import { answerConfirmDialog, rightClick, startDriver, stopDriver } from './harness.mjs';
+import { answerConfirmDialog, LIMIT_MS, rightClick, startDriver, stopDriver } from './harness.mjs';
 import {
   browserRow,
   openFromBrowser,
@@ -59,7 +59,7 @@ describe('documents and their files', () => {
   async function chooseInBrowser(app, name, item) {
     await rightClick(await browserRow(app, name));
     // The press reaches the page through the X server, a moment later.
-    await (await app.session.wait(until.elementLocated(byTestId(`file-tree-menu-${item}`)), 10_000)).click();
+    await (await app.session.wait(until.elementLocated(byTestId(`file-tree-menu-${item}`)), LIMIT_MS)).click();
   }
 
   pictured('another encoding declined keeps the typed text, which Ctrl+S then saves', async () => {
@@ -89,7 +89,7 @@ describe('documents and their files', () => {
     assert.match(await shownText(app, wysiwygEditor), /Before\. After\./);
     // Typed under the new name, the next edit is auto-saved there.
     await typeAtEnd(app, wysiwygEditor, ' Again.');
-    await fileOnceWritten(file('moved.md'), (text) => text.includes('After. Again.'), 'the auto save', AUTO_SAVE_MS + 10_000);
+    await fileOnceWritten(file('moved.md'), (text) => text.includes('After. Again.'), 'the auto save', AUTO_SAVE_MS + LIMIT_MS);
     assert.equal(existsSync(file('move.md')), false, 'the old name is gone');
   });
 

@@ -6,7 +6,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { By, Key, until } from 'selenium-webdriver';
 import { after, before, test } from 'node:test';
-import { launch, poll } from './harness.mjs';
+import { launch, LIMIT_MS, poll } from './harness.mjs';
 import { elementSoon, windowPicture } from './page.mjs';
 
 // Written by every run, kept out of the repository with the rest of build/.
@@ -61,7 +61,7 @@ export async function typeAtEnd(app, selector, ...keys) {
 // browser lists it.
 export function browserRow(app, name) {
   const row = By.css(`[data-testid="file-tree-entry"][data-path$="/${name}"]`);
-  return app.session.wait(until.elementLocated(row), 10_000, `the row of ${name}`);
+  return app.session.wait(until.elementLocated(row), LIMIT_MS, `the row of ${name}`);
 }
 
 // The rows of the folder view as [kind, name] pairs, top to bottom; null
@@ -114,7 +114,7 @@ export function newEditorShown(app, ms) {
 
 // The prompt the page shows (window.prompt), once it is there.
 export async function pagePrompt(app) {
-  await app.session.wait(until.alertIsPresent(), 10_000);
+  await app.session.wait(until.alertIsPresent(), LIMIT_MS);
   return app.session.switchTo().alert();
 }
 

@@ -10,7 +10,7 @@ import path from 'node:path';
 import { after, before, describe } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { By, Key } from 'selenium-webdriver';
-import { fixtures, startDriver, stopDriver } from './harness.mjs';
+import { fixtures, LIMIT_MS, startDriver, stopDriver } from './harness.mjs';
 import {
   forgetShownEditor,
   newEditorShown,
@@ -41,7 +41,9 @@ const frontMatterBlock = '---\ntitle: Trip notes\ntags: [travel, 2024]\n---\n';
 const HISTORY_GROUP_MS = 500;
 const AUTO_SAVE_MS = 10_000;
 const savedAt = /^\d{2}:\d{2}:\d{2}$/;
-const LONG_DOCUMENT_MS = 60_000;
+// A 1 MB document loads in pieces, a minute and more on a loaded machine
+// that runs several test files at once.
+const LONG_DOCUMENT_MS = 4 * LIMIT_MS;
 
 // Every document opened below lies in HOME, the working folder, which the
 // file browser lists at the first start.
@@ -306,7 +308,7 @@ describe('editing documents', () => {
     await openFromBrowser(app, 'autosave.md');
     await typeAtEnd(app, wysiwygEditor, ' Later.');
     const typed = Date.now();
-    await fileOnceWritten(file('autosave.md'), (text) => text.includes('Later.'), 'the auto save', AUTO_SAVE_MS + 10_000);
+    await fileOnceWritten(file('autosave.md'), (text) => text.includes('Later.'), 'the auto save', AUTO_SAVE_MS + LIMIT_MS);
     assert.ok(Date.now() - typed >= AUTO_SAVE_MS - 500, `written ${Date.now() - typed} ms after the edit, not before the delay`);
     assert.equal(utf8(await readFile(file('autosave.md'))).trim(), '# Auto\n\nWaiting. Later.');
     const [word, time] = (await statusText(app, 'save-status')).split(' ');
@@ -340,14 +342,16 @@ describe('editing documents', () => {
         await openFromBrowser(app, name);
         const editor = mode === 'source' ? sourceEditor : wysiwygEditor;
         await typeAtEnd(app, editor, ' one');
-        // A pause, as between two words typed apart, so the second is a step of its own.
+        // A pause, as between two edits made apart, so the second is a step
+        // of its own. That step is one key: on a loaded machine the keys of
+        // a word can come further apart than the pause that ends a step.
         await sleep(HISTORY_GROUP_MS + 200);
-        await app.session.actions().sendKeys(' two').perform();
-        await expectSoon(shown[mode], 'Start. one two', 'both words typed');
+        await app.session.actions().sendKeys('!').perform();
+        await expectSoon(shown[mode], 'Start. one!', 'both edits shown');
         await step.undo();
         await expectSoon(shown[mode], 'Start. one', 'one step undone');
         await step.redo();
-        await expectSoon(shown[mode], 'Start. one two', 'one step redone');
+        await expectSoon(shown[mode], 'Start. one!', 'one step redone');
       });
     }
     await useMode(app, 'wysiwyg');
@@ -417,16 +421,19 @@ describe('editing documents', () => {
     const lastBlock = () => app.script(`return document.querySelector(arguments[0])?.lastElementChild?.textContent ?? null`, wysiwygEditor);
     await useMode(app, 'wysiwyg');
     await openFromBrowser(app, 'pieces.md', LONG_DOCUMENT_MS);
-    // The first screen is there while the rest loads; a key typed and a save
-    // meanwhile change nothing.
+    // The first screen is there while the rest loads; keys typed and a save
+    // meanwhile change nothing. Keys that come once the rest is in rightly
+    // edit the document, and on a loaded machine each key takes its time:
+    // two keys, so that the load cannot end while they are typed.
     assert.equal(await loadingShown(), true, 'the loading shown');
     assert.equal(await app.script(`return document.querySelector(arguments[0] + ' h2')?.textContent`, wysiwygEditor), firstHeading);
-    await typeAtEnd(app, wysiwygEditor, 'Typed while loading');
+    await typeAtEnd(app, wysiwygEditor, 'Zq');
     await pressCtrl(app, 's');
+    assert.equal(await loadingShown(), true, 'still loading after the keys and the save');
     await pollFor(loadingShown, (shown) => !shown, 'the whole document loaded', LONG_DOCUMENT_MS);
     assert.equal(await lastBlock(), lastLine);
     assert.equal(await readFile(file('pieces.md'), 'utf8'), loaded, 'the file as it was');
-    assert.equal((await shownText(app, wysiwygEditor)).includes('Typed while loading'), false, 'nothing typed while loading');
+    assert.equal((await shownText(app, wysiwygEditor)).includes('Zq'), false, 'nothing typed while loading');
     await typeAtEnd(app, wysiwygEditor, ' Edited at the end.');
     await expectSoon(lastBlock, `${lastLine} Edited at the end.`, 'the edit shown');
     await pressCtrl(app, 's');

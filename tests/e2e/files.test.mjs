@@ -8,7 +8,7 @@ import { existsSync } from 'node:fs';
 import { readFile, stat, writeFile } from 'node:fs/promises';
 import { after, before, describe } from 'node:test';
 import { By, until } from 'selenium-webdriver';
-import { answerConfirmDialog, answerFileDialog, rightClick, startDriver, stopDriver } from './harness.mjs';
+import { answerConfirmDialog, answerFileDialog, LIMIT_MS, rightClick, startDriver, stopDriver } from './harness.mjs';
 import {
   browserRow,
   browserRows,
@@ -73,7 +73,7 @@ describe('the file browser', () => {
 
   async function showThisPc(app) {
     // The browser is a module of its own, loaded when the side panel first shows it.
-    await (await app.session.wait(until.elementLocated(byTestId('file-tree-this-pc-button')), 10_000)).click();
+    await (await app.session.wait(until.elementLocated(byTestId('file-tree-this-pc-button')), LIMIT_MS)).click();
     // The root is always among the drives and this suite's HOME has user
     // folders; the view shows none of either only before its loads are done.
     return pollFor(
@@ -87,7 +87,7 @@ describe('the file browser', () => {
   // shows the rows of the folder before until its load starts.
   const clickFolderRow = async (app, folder) => {
     const row = By.css(`[data-testid="file-tree-entry"][data-kind="folder"][data-path="${folder}"]`);
-    await (await app.session.wait(until.elementLocated(row), 10_000, `the row of ${folder}`)).click();
+    await (await app.session.wait(until.elementLocated(row), LIMIT_MS, `the row of ${folder}`)).click();
   };
 
   pictured('This PC shows the root drive and the user folders, and clicks lead from either to a folder', async (t) => {

@@ -10,7 +10,7 @@ import { fileURLToPath } from 'node:url';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { Capabilities, WebDriver } from 'selenium-webdriver';
 import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
-import { groupMembers } from './processes.mjs';
+import { groupMembers, processRuns } from './processes.mjs';
 import { freePort, within } from './waiting.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -19,11 +19,15 @@ const wrapper = path.join(here, 'norvane-wrapper.sh');
 export const fixtures = path.join(here, 'fixtures');
 export const norvaneBin = path.resolve(process.env.NORVANE_BIN ?? path.join(here, '../../build/norvane'));
 
-const LIMIT_MS = 10_000;
-// The virtual screen and the driver start once per test file, all files at
-// once: on a small or busy machine that start alone can take longer than a
-// step of a test.
-const START_MS = 30_000;
+// How long a test waits for what a step brings about before it fails. A
+// wait ends as soon as its condition holds, so only a failure takes this
+// long; it is long enough for a loaded machine that runs several test files
+// at once on few cores.
+export const LIMIT_MS = 30_000;
+// The virtual screen, the driver and the first window start once per test
+// file, several files at once: those starts, the interface's first load
+// above all, are the heaviest moment of a run.
+const START_MS = 60_000;
 const POLL_MS = 50;
 const SCREEN = '1600x1000x24';
 
@@ -224,10 +228,19 @@ export async function answerFileDialog(filePath, { folder = false } = {}) {
   await x11('xdotool', ['key', 'ctrl+l', 'ctrl+a']);
   // `type` takes every word after it as text, so it gets a call of its own.
   await x11('xdotool', ['type', '--delay', '5', filePath]);
-  // Until the completion popup has come and gone it would take the Enter.
+  // Until the completion popup has come and gone it would take the Enter,
+  // and on a loaded machine it comes late: the key is pressed again for as
+  // long as the dialog stays open.
   await sleep(500);
   // Enter on a folder's path enters that folder; the Open button chooses it.
-  await x11('xdotool', ['key', folder ? 'alt+o' : 'Return']);
+  const accept = folder ? 'alt+o' : 'Return';
+  await poll(async () => {
+    if ((await dialogWindow()) !== id) return true;
+    // The dialog may close between the look and the key.
+    await x11('xdotool', ['windowfocus', '--sync', id, 'key', accept]).catch(() => {});
+    await sleep(2_000);
+    return undefined;
+  }, 'file dialog answered');
 }
 
 // Dismisses the file dialog on screen, as Escape does.
@@ -307,6 +320,10 @@ export async function launch({ args = [], home = {}, env = {} } = {}) {
     killGroup(run.pid);
     if (run.pid > 0) await poll(async () => ((await groupRuns(run.pid)) ? undefined : true), 'norvane processes ended').catch(() => {});
     running.delete(run.pid);
+    // So does the wrapper, which writes norvane's exit status to the run's
+    // folder once norvane has ended.
+    const wrapper = existsSync(run.file('wrapper-pid')) ? Number(await readFile(run.file('wrapper-pid'), 'utf8')) : 0;
+    if (wrapper > 0) await poll(async () => ((await processRuns(wrapper)) ? undefined : true), 'norvane wrapper ended').catch(() => {});
   }
 
   async function start(args) {
@@ -336,7 +353,7 @@ export async function launch({ args = [], home = {}, env = {} } = {}) {
         throw new Error(`norvane ended before the session started, status ${status.trim()}: ${stderr}`);
       },
       'new session',
-      20_000,
+      START_MS,
     );
     if (outcome.error) throw outcome.error;
     run.pid = Number(await readFile(file('pid'), 'utf8'));
@@ -366,7 +383,7 @@ export async function launch({ args = [], home = {}, env = {} } = {}) {
     // Resolves with true once the interface has rendered its root element.
     waitForAppRoot() {
       const probe = `return document.querySelector('[data-testid="app-root"]') !== null`;
-      return poll(async () => ((await app.session.executeScript(probe)) ? true : undefined), 'app-root element');
+      return poll(async () => ((await app.session.executeScript(probe)) ? true : undefined), 'app-root element', START_MS);
     },
 
     stdout: () => readFile(run.file('stdout'), 'utf8'),

@@ -2,6 +2,7 @@
 // ".assets" folder of the current folder, and the link to them at the caret.
 // Images linked by local path show in both editors, from the allowed folders only.
 import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
 import { mkdtempSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
@@ -52,6 +53,21 @@ const home = {
   'notes.txt': 'plain words',
   'trip.md': `# Trip\n\n![map](my%20map.png)\n\n![words](notes.txt)\n\n![secret](${outside}/secret.png)\n`,
 };
+
+// Fails unless the file at `filePath` holds `expected`. The images are
+// megabytes long: a failure names the lengths, both digests and the first
+// byte that differs, not every byte.
+async function assertFileBytes(filePath, expected) {
+  const actual = await readFile(filePath);
+  if (actual.equals(expected)) return;
+  const digest = (bytes) => createHash('sha256').update(bytes).digest('hex');
+  let offset = 0;
+  while (offset < Math.min(actual.length, expected.length) && actual[offset] === expected[offset]) offset += 1;
+  assert.fail(
+    `${path.basename(filePath)}: ${actual.length} bytes, sha256 ${digest(actual)}; ` +
+      `expected ${expected.length} bytes, sha256 ${digest(expected)}; first difference at byte ${offset}`,
+  );
+}
 
 // Dispatches on the editor a paste event whose clipboard holds `count`
 // PNG files named "shot.png" with the bytes given, one event per file, both
@@ -148,7 +164,7 @@ describe('pasted images', () => {
     // Each file is named before its bytes are all written; its link comes once they are.
     for (const name of names) {
       assert.match(name, /^image-\d{14}(-2)?\.png$/);
-      assert.deepEqual(await readFile(file('.assets', name)), imageBytes, name);
+      await assertFileBytes(file('.assets', name), imageBytes);
     }
   });
 
@@ -164,7 +180,7 @@ describe('pasted images', () => {
     const saved = await pollFor(() => readFile(file('shots.md'), 'utf8'), (text) => text.includes('.assets/'), 'the saved link');
     const linked = names.filter((name) => saved.includes(`![shot](.assets/${name})`));
     assert.equal(linked.length, 1, saved);
-    assert.deepEqual(await readFile(file('.assets', linked[0])), imageBytes);
+    await assertFileBytes(file('.assets', linked[0]), imageBytes);
   });
 
   pictured('of the files dropped together only the image is saved and linked', async () => {
@@ -181,7 +197,7 @@ describe('pasted images', () => {
     assert.equal(gif.length, 1);
     // The file is named before its bytes are all written; the link comes once they are.
     await pollFor(() => sourceLines(app), (lines) => lines.at(-1) === `Here ![a](.assets/${gif[0]})`, 'the link to the GIF');
-    assert.deepEqual(await readFile(file('.assets', gif[0])), imageBytes);
+    await assertFileBytes(file('.assets', gif[0]), imageBytes);
     assert.ok(!(await readdir(file('.assets'))).some((name) => name.includes('txt')));
   });
 
@@ -209,7 +225,7 @@ describe('pasted images', () => {
         (lines) => lines.at(-1) === `Seen ${origin}/gone.png![image](.assets/${added[0]})`,
         'the link to the fetched image, without the address text',
       );
-      assert.deepEqual(await readFile(file('.assets', added[0])), map);
+      await assertFileBytes(file('.assets', added[0]), map);
     } finally {
       server.close();
     }

@@ -50,8 +50,19 @@ describe('what is too large to build whole', () => {
     pictured('opens in source mode with a notice, shows its end, and a switch to another tab answers', async () => {
       const { app } = shared;
       await openFromBrowser(app, 'small.md');
+      // The notice shows for a few seconds, which may end before the
+      // document does on a loaded machine: the page notes it as it comes.
+      await app.script(
+        `window.__e2eNotice = null;
+         new MutationObserver((changes, observer) => {
+           const toast = document.querySelector('[data-testid="toast"]');
+           if (toast === null) return;
+           window.__e2eNotice = toast.innerText;
+           observer.disconnect();
+         }).observe(document.body, { childList: true, subtree: true });`,
+      );
       await openFromBrowser(app, 'long-line.md', 120_000);
-      const notice = await pollFor(() => shownText(app, '[data-testid="toast"]'), (text) => text !== null, 'the notice');
+      const notice = await pollFor(() => app.script('return window.__e2eNotice'), (text) => text !== null, 'the notice');
       assert.match(notice, new RegExp(longLine.length.toLocaleString('en-US')));
       assert.equal(await app.script('return document.querySelector(arguments[0]) === null', wysiwygEditor), true);
       await (await elementSoon(app, By.css(sourceEditor))).click();

@@ -7,7 +7,7 @@ import { after, before, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { By } from 'selenium-webdriver';
 import { forgetShownEditor, newEditorShown, preview, sourceEditor, sourceLines, typeAtEnd, wysiwygEditor } from './editing.mjs';
-import { answerQuestion, launchFor, poll, popupMenuShown, pressKey, rightClick, startDriver, stopDriver } from './harness.mjs';
+import { answerQuestion, launchFor, LIMIT_MS, poll, popupMenuShown, pressKey, rightClick, startDriver, stopDriver } from './harness.mjs';
 import { elementSoon } from './page.mjs';
 
 const APP_URL = 'norvane://localhost/index.html';
@@ -153,7 +153,7 @@ test('links in the preview and the editor never take the page elsewhere', async 
 
 test('the right-click menu offers editing actions over the editor and nothing elsewhere', async (t) => {
   const app = await started(t, { args: ['menu.md'], home: { 'menu.md': '# Menu\n\nSome text.\n' } });
-  const paragraph = await app.session.wait(async () => (await app.session.findElements(By.css(`${wysiwygEditor} p`)))[0], 10_000);
+  const paragraph = await app.session.wait(async () => (await app.session.findElements(By.css(`${wysiwygEditor} p`)))[0], LIMIT_MS);
   await app.script('window.marker = true');
 
   await rightClick(paragraph);
@@ -178,7 +178,7 @@ test('a reload the shell did not start waits for the page to let go', async (t) 
   // The refresh that is refused never ends its page load.
   await app.session.manage().setTimeouts({ pageLoad: SETTLE_MS });
   await app.session.navigate().refresh().catch(() => {});
-  await app.session.manage().setTimeouts({ pageLoad: 10_000 });
+  await app.session.manage().setTimeouts({ pageLoad: LIMIT_MS });
   assert.equal(await asked(app), 1);
   await assertStillOpen(app);
   await app.script('setTimeout(() => location.reload(), 0)');

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { By } from 'selenium-webdriver';
-import { launch, startDriver, stopDriver } from './harness.mjs';
+import { launch, LIMIT_MS, startDriver, stopDriver } from './harness.mjs';
 import { picturedOnFailure, pollFor, tabs } from './editing.mjs';
 import { makeEpub } from './epubFixture.mjs';
 import { byTestId, elementSoon, expectSoon } from './page.mjs';
@@ -136,13 +136,13 @@ describe('readers', () => {
 
   pictured('a file that is no PDF shows the reason', async (app) => {
     await openTab(app, 'broken.pdf');
-    const error = await app.session.wait(async () => (await app.session.findElements(byTestId('pdf-error')))[0], 10_000, 'the error');
+    const error = await app.session.wait(async () => (await app.session.findElements(byTestId('pdf-error')))[0], LIMIT_MS, 'the error');
     assert.match(await error.getText(), /^Error: \S/);
   });
 
   pictured('a book shows its chapters and table of contents', async (app) => {
     await openTab(app, 'book.epub');
-    await app.session.wait(async () => (await app.session.findElements(byTestId('epub-viewer')))[0], 10_000, 'the book');
+    await app.session.wait(async () => (await app.session.findElements(byTestId('epub-viewer')))[0], LIMIT_MS, 'the book');
     assert.equal(await text(app, 'epub-book-title'), 'Sample Book');
     const titles = await app.script(`return [...document.querySelectorAll('[data-testid="epub-toc-entry"]')].map((e) => e.textContent)`);
     assert.deepEqual(titles, ['Opening', 'Chapter 2', 'Hostile']);
@@ -152,16 +152,17 @@ describe('readers', () => {
     assert.equal(await enabled(app, 'epub-prev'), false);
 
     await click(app, 'epub-next');
-    assert.equal(await text(app, 'epub-counter'), '2/3');
-    assert.match(await text(app, 'epub-content'), /Middle words\./);
+    await expectSoon(() => text(app, 'epub-counter'), '2/3', 'the second chapter counted');
+    await pollFor(() => text(app, 'epub-content'), (shown) => shown?.includes('Middle words.'), 'the second chapter shown');
+    const tocs = async () => (await app.session.findElements(byTestId('epub-toc'))).length;
     await click(app, 'epub-toggle-toc');
-    assert.equal((await app.session.findElements(byTestId('epub-toc'))).length, 0);
+    await expectSoon(tocs, 0, 'the table of contents hidden');
     await click(app, 'epub-toggle-toc');
-    assert.equal((await app.session.findElements(byTestId('epub-toc'))).length, 1);
+    await expectSoon(tocs, 1, 'the table of contents shown');
   });
 
   pictured('a hostile chapter runs no script and leaves the page alone', async (app) => {
-    const entries = await app.session.findElements(byTestId('epub-toc-entry'));
+    const entries = await pollFor(() => app.session.findElements(byTestId('epub-toc-entry')), (found) => found.length === 3, 'the chapter list');
     await entries[2].click();
     // The reader prefixes a chapter's ids, so they cannot clash with the app's.
     await elementSoon(app, By.css('#user-content-hostile'), 'the hostile chapter');
@@ -184,7 +185,7 @@ describe('readers', () => {
 
   pictured("a chapter's fixed element stays inside the reader and its ids keep to themselves", async (app) => {
     await openTab(app, 'cover.epub');
-    await app.session.wait(async () => (await app.session.findElements(By.css('#user-content-cover-text')))[0], 10_000, 'the chapter');
+    await app.session.wait(async () => (await app.session.findElements(By.css('#user-content-cover-text')))[0], LIMIT_MS, 'the chapter');
     // The program's own root keeps its id; the chapter's carries the prefix.
     assert.equal(await app.script(`return document.querySelectorAll('#root').length`), 1);
     assert.equal(await app.script(`return document.getElementById('root').contains(document.getElementById('user-content-root'))`), true);

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { after, before, describe } from 'node:test';
 import { By, until } from 'selenium-webdriver';
-import { answerQuestion, startDriver, stopDriver } from './harness.mjs';
+import { answerQuestion, LIMIT_MS, poll, startDriver, stopDriver } from './harness.mjs';
 import { pollFor, pressCtrl, shownText, tabs, typeAtEnd, windowForSuite, wysiwygEditor } from './editing.mjs';
 import { activityItem, byTestId, elementSoon } from './page.mjs';
 
@@ -32,6 +32,22 @@ const results = (app) =>
        .map((row) => [row.querySelector('span').textContent, row.querySelector('[data-testid="search-snippet"]').textContent]);`,
   );
 
+// Clicks the first result. The list is drawn anew whenever the search runs
+// again, so a row found just before may be gone by the click: then the
+// row is looked up again.
+const openFirstResult = (app) =>
+  poll(async () => {
+    const [row] = await app.session.findElements(byTestId('search-result'));
+    if (!row) return undefined;
+    return row.click().then(
+      () => true,
+      (error) => {
+        if (error.name === 'StaleElementReferenceError') return undefined;
+        throw error;
+      },
+    );
+  }, 'the first result clicked');
+
 const marks = (app) =>
   app.script(`return [...document.querySelectorAll('[data-testid="search-snippet"] mark')].map((mark) => mark.textContent)`);
 
@@ -42,7 +58,7 @@ describe('folder search', () => {
     const { app } = shared;
     await (await activityItem(app, '搜索')).click();
     // The panel's module loads on first use.
-    const input = await app.session.wait(until.elementLocated(byTestId('search-input')), 10_000, 'the search panel');
+    const input = await app.session.wait(until.elementLocated(byTestId('search-input')), LIMIT_MS, 'the search panel');
     await input.sendKeys('fox');
     const found = await pollFor(() => results(app), (shown) => shown.length === 2, 'two results');
     assert.deepEqual(found, [
@@ -51,7 +67,7 @@ describe('folder search', () => {
     ]);
     assert.deepEqual(await marks(app), ['fox', 'fox']);
 
-    await (await app.session.findElements(byTestId('search-result')))[0].click();
+    await openFirstResult(app);
     await pollFor(() => tabs(app), ({ active }) => active === 'alpha.md', 'alpha.md active');
     await pollFor(() => shownText(app, wysiwygEditor), (text) => text?.includes('Another Fox line.'), 'alpha.md shown');
 
@@ -114,7 +130,7 @@ describe('folder search', () => {
     const { app } = shared;
     await fill(app, 'search-input', 'omicron');
     await pollFor(() => results(app), (shown) => shown.length === 1, 'undo.md found');
-    await (await app.session.findElements(byTestId('search-result')))[0].click();
+    await openFirstResult(app);
     await pollFor(() => tabs(app), ({ active }) => active === 'undo.md', 'undo.md active');
     await pollFor(() => shownText(app, wysiwygEditor), (text) => text?.includes('omicron line'), 'undo.md shown');
     await typeAtEnd(app, wysiwygEditor, ' typedomicron');

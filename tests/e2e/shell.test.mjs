@@ -1,12 +1,12 @@
 // The desktop shell as a user meets it: the window, the served interface,
 // the command bridge, the file named on the command line, navigation and
-// closing.
+// closing. The clip endpoint has a file of its own (clip-endpoint.test.mjs).
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
-import { mkdtemp, readdir, readFile, rm } from 'node:fs/promises';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
-import { createServer, request } from 'node:http';
+import { createServer } from 'node:http';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -380,35 +380,4 @@ test('the file dialogs answer what the user picks, and null when cancelled', asy
     await answer();
     assert.deepEqual(JSON.parse(await reply), { ok: true, value: expected }, `${command} ${JSON.stringify(options)}`);
   }
-});
-
-// One request to the local clip endpoint over a fresh connection; answers
-// the status, the headers and the body, or null when nothing listens.
-function askClipEndpoint(method, target, headers = {}, body = '') {
-  return new Promise((resolve) => {
-    const call = request({ host: '127.0.0.1', port: 19876, method, path: target, headers, agent: false }, (reply) => {
-      let text = '';
-      reply.setEncoding('utf8');
-      reply.on('data', (chunk) => (text += chunk));
-      reply.on('end', () => resolve({ status: reply.statusCode, headers: reply.headers, body: text }));
-    });
-    call.on('error', () => resolve(null));
-    call.end(body);
-  });
-}
-
-test('the running program answers the clip endpoint on 127.0.0.1:19876 and refuses clips from web pages', async (t) => {
-  const app = await launchFor(t);
-  await app.waitForAppRoot();
-  const health = await poll(async () => (await askClipEndpoint('GET', '/health')) ?? undefined, 'clip endpoint listening');
-  assert.equal(health.status, 200);
-  assert.equal(health.body, '{"status":"ok"}');
-  assert.equal(health.headers['content-type'], 'application/json');
-  assert.equal(health.headers['access-control-allow-origin'], '*');
-
-  const clip = JSON.stringify({ title: 'From a page', url: 'https://example.com', content: 'x' });
-  const refused = await askClipEndpoint('POST', '/clip', { Origin: 'https://example.com', 'Content-Length': Buffer.byteLength(clip) }, clip);
-  assert.equal(refused.status, 403);
-  assert.equal(refused.body, 'Forbidden');
-  assert.deepEqual((await readdir(app.home)).filter((name) => name.endsWith('.md')), []);
 });

@@ -59,16 +59,18 @@ describe('switching between open documents', () => {
   pictured('a document shown again keeps its editor, caret and undo history', async () => {
     const { app } = shared;
     await openFromBrowser(app, 'alpha.md');
-    await typeAtEnd(app, wysiwygEditor, ' one');
-    await expectSoon(() => wysiwygLines(app), ['Alpha', 'First words one'], 'the typed text');
+    // One key before the switch and one after: on a loaded machine the keys
+    // of a word can come apart enough to be undo steps of their own.
+    await typeAtEnd(app, wysiwygEditor, '1');
+    await expectSoon(() => wysiwygLines(app), ['Alpha', 'First words1'], 'the typed text');
     await noteEditor(app, 'alpha');
     await openFromBrowser(app, 'beta.md');
     await showTab(app, 'alpha.md');
     await pollFor(() => isNotedEditorShown(app, 'alpha'), (same) => same === true, 'the kept editor shown');
-    assert.deepEqual(await wysiwygLines(app), ['Alpha', 'First words one']);
+    assert.deepEqual(await wysiwygLines(app), ['Alpha', 'First words1']);
     // No click: the keys go to the caret the editor kept.
-    await app.session.actions().sendKeys(' two').perform();
-    await expectSoon(() => wysiwygLines(app), ['Alpha', 'First words one two'], 'typed at the kept caret');
+    await app.session.actions().sendKeys('2').perform();
+    await expectSoon(() => wysiwygLines(app), ['Alpha', 'First words12'], 'typed at the kept caret');
     // Typing close in time may make one undo step of both; two steps undo
     // at least everything typed, the typing before the switch included,
     // which an editor built anew would hold as its loaded text.
@@ -77,13 +79,13 @@ describe('switching between open documents', () => {
     await expectSoon(() => wysiwygLines(app), ['Alpha', 'First words'], 'the typing before the switch undone');
     await pressCtrl(app, 'y');
     await pressCtrl(app, 'y');
-    await expectSoon(() => wysiwygLines(app), ['Alpha', 'First words one two'], 'redone');
+    await expectSoon(() => wysiwygLines(app), ['Alpha', 'First words12'], 'redone');
     // Source mode and back, without an edit there: the same editor again.
     await (await toolbarButton(app, '切换到源码模式')).click();
-    await pollFor(() => shownText(app, sourceEditor), (text) => text?.includes('First words one two'), 'the source editor');
+    await pollFor(() => shownText(app, sourceEditor), (text) => text?.includes('First words12'), 'the source editor');
     await (await toolbarButton(app, '切换到可视化编辑')).click();
     await pollFor(() => isNotedEditorShown(app, 'alpha'), (same) => same === true, 'the kept editor shown after the mode switch');
-    assert.deepEqual(await wysiwygLines(app), ['Alpha', 'First words one two']);
+    assert.deepEqual(await wysiwygLines(app), ['Alpha', 'First words12']);
   });
 
   pictured('a long document shown again keeps its place in the view, its caret and its undo history', async () => {
