@@ -497,6 +497,25 @@ describe('EditorHost keeping the WYSIWYG editors of open documents', () => {
     expect(editorOfA?.isConnected).toBe(false);
   });
 
+  // A box added beside laid-out editors, or taken away, has the web view lay
+  // each of them out anew: editors come and go inside places that stay.
+  it('opens and closes documents without adding or taking away a box beside the kept editors', async () => {
+    await showLoaded(fileA, 'A');
+    const editorOfA = shownEditor();
+    // The box the editors share, their own stacking context.
+    const box = editorOfA?.closest('.isolate');
+    const places = [...(box?.children ?? [])];
+    act(() => useAppStore.setState({ openFiles: [fileA, fileB] }));
+    activate(fileB);
+    await answer(readCalls()[1], { content: 'B', encoding: 'UTF-8', confidence: 1 });
+    expect(editorText()).toBe('B');
+    expect([...(box?.children ?? [])]).toEqual(places);
+    act(() => useAppStore.setState({ openFiles: [fileB] }));
+    expect(editorOfA?.isConnected).toBe(false);
+    expect(shownEditor()).not.toBeNull();
+    expect([...(box?.children ?? [])]).toEqual(places);
+  });
+
   it('keeps only the active document\'s editor in source mode', async () => {
     await leaveAForB();
     expect(keptCount()).toBe(2);

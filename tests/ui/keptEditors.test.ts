@@ -5,7 +5,7 @@ import {
   keptEditorFor,
   keptEditorLimit,
   keptEditors,
-  keptEditorsInPageOrder,
+  keptEditorSlots,
   keptTextBudget,
 } from '../../ui/editor/document/keptEditors';
 
@@ -67,12 +67,24 @@ describe('reports and closing', () => {
     expect(keptPaths()).toEqual(['/b.md', 'Untitled-1']);
   });
 
-  it('lists the editors in the order they were created, whatever was shown last', () => {
+  it('keeps each editor in its place while it lives, and gives a freed place to the next editor', () => {
     const a = keptEditorFor('/a.md', 'a');
     const b = keptEditorFor('/b.md', 'b');
+    const c = keptEditorFor('/c.md', 'c');
+    expect(keptEditorSlots()).toEqual([a, b, c]);
+    // Shown again, an editor stays where it is.
     keptEditorFor('/a.md', 'a');
-    const a2 = keptEditorFor('/a.md', 'a changed');
-    expect(keptEditorsInPageOrder().map(([, editor]) => editor.key)).toEqual([b.key, a2.key]);
-    expect(a2.key).toBeGreaterThan(a.key);
+    expect(keptEditorSlots()).toEqual([a, b, c]);
+    // A closed document leaves its place empty; the others do not move.
+    dropClosedEditors(['/a.md', '/c.md']);
+    expect(keptEditorSlots()).toEqual([a, null, c]);
+    const d = keptEditorFor('/d.md', 'd');
+    expect(keptEditorSlots()).toEqual([a, d, c]);
+    // A fourth document takes the place of the least recently shown editor,
+    // and an editor built anew for a changed text takes its old one's place.
+    const e = keptEditorFor('/e.md', 'e');
+    expect(keptEditorSlots()).toEqual([a, d, e]);
+    const d2 = keptEditorFor('/d.md', 'd changed');
+    expect(keptEditorSlots()).toEqual([a, d2, e]);
   });
 });

@@ -22,7 +22,7 @@ import {
   keptEditorChanged,
   keptEditorFor,
   keptEditors,
-  keptEditorsInPageOrder,
+  keptEditorSlots,
 } from './document/keptEditors';
 import { SourceModeLayout } from './lazyEditors';
 import { useKatex, useMermaid } from './preview/render/usePreviewRendering';
@@ -41,21 +41,23 @@ import { blockTooLarge } from './wysiwyg/wysiwygLimit';
 // Every editor fills the same box, one above the other, the shown one on top
 // and the source editor and the status views above all; the box keeps these
 // layers to itself (its own stacking context), so they never cover the menus
-// of the bars around it. A hidden kept editor keeps its layout and its scroll
+// of the bars around it. The WYSIWYG editors live in places that stay in the
+// box (keptEditorSlots). A hidden kept editor keeps its layout and its scroll
 // position and is only transparent: showing it again changes two properties
-// of one element. Properties that every element inherits
+// of its place. Properties that every element inherits
 // (visibility, pointer-events, inert) would restyle each of the document's
 // tens of thousands of elements at every switch, for half a second on 1 MB.
 // The editor itself leaves the focus order while hidden (milkdownSession).
-// Each layer is contained (strict: its size, layout, style and paint are its
-// own), so the web view lays out and styles a change in the shown editor, or
-// a layer coming or going, without looking into the hidden ones: without it
-// every change marked the layers' common box for layout, and each kept 1 MB
-// editor weighed on the opening and the typing of the shown one. The layer's
-// size comes from the box, never from its content, so nothing is lost.
+// Each place and each layer is contained (strict: its size, layout, style and
+// paint are its own), so the web view lays out and styles a change in the
+// shown editor, or an editor coming or going in its place, without looking
+// into the others. Their size comes from the box, never from their content,
+// so nothing is lost.
 const editorLayer = { position: 'absolute', top: 0, left: 0, contain: 'strict' } as const;
 const shownLayer = { ...editorLayer, zIndex: 1 } as const;
-const hiddenLayer = { ...editorLayer, zIndex: 0, opacity: 0 } as const;
+const editorSlot = { position: 'absolute', inset: 0, contain: 'strict' } as const;
+const shownSlot = { ...editorSlot, zIndex: 1 } as const;
+const hiddenSlot = { ...editorSlot, zIndex: 0, opacity: 0 } as const;
 
 // Long enough to read why a document opened in source mode.
 const blockNoticeDuration = 10_000;
@@ -88,7 +90,7 @@ function KeptEditorLayer({ editor, shown, look, wrapperRef, scrollPosRef, onChan
       data-scroll-wrapper=""
       data-shown-editor={shown ? '' : undefined}
       aria-hidden={shown ? undefined : true}
-      style={{ ...scrollWrapperStyle({ ...look, isSourceMode: false }), ...(shown ? shownLayer : hiddenLayer) }}
+      style={{ ...scrollWrapperStyle({ ...look, isSourceMode: false }), ...editorLayer }}
     >
       <Suspense fallback={<EditorModuleLoading />}>
         <WysiwygBodyEditor content={editor.content} onChange={report} scrollPosRef={scrollPosRef} active={shown} />
@@ -292,16 +294,20 @@ export function EditorHost() {
             </div>
           )}
         </div>
-        {keptEditorsInPageOrder().map(([, editor]) => (
-          <KeptEditorLayer
-            key={editor.key}
-            editor={editor}
-            shown={editor === shownEditor}
-            look={look}
-            wrapperRef={wrapperRef}
-            scrollPosRef={scrollPosRef}
-            onChange={reportFromKept}
-          />
+        {keptEditorSlots().map((editor, slot) => (
+          <div key={slot} style={editor !== null && editor === shownEditor ? shownSlot : hiddenSlot}>
+            {editor && (
+              <KeptEditorLayer
+                key={editor.key}
+                editor={editor}
+                shown={editor === shownEditor}
+                look={look}
+                wrapperRef={wrapperRef}
+                scrollPosRef={scrollPosRef}
+                onChange={reportFromKept}
+              />
+            )}
+          </div>
         ))}
       </div>
       {dialogRequested && frontMatter && (

@@ -14,6 +14,8 @@ export interface KeptEditor {
   text: string;
   // When it was last shown; the least recently shown go first.
   shownAt: number;
+  // The place in the page it stays in for its whole life (see keptEditorSlots).
+  slot: number;
 }
 
 // At most this many editors, the shown one included, and hidden ones only
@@ -41,10 +43,19 @@ export function keptEditorFor(path: string, text: string): KeptEditor {
     return kept;
   }
   lastKey += 1;
-  const created = { key: lastKey, content: text, text, shownAt: showings };
+  const created = { key: lastKey, content: text, text, shownAt: showings, slot: -1 };
   keptEditors.set(path, created);
   evictBeyondBounds(path);
+  created.slot = freeSlot(created);
   return created;
+}
+
+// The first place that no other kept editor holds; the bounds leave one.
+function freeSlot(editor: KeptEditor): number {
+  const taken = new Set([...keptEditors.values()].filter((kept) => kept !== editor).map((kept) => kept.slot));
+  let slot = 0;
+  while (taken.has(slot)) slot += 1;
+  return slot;
 }
 
 // The least recently shown editors go until the count and the text budget
@@ -76,8 +87,15 @@ export function dropClosedEditors(openPaths: readonly (string | null)[]): void {
   for (const path of [...keptEditors.keys()]) if (!open.has(path)) keptEditors.delete(path);
 }
 
-// The kept editors in the order they were created, which is the order they
-// stay in the page: moving a laid-out editor in the page would lay it out anew.
-export function keptEditorsInPageOrder(): [string, KeptEditor][] {
-  return [...keptEditors].sort(([, a], [, b]) => a.key - b.key);
+// The places of the page, one per editor that can be kept, and the editor
+// each one holds (null while empty). The places stay in the page, empty or
+// not, and an editor keeps its place while it lives: a box added beside
+// laid-out editors, or taken away, or an editor moved, would make the web view
+// lay out each 1 MB editor there anew, for about a second each, at every
+// opening and closing of a document; an editor coming or going inside a place
+// of its own is laid out alone.
+export function keptEditorSlots(): (KeptEditor | null)[] {
+  const slots: (KeptEditor | null)[] = Array.from({ length: keptEditorLimit }, () => null);
+  for (const editor of keptEditors.values()) slots[editor.slot] = editor;
+  return slots;
 }
