@@ -166,9 +166,11 @@ function x11(command, args) {
 
 // norvane's visible windows: the main window (`dialog` false) or the open
 // dialog, which stands for another (it is transient for the main window).
+const norvaneWindows = async () =>
+  (await x11('xdotool', ['search', '--onlyvisible', '--classname', 'norvane']).catch(() => '')).split('\n').filter(Boolean);
+
 async function norvaneWindow({ dialog }) {
-  const ids = (await x11('xdotool', ['search', '--onlyvisible', '--classname', 'norvane']).catch(() => '')).split('\n').filter(Boolean);
-  for (const id of ids) {
+  for (const id of await norvaneWindows()) {
     // A window may go between the search and this look.
     const transient = await x11('xprop', ['-id', id, 'WM_TRANSIENT_FOR']).catch(() => undefined);
     if (transient !== undefined && transient.includes('window id') === dialog) return id;
@@ -177,6 +179,11 @@ async function norvaneWindow({ dialog }) {
 }
 
 const dialogWindow = () => norvaneWindow({ dialog: true });
+
+// Whether the window `id` is still on screen. A dialog's own popups (the file
+// chooser's completion list) are transient windows too, so "the dialog on
+// screen is another one" does not mean that this one has closed.
+const stillShown = async (id) => (await norvaneWindows()).includes(id);
 
 // Presses and releases the right mouse button over the middle of the page's
 // `element` through the X server, as a user does. WebKitWebDriver's own
@@ -235,7 +242,7 @@ export async function answerFileDialog(filePath, { folder = false } = {}) {
   // Enter on a folder's path enters that folder; the Open button chooses it.
   const accept = folder ? 'alt+o' : 'Return';
   await poll(async () => {
-    if ((await dialogWindow()) !== id) return true;
+    if (!(await stillShown(id))) return true;
     // The dialog may close between the look and the key.
     await x11('xdotool', ['windowfocus', '--sync', id, 'key', accept]).catch(() => {});
     await sleep(2_000);
@@ -255,7 +262,7 @@ export async function answerConfirmDialog({ accept }) {
   const id = await poll(dialogWindow, 'confirmation dialog shown');
   await x11('xdotool', ['windowfocus', '--sync', id, 'key', '--clearmodifiers', accept ? 'Return' : 'Escape']);
   // The next dialog must not be mistaken for this one.
-  await poll(async () => ((await dialogWindow()) === id ? undefined : true), 'confirmation dialog closed');
+  await poll(async () => ((await stillShown(id)) ? undefined : true), 'confirmation dialog closed');
 }
 
 // Answers the question dialog on screen (a native question with buttons of
@@ -265,7 +272,7 @@ export async function answerConfirmDialog({ accept }) {
 export async function answerQuestion(key) {
   const id = await poll(dialogWindow, 'question dialog shown');
   await x11('xdotool', ['windowfocus', '--sync', id, 'key', '--clearmodifiers', key]);
-  await poll(async () => ((await dialogWindow()) === id ? undefined : true), 'question dialog closed');
+  await poll(async () => ((await stillShown(id)) ? undefined : true), 'question dialog closed');
 }
 
 async function stopProcess(child, name) {
