@@ -1,4 +1,5 @@
 import { cpSync } from 'node:fs';
+import { availableParallelism } from 'node:os';
 import { fileURLToPath } from 'node:url';
 import tailwindcss from '@tailwindcss/vite';
 import react from '@vitejs/plugin-react';
@@ -54,9 +55,19 @@ export default defineConfig({
     // code to the entry chunk.
     modulePreload: { polyfill: false },
   },
+  // A page (jsdom) costs each test file a second or two of start-up; files
+  // that need none say `// @vitest-environment node` on their first line.
   test: {
     dir: `${projectDir}tests/ui`,
     environment: 'jsdom',
     setupFiles: [`${projectDir}tests/ui/jsdomGaps.ts`],
+    // A worker on every core: Vitest's own default keeps one core for its
+    // main process, which only waits once the modules are transformed, and
+    // on two cores would run the files one after another.
+    maxWorkers: availableParallelism(),
+    // The tests check what happens, not how fast: on a machine loaded by a
+    // build beside them a test of 1 s can take 6 s.
+    testTimeout: 30_000,
+    hookTimeout: 30_000,
   },
 });

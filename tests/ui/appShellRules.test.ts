@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { contentViewFor, type ContentView } from '../../ui/shell/contentView';
 import { acceptsExportRequest } from '../../ui/shell/exportRequest';

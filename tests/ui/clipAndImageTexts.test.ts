@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { translate } from '../../ui/i18n';
 import { imageSavedText, imageSaveFailedText } from '../../ui/editor/images/useImagePasteDrop';

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { imageAddresses, imageExtension, imageFileName, imageLink, imageSavePath, isImageFile, originalName } from '../../ui/editor/images/imageFiles';
 

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import type { ClassValue } from 'clsx';
 import { mergeClassNames } from '../../ui/lib/mergeClassNames';

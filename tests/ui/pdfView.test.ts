@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { clampPage, defaultScale, fitToWidth, zoomIn, zoomOut } from '../../ui/viewers/pdfView';
 

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { readDocument, readDocumentAfresh } from '../../ui/editor/document/readDocument';
 import { invoke } from '../../ui/lib/invoke';

@@ -1,3 +1,4 @@
+import { forceParsing } from '@codemirror/language';
 import type { EditorView } from '@codemirror/view';
 import { act, cleanup, fireEvent, render } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
@@ -21,6 +22,10 @@ afterEach(() => {
 function mount(content: string, onChange = vi.fn(), scrollPosRef = { current: -1 }) {
   const rendered = render(<SourceEditor content={content} onChange={onChange} scrollPosRef={scrollPosRef} />);
   const view = getSourceView() as EditorView;
+  // The whole text parsed, as it is a moment after the editor opens: the
+  // parse left over when the first one runs out of time (on a loaded machine)
+  // would wait for a timer that the held clock never fires.
+  act(() => forceParsing(view, view.state.doc.length, 10_000));
   return { ...rendered, view, onChange };
 }
 

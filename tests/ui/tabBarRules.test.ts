@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { tabLabel } from '../../ui/shell/tabLabel';
 import { scrollButtons, scrollLeftShowing, tabScrollStep } from '../../ui/shell/tabScroll';

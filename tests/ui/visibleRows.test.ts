@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { rowAfterKey, rowHeight, rowsInView, scrollToShow } from '../../ui/workspace/visibleRows';
 

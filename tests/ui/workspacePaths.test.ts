@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { childPath, entryFolder, isPlainName, parentFolder, pathSeparator, shortenPath } from '../../ui/workspace/paths';
 

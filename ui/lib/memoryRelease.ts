@@ -21,7 +21,8 @@ export function releaseAfterClosing(closedTextSizes: readonly number[], noneLeft
   if (!noneLeftOpen && !closedTextSizes.some((size) => size >= largeTextSize)) return;
   pending = setTimeout(() => {
     pending = null;
-    // Absent outside the shell (and in an older one): nothing to ask then.
-    window.webkit?.messageHandlers?.norvaneMemory?.postMessage(null);
+    // Absent outside the shell (and in an older one), and in a test whose
+    // page went away before the moment came: nothing to ask then.
+    globalThis.window?.webkit?.messageHandlers?.norvaneMemory?.postMessage(null);
   }, releaseDelayMs);
 }
