@@ -27,7 +27,7 @@ export const LIMIT_MS = 30_000;
 // The virtual screen, the driver and the first window start once per test
 // file, several files at once: those starts, the interface's first load
 // above all, are the heaviest moment of a run.
-const START_MS = 60_000;
+const START_MS = 120_000;
 const POLL_MS = 50;
 const SCREEN = '1600x1000x24';
 
