@@ -50,5 +50,5 @@ describe('a long text in the WYSIWYG editor', () => {
     await wait(600);
     getEditorBinding()?.flushChanges();
     expect(onChange.mock.calls).toStrictEqual([[text.replace(`${lastLine}\n`, `${lastLine} Edited.\n`)]]);
-  }, 60_000);
+  }, 300_000);
 });

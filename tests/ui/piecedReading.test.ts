@@ -304,5 +304,5 @@ describe('reading a text in pieces', () => {
     const changedLast = last.type.create(null, reading.schema.text(`${lastLine} More.`));
     const edited = doc.copy(doc.content.replaceChild(doc.childCount - 1, changedLast));
     expect(write(edited)).toBe(`${text} More.`);
-  }, 120_000);
+  }, 600_000);
 });

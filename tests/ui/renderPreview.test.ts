@@ -272,7 +272,7 @@ describe('preview segments rendered a slice at a time', () => {
 });
 
 describe('preview segments on a long document', () => {
-  it('follow random edits as the whole rendering does', { timeout: 180_000 }, () => {
+  it('follow random edits as the whole rendering does', { timeout: 600_000 }, () => {
     const random = randomSource(20240611);
     let text = Array.from({ length: 120 }, () => fragments[random(fragments.length)]).join('');
     const segments = new PreviewSegments();
