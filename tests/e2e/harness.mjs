@@ -65,12 +65,13 @@ async function groupRuns(pid) {
   return (await groupMembers(pid)).length > 0;
 }
 
-
-// Polls `probe` until it answers something other than undefined.
+// Polls `probe` until it answers something other than undefined. Each
+// attempt is bound by what is left of the limit too: a driver request that
+// never answers fails the test instead of holding the whole run.
 export async function poll(probe, what, ms = LIMIT_MS) {
   const deadline = Date.now() + ms;
   for (;;) {
-    const value = await probe();
+    const value = await within(probe(), Math.max(deadline - Date.now(), POLL_MS), what);
     if (value !== undefined) return value;
     if (Date.now() > deadline) throw new Error(`${what}: not seen within ${ms} ms`);
     await sleep(POLL_MS);

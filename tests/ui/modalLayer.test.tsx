@@ -1,5 +1,5 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { useRef, useState } from 'react';
+import { useLayoutEffect, useRef, useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { modalLayerOpen, useModalLayer } from '../../ui/shell/modalLayer';
 import { useGlobalShortcuts } from '../../ui/shell/useGlobalShortcuts';
@@ -37,6 +37,15 @@ function Page({ layers, onEscape }: { layers: number; onEscape?: () => void }) {
 }
 
 const editor = () => screen.getByTestId('editor');
+
+// A key pressed while the page first draws a layer: this runs after the
+// layers drawn before it in the page, before the page paints.
+function KeyAtFirstDraw() {
+  useLayoutEffect(() => {
+    fireEvent.keyDown(editor(), { key: 'K' });
+  }, []);
+  return null;
+}
 
 function showPage(layers: number, onEscape?: () => void) {
   const view = render(<Page layers={0} onEscape={onEscape} />);
@@ -79,6 +88,14 @@ describe('a modal layer', () => {
     expect(document.activeElement).toBe(editor());
     fireEvent.keyDown(editor(), { key: 'x' });
     expect(editorKeys).toEqual(['x']);
+  });
+
+  it('holds the keys from the moment the page draws it, before its first paint', () => {
+    const view = render(<><Page layers={0} />{null}</>);
+    editor().focus();
+    view.rerender(<><Page layers={1} /><KeyAtFirstDraw /></>);
+    expect(editorKeys).toEqual([]);
+    expect(document.activeElement).toBe(screen.getByTestId('outer'));
   });
 
   it('brings back focus that strays outside it, and Tab wraps at its ends', () => {

@@ -1,4 +1,4 @@
-import { useEffect, useRef, type RefObject } from 'react';
+import { useLayoutEffect, useRef, type RefObject } from 'react';
 import { isHistoryShortcut } from './toolbarRules';
 
 // Every dialog and overlay of the shell is a modal layer: while one is open it
@@ -146,9 +146,9 @@ function openLayer(layer: ModalLayer): void {
   }, initialFocusDelayMs);
 }
 
-// The layer goes after the page has drawn it gone: a click meanwhile (into
-// the editor, at another place) has put the focus and caret where the user
-// wants them, and giving back the old ones would send the next keys astray.
+// A click that closed the layer (into the editor, at another place) has put
+// the focus and caret where the user wants them, and giving back the old
+// ones would send the next keys astray.
 function focusMovedOn(layer: ModalLayer): boolean {
   const active = document.activeElement;
   return active instanceof HTMLElement && active !== document.body && active.isConnected && !layer.panel.current?.contains(active);
@@ -168,11 +168,13 @@ function closeLayer(layer: ModalLayer): void {
 
 // Makes `panelRef`'s element a modal layer while `isOpen` holds. The panel
 // should carry tabIndex -1, so a click on its plain parts keeps the focus in
-// it. `onEscape`, when given, closes it on Escape.
+// it. `onEscape`, when given, closes it on Escape. The layer opens in the
+// commit that draws the panel: opened after the paint, it would leave a key
+// pressed in between to the editor behind the dialog the user already sees.
 export function useModalLayer(isOpen: boolean, panelRef: RefObject<HTMLElement | null>, onEscape?: () => void): void {
   const escape = useRef(onEscape);
   escape.current = onEscape;
-  useEffect(() => {
+  useLayoutEffect(() => {
     if (!isOpen) return;
     const returnTo = document.activeElement;
     const layer: ModalLayer = { panel: panelRef, returnTo, returnRange: selectionIn(returnTo), onEscape: escape };
