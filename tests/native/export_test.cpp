@@ -26,7 +26,6 @@ using testing::write_bytes;
 
 const std::string kFixtures = NORVANE_TEST_FIXTURES "/export/";
 
-std::string json_text(const std::string& text) { return nlohmann::json(text).dump(); }
 std::string args(const nlohmann::json& object) { return object.dump(); }
 
 // The answer of a command that answers text, or its error text.

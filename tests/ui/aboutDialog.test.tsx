@@ -96,24 +96,24 @@ describe('content', () => {
 });
 
 describe('closing', () => {
-  const cases: [string, Step[], number][] = [
-    ['a press on the dark overlay', [['overlay', 'mouseDown']], 1],
-    ['a press elsewhere on the page', [['page', 'mouseDown']], 1],
-    ['a press on the card', [['card', 'mouseDown']], 0],
-    ['a press on the picture', [['picture', 'mouseDown']], 0],
-    ['a press on the heading', [['heading', 'mouseDown']], 0],
-    ['a press on the description', [['description', 'mouseDown']], 0],
-    ['a press on the close button', [['closeButton', 'mouseDown']], 0],
-    ['a full click on the close button', [['closeButton', 'mouseDown'], ['closeButton', 'mouseUp'], ['closeButton', 'click']], 1],
-    ['a click event on the overlay without a press', [['overlay', 'click']], 0],
-    ['a drag from the card out to the overlay', [['card', 'mouseDown'], ['overlay', 'mouseUp'], ['overlay', 'click']], 0],
-    ['a drag from the overlay into the card', [['overlay', 'mouseDown'], ['card', 'mouseUp'], ['card', 'click']], 1],
-    ['Escape', [['document', 'keyDown', 'Escape']], 1],
-    ['Escape on the close button', [['closeButton', 'keyDown', 'Escape']], 1],
-    ['Enter', [['document', 'keyDown', 'Enter']], 0],
+  const cases: [string, number, Step[]][] = [
+    ['a press on the dark overlay', 1, [['overlay', 'mouseDown']]],
+    ['a press elsewhere on the page', 1, [['page', 'mouseDown']]],
+    ['a press on the card', 0, [['card', 'mouseDown']]],
+    ['a press on the picture', 0, [['picture', 'mouseDown']]],
+    ['a press on the heading', 0, [['heading', 'mouseDown']]],
+    ['a press on the description', 0, [['description', 'mouseDown']]],
+    ['a press on the close button', 0, [['closeButton', 'mouseDown']]],
+    ['a full click on the close button', 1, [['closeButton', 'mouseDown'], ['closeButton', 'mouseUp'], ['closeButton', 'click']]],
+    ['a click event on the overlay without a press', 0, [['overlay', 'click']]],
+    ['a drag from the card out to the overlay', 0, [['card', 'mouseDown'], ['overlay', 'mouseUp'], ['overlay', 'click']]],
+    ['a drag from the overlay into the card', 1, [['overlay', 'mouseDown'], ['card', 'mouseUp'], ['card', 'click']]],
+    ['Escape', 1, [['document', 'keyDown', 'Escape']]],
+    ['Escape on the close button', 1, [['closeButton', 'keyDown', 'Escape']]],
+    ['Enter', 0, [['document', 'keyDown', 'Enter']]],
   ];
 
-  it.each(cases)('%s asks to close %i time(s) and leaves hiding to the owner', (_name, steps, calls) => {
+  it.each(cases)('%s asks to close %i time(s) and leaves hiding to the owner', (_name, calls, steps) => {
     const onClose = vi.fn();
     render(<AboutDialog isOpen onClose={onClose} />);
     steps.forEach(perform);

@@ -32,26 +32,26 @@ beforeEach(() => {
 afterEach(cleanup);
 
 describe('closing', () => {
-  const cases: [string, Step[], number][] = [
-    ['a press on the dimmed overlay', [['overlay', 'mouseDown']], 1],
-    ['a press elsewhere on the page', [['page', 'mouseDown']], 1],
-    ['a press on the panel', [['panel', 'mouseDown']], 0],
-    ['a press on the title', [['title', 'mouseDown']], 0],
-    ['a press on a tab', [['tab', 'mouseDown']], 0],
-    ['a press on the scrolling content and its scroll bar', [['content', 'mouseDown']], 0],
-    ['a press on a slider', [['slider', 'mouseDown']], 0],
-    ['a press on the close button', [['closeButton', 'mouseDown']], 0],
-    ['a full click on the close button', [['closeButton', 'mouseDown'], ['closeButton', 'mouseUp'], ['closeButton', 'click']], 1],
-    ['a click event on the overlay without a press', [['overlay', 'click']], 0],
-    ['a release on the overlay', [['overlay', 'mouseUp']], 0],
-    ['a drag from the panel out to the overlay', [['panel', 'mouseDown'], ['overlay', 'mouseUp'], ['overlay', 'click']], 0],
-    ['a drag from the overlay into the panel', [['overlay', 'mouseDown'], ['panel', 'mouseUp'], ['panel', 'click']], 1],
-    ['Escape', [['document', 'keyDown', 'Escape']], 1],
-    ['Escape inside the panel', [['slider', 'keyDown', 'Escape']], 1],
-    ['Enter', [['document', 'keyDown', 'Enter']], 0],
+  const cases: [string, number, Step[]][] = [
+    ['a press on the dimmed overlay', 1, [['overlay', 'mouseDown']]],
+    ['a press elsewhere on the page', 1, [['page', 'mouseDown']]],
+    ['a press on the panel', 0, [['panel', 'mouseDown']]],
+    ['a press on the title', 0, [['title', 'mouseDown']]],
+    ['a press on a tab', 0, [['tab', 'mouseDown']]],
+    ['a press on the scrolling content and its scroll bar', 0, [['content', 'mouseDown']]],
+    ['a press on a slider', 0, [['slider', 'mouseDown']]],
+    ['a press on the close button', 0, [['closeButton', 'mouseDown']]],
+    ['a full click on the close button', 1, [['closeButton', 'mouseDown'], ['closeButton', 'mouseUp'], ['closeButton', 'click']]],
+    ['a click event on the overlay without a press', 0, [['overlay', 'click']]],
+    ['a release on the overlay', 0, [['overlay', 'mouseUp']]],
+    ['a drag from the panel out to the overlay', 0, [['panel', 'mouseDown'], ['overlay', 'mouseUp'], ['overlay', 'click']]],
+    ['a drag from the overlay into the panel', 1, [['overlay', 'mouseDown'], ['panel', 'mouseUp'], ['panel', 'click']]],
+    ['Escape', 1, [['document', 'keyDown', 'Escape']]],
+    ['Escape inside the panel', 1, [['slider', 'keyDown', 'Escape']]],
+    ['Enter', 0, [['document', 'keyDown', 'Enter']]],
   ];
 
-  it.each(cases)('%s asks to close %i time(s) and leaves hiding to the owner', (_name, steps, calls) => {
+  it.each(cases)('%s asks to close %i time(s) and leaves hiding to the owner', (_name, calls, steps) => {
     const onClose = vi.fn();
     render(<SettingsDialog isOpen onClose={onClose} />);
     steps.forEach(perform);
