@@ -296,7 +296,9 @@ TEST(ArticleClean, FixImageSourceAgainstThePage) {
     auto document = dom::parse_html(c.img);
     Node* img = find_first(document->root(), "img");
     EXPECT_EQ(fix_image_src(img, page), c.kept) << c.img;
-    if (c.src != nullptr) EXPECT_EQ(dom::attribute_value(img, "src"), c.src) << c.img;
+    if (c.src != nullptr) {
+      EXPECT_EQ(dom::attribute_value(img, "src"), c.src) << c.img;
+    }
   }
 }
 
