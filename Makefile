@@ -22,9 +22,12 @@ run: build
 
 # The four test steps run side by side, each printing its output once it
 # ends, and all of them run even when one fails. The end-to-end suite mostly
-# waits on the window, so the steps that only need processor time (the native
-# tests' build, Vitest, the fuzz targets) run at a lower priority: they fill
+# waits on the window, so the native tests' build and run and the fuzz
+# targets, which only need processor time, run at a lower priority: they fill
 # the time the suite leaves idle without slowing the window it drives.
+# Vitest keeps the normal priority: it starts a process per test file and
+# gives up on one that does not answer within a minute, which a machine
+# busy with another build at normal priority would never allow it.
 test:
 	@$(MAKE) --no-print-directory -k -j4 --output-sync=target test-native test-ui test-e2e test-fuzz
 
@@ -40,7 +43,7 @@ test-native: native-tests
 	cd $(BUILD) && nice -n 10 ctest --output-on-failure -j$(JOBS)
 
 test-ui: setup
-	nice -n 10 npx vitest run
+	npx vitest run
 
 test-e2e: checked
 	tests/e2e/run
