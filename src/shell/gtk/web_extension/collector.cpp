@@ -1,5 +1,5 @@
-// The shell's extension loaded into each web process: it asks the page's
-// script engine for a collection when the shell sends the message for it.
+// The shell's extension loaded into each web process: it asks the web
+// process to give back what it can when the shell sends the message for it.
 // The program works without it; memory then goes back on the engine's own
 // schedule.
 #include <JavaScriptCore/JSBase.h>
@@ -12,40 +12,56 @@ namespace {
 
 using norvane::shell::gtk::kCollectGarbageMessage;
 
-using Collect = void (*)(JSContextRef);
-
-// JSGarbageCollect only hints that a collection would pay, and the engine
-// often lets the hint wait; the engine's synchronous full collection, which
-// its library exports beside it, runs now. Looked up at load, so a library
-// without it leaves the hint.
-Collect full_collection() {
-  static const Collect collect = [] {
-    void* found = dlsym(RTLD_DEFAULT, "JSSynchronousGarbageCollectForDebugging");
-    return found ? reinterpret_cast<Collect>(found) : &JSGarbageCollect;
-  }();
-  return collect;
+template <typename Function>
+Function exported(const char* symbol) {
+  return reinterpret_cast<Function>(dlsym(RTLD_DEFAULT, symbol));
 }
 
-// The engine's allocator keeps what a collection freed and hands it back to
-// the system over the next seconds; its library's call for handing it all
-// back at once (WTF::releaseFastMallocFreeMemory, no arguments) saves that
-// wait. A library without it keeps the allocator's own pace.
-void release_free_memory() {
-  using Release = void (*)();
-  static const auto release = reinterpret_cast<Release>(dlsym(RTLD_DEFAULT, "_ZN3WTF27releaseFastMallocFreeMemoryEv"));
-  if (release) release();
+// The web process's memory-pressure handler, as the engine's library exports
+// it: WTF::MemoryPressureHandler::singleton() and its member
+// releaseMemory(Critical, Synchronous), both enums one byte wide. Asked for a
+// critical, synchronous release it does what the engine does when the system
+// runs short: it empties the engine's caches (fonts and glyphs, styles,
+// decoded resources, compiled script code), collects the script heap and
+// hands the freed memory of both allocators back to the system. A collection
+// alone leaves those caches holding what every closed document filled them
+// with.
+using PressureHandler = void* (*)();
+using ReleaseMemory = void (*)(void* handler, bool critical, bool synchronous);
+
+bool release_as_under_pressure() {
+  static const auto handler = exported<PressureHandler>("_ZN3WTF21MemoryPressureHandler9singletonEv");
+  static const auto release =
+      exported<ReleaseMemory>("_ZN3WTF21MemoryPressureHandler13releaseMemoryENS_8CriticalENS_11SynchronousE");
+  if (!handler || !release) return false;
+  release(handler(), true, true);
+  return true;
+}
+
+using Collect = void (*)(JSContextRef);
+
+// Without the handler: JSGarbageCollect only hints that a collection would
+// pay, and the engine often lets the hint wait; the engine's synchronous full
+// collection, which its library exports beside it, runs now. The allocator
+// then keeps what the collection freed and hands it back over the next
+// seconds; WTF::releaseFastMallocFreeMemory (no arguments) hands it all back
+// at once.
+void collect(JSGlobalContextRef context) {
+  static const auto full = exported<Collect>("JSSynchronousGarbageCollectForDebugging");
+  static const auto release_free = exported<void (*)()>("_ZN3WTF27releaseFastMallocFreeMemoryEv");
+  (full ? full : &JSGarbageCollect)(context);
+  if (release_free) release_free();
 }
 
 gboolean on_user_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
   if (g_strcmp0(webkit_user_message_get_name(message), kCollectGarbageMessage) != 0) return FALSE;
+  if (release_as_under_pressure()) return TRUE;
   // The collection is asked through the page's global context; the newer
   // JSCContext offers no way to ask for one.
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
   JSGlobalContextRef context = webkit_frame_get_javascript_global_context(webkit_web_page_get_main_frame(page));
   G_GNUC_END_IGNORE_DEPRECATIONS
-  if (!context) return TRUE;
-  full_collection()(context);
-  release_free_memory();
+  if (context) collect(context);
   return TRUE;
 }
 
