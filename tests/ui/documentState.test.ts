@@ -716,10 +716,10 @@ describe('records of closed documents', () => {
 
 describe('memory after closing a large document or the last tab', () => {
   const large = 'x'.repeat(largeTextSize);
-  let postMessage: MockInstance<(message: null) => void>;
+  let postMessage: MockInstance<(noneOpen: boolean) => Promise<boolean>>;
 
   beforeEach(() => {
-    postMessage = vi.fn();
+    postMessage = vi.fn(async () => true);
     Object.assign(window, { webkit: { messageHandlers: { norvaneMemory: { postMessage } } } });
   });
   afterEach(() => Reflect.deleteProperty(window, 'webkit'));
@@ -730,21 +730,41 @@ describe('memory after closing a large document or the last tab', () => {
   const almostLarge = 'x'.repeat(largeTextSize - 1);
 
   it.each([
-    ['a large document', { '/n/a.md': large, '/o/c.md': 'c' }, () => closeOne('/n/a.md'), 1],
-    ['a small document, another left', { '/n/a.md': almostLarge, '/o/c.md': 'c' }, () => closeOne('/n/a.md'), 0],
-    ['the last tab, small', { '/n/a.md': 'a' }, () => closeOne('/n/a.md'), 1],
-    ['two large documents at once', { '/n/a.md': large, '/n/b.md': large, '/o/c.md': 'c' }, closeFolder, 1],
-    ['one large among small ones', { '/n/a.md': 'a', '/n/b.md': large, '/o/c.md': 'c' }, closeFolder, 1],
-    ['small ones at once, another left', { '/n/a.md': 'a', '/n/b.md': 'b', '/o/c.md': 'c' }, closeFolder, 0],
-    ['small ones at once, none left', { '/n/a.md': 'a', '/n/b.md': 'b' }, closeFolder, 1],
-    ['the other, small tab', { '/n/a.md': large, '/n/b.md': 'b' }, () => closeOne('/n/b.md'), 0],
-  ])('closing %s asks for one collection a moment later, or none', async (_, files, close, asked) => {
+    ['a large document', { '/n/a.md': large, '/o/c.md': 'c' }, () => closeOne('/n/a.md'), [false]],
+    ['a small document, another left', { '/n/a.md': almostLarge, '/o/c.md': 'c' }, () => closeOne('/n/a.md'), []],
+    ['the last tab, small', { '/n/a.md': 'a' }, () => closeOne('/n/a.md'), [true]],
+    ['two large documents at once', { '/n/a.md': large, '/n/b.md': large, '/o/c.md': 'c' }, closeFolder, [false]],
+    ['one large among small ones', { '/n/a.md': 'a', '/n/b.md': large, '/o/c.md': 'c' }, closeFolder, [false]],
+    ['small ones at once, another left', { '/n/a.md': 'a', '/n/b.md': 'b', '/o/c.md': 'c' }, closeFolder, []],
+    ['small ones at once, none left', { '/n/a.md': 'a', '/n/b.md': 'b' }, closeFolder, [true]],
+    ['the other, small tab', { '/n/a.md': large, '/n/b.md': 'b' }, () => closeOne('/n/b.md'), []],
+  ])('closing %s asks for one release a moment later (saying whether none is open), or none', async (_, files, close, asked) => {
     for (const [path, text] of Object.entries(files)) openRead(path, text);
     close();
     await vi.advanceTimersByTimeAsync(releaseDelayMs - 1);
     expect(postMessage).not.toHaveBeenCalled();
     await vi.advanceTimersByTimeAsync(1);
-    expect(postMessage).toHaveBeenCalledTimes(asked);
+    expect(postMessage.mock.calls).toEqual(asked.map((noneOpen) => [noneOpen]));
+  });
+
+  it('tells the shared release whether the latest closing left a tab open', async () => {
+    openRead('/n/a.md', large);
+    openRead('/n/b.md', 'b');
+    closeOne('/n/a.md');
+    closeOne('/n/b.md');
+    await vi.advanceTimersByTimeAsync(releaseDelayMs);
+    expect(postMessage.mock.calls).toEqual([[true]]);
+    openRead('/n/a.md', large);
+    openRead('/n/b.md', 'b');
+    openRead('/n/c.md', 'c');
+    closeFolder();
+    openRead('/n/d.md', 'd');
+    closeOne('/n/d.md');
+    openRead('/n/e.md', 'e');
+    openRead('/n/f.md', 'f');
+    closeOne('/n/f.md');
+    await vi.advanceTimersByTimeAsync(releaseDelayMs);
+    expect(postMessage.mock.calls).toEqual([[true], [false]]);
   });
 
   it('counts an edit not on disk as the closed text', async () => {

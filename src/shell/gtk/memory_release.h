@@ -5,11 +5,13 @@
 
 namespace norvane::shell::gtk {
 
-// The page posts to the handler "norvaneMemory" (no reply) once the editors
-// of a large closed document are gone; the shell passes it on to the web
-// process's extension, which asks for a collection. Asking only then keeps
-// collections away from typing. Without the extension the message is left
-// unanswered and nothing else changes.
+// The page posts to the handler "norvaneMemory" once the editors of a large
+// closed document are gone, or the last tab closed (the message: true when
+// no document is open); the shell passes it on to the web process's
+// extension, which releases memory as the engine does under pressure.
+// Asking only then keeps the release away from typing. The page's answer,
+// once done: true when the engine's release ran, false when the web process
+// only collected or (without the extension) did nothing.
 void connect_memory_release(WebKitUserContentManager* content, WebKitWebView* view);
 
 // Points the web processes at the extension beside the executable; call

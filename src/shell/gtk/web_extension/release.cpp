@@ -10,7 +10,7 @@
 
 namespace {
 
-using norvane::shell::gtk::kCollectGarbageMessage;
+using norvane::shell::gtk::kReleaseMemoryMessage;
 
 template <typename Function>
 Function exported(const char* symbol) {
@@ -19,22 +19,24 @@ Function exported(const char* symbol) {
 
 // The web process's memory-pressure handler, as the engine's library exports
 // it: WTF::MemoryPressureHandler::singleton() and its member
-// releaseMemory(Critical, Synchronous), both enums one byte wide. Asked for a
-// critical, synchronous release it does what the engine does when the system
-// runs short: it empties the engine's caches (fonts and glyphs, styles,
-// decoded resources, compiled script code), collects the script heap and
-// hands the freed memory of both allocators back to the system. A collection
-// alone leaves those caches holding what every closed document filled them
+// releaseMemory(Critical, Synchronous), both enums one byte wide. A
+// synchronous release does what the engine does when the system runs short:
+// it empties the caches of fonts, glyphs, selectors and line layout, collects
+// the script heap and hands the freed memory of both allocators (the
+// engine's and the C library's) back to the system. A critical one also
+// drops the compiled script code, decoded resources and the style caches,
+// which a document in use would have to build again. A collection alone
+// leaves all those caches holding what every closed document filled them
 // with.
 using PressureHandler = void* (*)();
 using ReleaseMemory = void (*)(void* handler, bool critical, bool synchronous);
 
-bool release_as_under_pressure() {
+bool release_as_under_pressure(bool critical) {
   static const auto handler = exported<PressureHandler>("_ZN3WTF21MemoryPressureHandler9singletonEv");
   static const auto release =
       exported<ReleaseMemory>("_ZN3WTF21MemoryPressureHandler13releaseMemoryENS_8CriticalENS_11SynchronousE");
   if (!handler || !release) return false;
-  release(handler(), true, true);
+  release(handler(), critical, true);
   return true;
 }
 
@@ -53,15 +55,24 @@ void collect(JSGlobalContextRef context) {
   if (release_free) release_free();
 }
 
-gboolean on_user_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
-  if (g_strcmp0(webkit_user_message_get_name(message), kCollectGarbageMessage) != 0) return FALSE;
-  if (release_as_under_pressure()) return TRUE;
+// Releases what it can; true when the engine's own release ran.
+bool release(WebKitWebPage* page, bool none_open) {
+  if (release_as_under_pressure(none_open)) return true;
   // The collection is asked through the page's global context; the newer
   // JSCContext offers no way to ask for one.
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
   JSGlobalContextRef context = webkit_frame_get_javascript_global_context(webkit_web_page_get_main_frame(page));
   G_GNUC_END_IGNORE_DEPRECATIONS
   if (context) collect(context);
+  return false;
+}
+
+gboolean on_user_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
+  if (g_strcmp0(webkit_user_message_get_name(message), kReleaseMemoryMessage) != 0) return FALSE;
+  GVariant* parameters = webkit_user_message_get_parameters(message);
+  const bool none_open = parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(parameters);
+  const bool released = release(page, none_open);
+  webkit_user_message_send_reply(message, webkit_user_message_new(kReleaseMemoryMessage, g_variant_new_boolean(released)));
   return TRUE;
 }
 
