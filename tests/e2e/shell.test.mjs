@@ -93,12 +93,12 @@ test('index.html is served from the app origin and its module script renders the
   // loaded from beside the executable into the page's web process.
   const maps = await Promise.all((await app.webProcesses()).map((pid) => readFile(`/proc/${pid}/maps`, 'utf8')));
   assert.ok(maps.some((text) => text.includes('/web-extensions/libnorvane_web_extension.so')), 'the web extension is loaded');
-  // Asked, it answers once the engine's own release (its caches, its
-  // compiled code with no document open, a collection, both allocators
-  // trimmed) has run; a web process that could only collect answers false.
-  for (const noneOpen of [false, true]) {
-    const released = await app.script('return window.webkit.messageHandlers.norvaneMemory.postMessage(arguments[0])', noneOpen);
-    assert.equal(released, true, `the engine's release ran (no document open: ${noneOpen})`);
+  // Asked, it answers once the engine's own release (its caches, in a deep
+  // one its compiled code too, a collection, both allocators trimmed) has
+  // run; a web process that could only collect answers false.
+  for (const deep of [false, true]) {
+    const released = await app.script('return window.webkit.messageHandlers.norvaneMemory.postMessage(arguments[0])', deep);
+    assert.equal(released, true, `the engine's release ran (deep: ${deep})`);
   }
 });
 

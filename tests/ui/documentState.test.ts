@@ -1,7 +1,7 @@
 import { renderHook, type RenderHookResult } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi, type MockInstance } from 'vitest';
 import { countText } from '../../ui/editor/document/countText';
-import { largeTextSize, releaseDelayMs } from '../../ui/lib/memoryRelease';
+import { idleReleaseDelayMs, largeTextSize, releaseDelayMs } from '../../ui/lib/memoryRelease';
 
 vi.mock('../../ui/lib/invoke', () => ({ invoke: vi.fn() }));
 
@@ -716,7 +716,7 @@ describe('records of closed documents', () => {
 
 describe('memory after closing a large document or the last tab', () => {
   const large = 'x'.repeat(largeTextSize);
-  let postMessage: MockInstance<(noneOpen: boolean) => Promise<boolean>>;
+  let postMessage: MockInstance<(deep: boolean) => Promise<boolean>>;
 
   beforeEach(() => {
     postMessage = vi.fn(async () => true);
@@ -726,45 +726,44 @@ describe('memory after closing a large document or the last tab', () => {
 
   const closeOne = (path: string) => useAppStore.getState().closeFile(path);
   const closeFolder = () => useAppStore.getState().closePath('/n');
+  const asked = () => postMessage.mock.calls.map(([deep]) => deep);
 
   const almostLarge = 'x'.repeat(largeTextSize - 1);
 
+  // What is asked a moment after the closing, and then once the window has
+  // stayed without a document: false a release, true a deep one.
   it.each([
-    ['a large document', { '/n/a.md': large, '/o/c.md': 'c' }, () => closeOne('/n/a.md'), [false]],
-    ['a small document, another left', { '/n/a.md': almostLarge, '/o/c.md': 'c' }, () => closeOne('/n/a.md'), []],
-    ['the last tab, small', { '/n/a.md': 'a' }, () => closeOne('/n/a.md'), [true]],
-    ['two large documents at once', { '/n/a.md': large, '/n/b.md': large, '/o/c.md': 'c' }, closeFolder, [false]],
-    ['one large among small ones', { '/n/a.md': 'a', '/n/b.md': large, '/o/c.md': 'c' }, closeFolder, [false]],
-    ['small ones at once, another left', { '/n/a.md': 'a', '/n/b.md': 'b', '/o/c.md': 'c' }, closeFolder, []],
-    ['small ones at once, none left', { '/n/a.md': 'a', '/n/b.md': 'b' }, closeFolder, [true]],
-    ['the other, small tab', { '/n/a.md': large, '/n/b.md': 'b' }, () => closeOne('/n/b.md'), []],
-  ])('closing %s asks for one release a moment later (saying whether none is open), or none', async (_, files, close, asked) => {
+    ['a large document', { '/n/a.md': large, '/o/c.md': 'c' }, () => closeOne('/n/a.md'), [false], [false]],
+    ['a small document, another left', { '/n/a.md': almostLarge, '/o/c.md': 'c' }, () => closeOne('/n/a.md'), [], []],
+    ['the last tab, small', { '/n/a.md': 'a' }, () => closeOne('/n/a.md'), [false], [false, true]],
+    ['two large documents at once', { '/n/a.md': large, '/n/b.md': large, '/o/c.md': 'c' }, closeFolder, [false], [false]],
+    ['one large among small ones', { '/n/a.md': 'a', '/n/b.md': large, '/o/c.md': 'c' }, closeFolder, [false], [false]],
+    ['small ones at once, another left', { '/n/a.md': 'a', '/n/b.md': 'b', '/o/c.md': 'c' }, closeFolder, [], []],
+    ['small ones at once, none left', { '/n/a.md': 'a', '/n/b.md': 'b' }, closeFolder, [false], [false, true]],
+    ['the other, small tab', { '/n/a.md': large, '/n/b.md': 'b' }, () => closeOne('/n/b.md'), [], []],
+  ])('closing %s asks for one release a moment later, or none, and a deep one once idle', async (_, files, close, soon, idle) => {
     for (const [path, text] of Object.entries(files)) openRead(path, text);
     close();
     await vi.advanceTimersByTimeAsync(releaseDelayMs - 1);
     expect(postMessage).not.toHaveBeenCalled();
     await vi.advanceTimersByTimeAsync(1);
-    expect(postMessage.mock.calls).toEqual(asked.map((noneOpen) => [noneOpen]));
+    expect(asked()).toEqual(soon);
+    await vi.advanceTimersByTimeAsync(idleReleaseDelayMs - releaseDelayMs - 1);
+    expect(asked()).toEqual(soon);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(asked()).toEqual(idle);
   });
 
-  it('tells the shared release whether the latest closing left a tab open', async () => {
+  it('asks for no deep release once a document opens before it is due', async () => {
     openRead('/n/a.md', large);
-    openRead('/n/b.md', 'b');
     closeOne('/n/a.md');
-    closeOne('/n/b.md');
-    await vi.advanceTimersByTimeAsync(releaseDelayMs);
-    expect(postMessage.mock.calls).toEqual([[true]]);
-    openRead('/n/a.md', large);
+    await vi.advanceTimersByTimeAsync(idleReleaseDelayMs - 1);
     openRead('/n/b.md', 'b');
-    openRead('/n/c.md', 'c');
-    closeFolder();
-    openRead('/n/d.md', 'd');
-    closeOne('/n/d.md');
-    openRead('/n/e.md', 'e');
-    openRead('/n/f.md', 'f');
-    closeOne('/n/f.md');
-    await vi.advanceTimersByTimeAsync(releaseDelayMs);
-    expect(postMessage.mock.calls).toEqual([[true], [false]]);
+    await vi.advanceTimersByTimeAsync(idleReleaseDelayMs);
+    expect(asked()).toEqual([false]);
+    closeOne('/n/b.md');
+    await vi.advanceTimersByTimeAsync(idleReleaseDelayMs);
+    expect(asked()).toEqual([false, false, true]);
   });
 
   it('counts an edit not on disk as the closed text', async () => {
@@ -790,7 +789,7 @@ describe('memory after closing a large document or the last tab', () => {
     Reflect.deleteProperty(window, 'webkit');
     openRead('/n/c.md', large);
     closeOne('/n/c.md');
-    await vi.advanceTimersByTimeAsync(releaseDelayMs);
+    await vi.advanceTimersByTimeAsync(idleReleaseDelayMs);
     expect(postMessage).toHaveBeenCalledTimes(2);
   });
 });

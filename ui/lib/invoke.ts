@@ -24,7 +24,7 @@ declare global {
         norvane: { postMessage(message: BridgeMessage): Promise<string> };
         // The shell's release of memory after closings (memoryRelease):
         // answers whether the engine's own release ran.
-        norvaneMemory?: { postMessage(noneOpen: boolean): Promise<boolean> };
+        norvaneMemory?: { postMessage(deep: boolean): Promise<boolean> };
       };
     };
   }

@@ -6,9 +6,10 @@
 namespace norvane::shell::gtk {
 
 // The page posts to the handler "norvaneMemory" once the editors of a large
-// closed document are gone, or the last tab closed (the message: true when
-// no document is open); the shell passes it on to the web process's
-// extension, which releases memory as the engine does under pressure.
+// closed document are gone, or the last tab closed (the message: true for a
+// deep release, once the window has stayed without a document); the shell
+// passes it on to the web process's extension, which releases memory as the
+// engine does under pressure.
 // Asking only then keeps the release away from typing. The page's answer,
 // once done: true when the engine's release ran, false when the web process
 // only collected or (without the extension) did nothing.

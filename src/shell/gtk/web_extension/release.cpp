@@ -23,9 +23,9 @@ Function exported(const char* symbol) {
 // synchronous release does what the engine does when the system runs short:
 // it empties the caches of fonts, glyphs, selectors and line layout, collects
 // the script heap and hands the freed memory of both allocators (the
-// engine's and the C library's) back to the system. A critical one also
-// drops the compiled script code, decoded resources and the style caches,
-// which a document in use would have to build again. A collection alone
+// engine's and the C library's) back to the system. A critical one, the deep
+// release, also drops the compiled script code, decoded resources and the
+// style caches, which the next document would have to build again. A collection alone
 // leaves all those caches holding what every closed document filled them
 // with.
 using PressureHandler = void* (*)();
@@ -56,8 +56,8 @@ void collect(JSGlobalContextRef context) {
 }
 
 // Releases what it can; true when the engine's own release ran.
-bool release(WebKitWebPage* page, bool none_open) {
-  if (release_as_under_pressure(none_open)) return true;
+bool release(WebKitWebPage* page, bool deep) {
+  if (release_as_under_pressure(deep)) return true;
   // The collection is asked through the page's global context; the newer
   // JSCContext offers no way to ask for one.
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
@@ -70,8 +70,8 @@ bool release(WebKitWebPage* page, bool none_open) {
 gboolean on_user_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
   if (g_strcmp0(webkit_user_message_get_name(message), kReleaseMemoryMessage) != 0) return FALSE;
   GVariant* parameters = webkit_user_message_get_parameters(message);
-  const bool none_open = parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(parameters);
-  const bool released = release(page, none_open);
+  const bool deep = parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(parameters);
+  const bool released = release(page, deep);
   webkit_user_message_send_reply(message, webkit_user_message_new(kReleaseMemoryMessage, g_variant_new_boolean(released)));
   return TRUE;
 }
