@@ -1,18 +1,16 @@
 // A closed large document leaves its text, its tree and its editor's
 // elements (a closed book or PDF, its pages) for the script engine to
-// collect, and the engine's caches (fonts, glyphs, line layout) hold what it
-// filled them with; on its own schedule the engine gives most of that back
-// only much later. Once they have left the page, the page asks the shell for
-// one release, which the web process's extension runs: a collection, those
-// caches emptied and the freed memory handed back. Releasing at any other
-// time, while a document is being edited, would only slow the typing.
+// collect, which on its own schedule gives most of that memory back only
+// much later. Once they have left the page, the page asks the shell for one
+// collection, which the web process's extension runs. Collecting at any
+// other time, while a document is being edited, would only slow the typing.
 //
-// The engine's compiled code and style caches go only once the window has
-// stayed without a document for a while: the next opening would compile and
-// build them again, and one soon after the last tab closed would pay for
-// that.
+// The engine's caches and its compiled code, which grow with every document
+// opened, go in a deep release once the window has stayed without a
+// document for a while: the next opening compiles again what it runs, and
+// one soon after the last tab closed would pay for that.
 
-// From this size on a closed document's text is worth a release.
+// From this size on a closed document's text is worth a collection.
 export const largeTextSize = 256 * 1024;
 // Time for the closed editor to leave the page and its records to go.
 export const releaseDelayMs = 1_000;
@@ -24,13 +22,13 @@ let idlePending: ReturnType<typeof setTimeout> | null = null;
 
 // Absent outside the shell (and in an older one), and in a test whose page
 // went away before the moment came: nothing to ask then. `deep`: the
-// compiled code and style caches go too.
+// engine's caches and compiled code go too, otherwise a collection.
 function askRelease(deep: boolean): void {
   void globalThis.window?.webkit?.messageHandlers?.norvaneMemory?.postMessage(deep);
 }
 
 // Told at every change of the open documents, with the text sizes of those
-// that closed. Asks for one release a moment after closings when one of them
+// that closed. Asks for one collection a moment after closings when one of them
 // was large or no tab is left: with none open, the window idles on what the
 // closed ones left. Closings close together share it. With no tab left, the
 // deep release follows unless a document opens first.

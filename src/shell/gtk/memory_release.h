@@ -6,13 +6,13 @@
 namespace norvane::shell::gtk {
 
 // The page posts to the handler "norvaneMemory" once the editors of a large
-// closed document are gone, or the last tab closed (the message: true for a
-// deep release, once the window has stayed without a document); the shell
-// passes it on to the web process's extension, which releases memory as the
-// engine does under pressure.
-// Asking only then keeps the release away from typing. The page's answer,
-// once done: true when the engine's release ran, false when the web process
-// only collected or (without the extension) did nothing.
+// closed document are gone, or the last tab closed, and again once the
+// window has stayed without a document (the message: true for that deep
+// release); the shell passes it on to the web process's extension, which
+// collects, or for a deep release releases memory as the engine does under
+// pressure. Asking only then keeps the release away from typing. The page's
+// answer, once done: whether the release ran as asked (false without the
+// extension).
 void connect_memory_release(WebKitUserContentManager* content, WebKitWebView* view);
 
 // Points the web processes at the extension beside the executable; call

@@ -5,11 +5,11 @@ namespace norvane::shell::gtk {
 
 // Asks the web process to give back what closed documents left: memory goes
 // back long before the engine's own timers would free it. Its parameter, a
-// boolean, asks for a deep release: the engine's compiled code and the style
-// caches, which the next opening builds again, go too. The
-// extension answers once done, with a message of the same name whose
-// boolean says whether the engine's own release ran (false: only a
-// collection, in an engine that exports no release).
+// boolean, asks for a deep release: the engine's caches and compiled code,
+// which the next opening builds again, go too; otherwise a collection. The
+// extension answers once done, with a message of the same name whose boolean
+// says whether the release ran as asked (false: a deep one asked of an
+// engine that exports no release, which only collected).
 inline constexpr const char* kReleaseMemoryMessage = "release-memory";
 
 }  // namespace norvane::shell::gtk

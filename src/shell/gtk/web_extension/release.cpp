@@ -19,30 +19,30 @@ Function exported(const char* symbol) {
 
 // The web process's memory-pressure handler, as the engine's library exports
 // it: WTF::MemoryPressureHandler::singleton() and its member
-// releaseMemory(Critical, Synchronous), both enums one byte wide. A
+// releaseMemory(Critical, Synchronous), both enums one byte wide. A critical,
 // synchronous release does what the engine does when the system runs short:
-// it empties the caches of fonts, glyphs, selectors and line layout, collects
-// the script heap and hands the freed memory of both allocators (the
-// engine's and the C library's) back to the system. A critical one, the deep
-// release, also drops the compiled script code, decoded resources and the
-// style caches, which the next document would have to build again. A collection alone
-// leaves all those caches holding what every closed document filled them
-// with.
+// it empties its caches (fonts, glyphs, styles, decoded resources, line
+// layout), drops the compiled script code, collects the script heap and
+// hands the freed memory of both allocators (the engine's and the C
+// library's) back to the system. A collection alone leaves all that held,
+// and the compiled code grows with every document opened. The next opening
+// compiles again what it runs, so the page asks for this deep release only
+// once the window has stayed without a document.
 using PressureHandler = void* (*)();
 using ReleaseMemory = void (*)(void* handler, bool critical, bool synchronous);
 
-bool release_as_under_pressure(bool critical) {
+bool release_as_under_pressure() {
   static const auto handler = exported<PressureHandler>("_ZN3WTF21MemoryPressureHandler9singletonEv");
   static const auto release =
       exported<ReleaseMemory>("_ZN3WTF21MemoryPressureHandler13releaseMemoryENS_8CriticalENS_11SynchronousE");
   if (!handler || !release) return false;
-  release(handler(), critical, true);
+  release(handler(), true, true);
   return true;
 }
 
 using Collect = void (*)(JSContextRef);
 
-// Without the handler: JSGarbageCollect only hints that a collection would
+// JSGarbageCollect only hints that a collection would
 // pay, and the engine often lets the hint wait; the engine's synchronous full
 // collection, which its library exports beside it, runs now. The allocator
 // then keeps what the collection freed and hands it back over the next
@@ -55,16 +55,19 @@ void collect(JSGlobalContextRef context) {
   if (release_free) release_free();
 }
 
-// Releases what it can; true when the engine's own release ran.
+// Releases as asked; false when a deep release was asked of an engine that
+// exports no handler (a collection ran in its place), or the page has no
+// script context to collect.
 bool release(WebKitWebPage* page, bool deep) {
-  if (release_as_under_pressure(deep)) return true;
+  if (deep && release_as_under_pressure()) return true;
   // The collection is asked through the page's global context; the newer
   // JSCContext offers no way to ask for one.
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
   JSGlobalContextRef context = webkit_frame_get_javascript_global_context(webkit_web_page_get_main_frame(page));
   G_GNUC_END_IGNORE_DEPRECATIONS
-  if (context) collect(context);
-  return false;
+  if (!context) return false;
+  collect(context);
+  return !deep;
 }
 
 gboolean on_user_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
