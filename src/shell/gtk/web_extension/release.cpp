@@ -24,10 +24,9 @@ Function exported(const char* symbol) {
 // it empties its caches (fonts, glyphs, styles, decoded resources, line
 // layout), drops the compiled script code, collects the script heap and
 // hands the freed memory of both allocators (the engine's and the C
-// library's) back to the system. A collection alone leaves all that held,
-// and the compiled code grows with every document opened. The next opening
-// compiles again what it runs, so the page asks for this deep release only
-// once the window has stayed without a document.
+// library's) back to the system. A collection alone leaves all that held.
+// The next opening compiles again what it runs, so the page asks for this
+// deep release only once the window has stayed without a document.
 using PressureHandler = void* (*)();
 using ReleaseMemory = void (*)(void* handler, bool critical, bool synchronous);
 
