@@ -13,7 +13,11 @@
 // when the collector last ran, the lowest of ten much less. Idle memory is
 // read with no tab open, SETTLE_MS after start and again IDLE_MS after the
 // last round. There is no reference program: the program is compared with
-// itself earlier in the same run.
+// itself earlier in the same run. Beside PSS, each reading gives the
+// processes' private memory (pages no other process maps): PSS splits a
+// shared library among every process mapping it, so it also moves when other
+// programs on the machine start or end during the run; private memory does
+// not.
 import { readFile, rm } from 'node:fs/promises';
 import path from 'node:path';
 import { By, Key } from 'selenium-webdriver';
@@ -65,15 +69,21 @@ const home = {
   }),
 };
 
-// PSS in kB of the processes of the process group `group`, in all and by name.
+// PSS in kB of the processes of the process group `group`, in all and by
+// name, and their private memory in all.
 async function groupPss(group) {
   const byName = {};
-  for (const { name, pss } of await groupProcesses(group)) byName[name] = (byName[name] ?? 0) + pss;
+  let privateTotal = 0;
+  for (const { name, pss, private: own } of await groupProcesses(group)) {
+    byName[name] = (byName[name] ?? 0) + pss;
+    privateTotal += own;
+  }
   const total = Object.values(byName).reduce((sum, value) => sum + value, 0);
-  return { total, byName };
+  return { total, private: privateTotal, byName };
 }
 
-const breakdown = ({ byName }) => Object.entries(byName).map(([name, pss]) => `${name} ${mb(pss)}`).join(', ');
+const breakdown = ({ byName, private: own }) =>
+  `${Object.entries(byName).map(([name, pss]) => `${name} ${mb(pss)}`).join(', ')}; private ${mb(own)}`;
 
 const shownEditor = {
   wysiwyg: '[data-shown-editor] .milkdown .editor',
@@ -237,6 +247,26 @@ function trend(readings) {
   return lows;
 }
 
+const measures = [
+  { label: 'PSS', of: (reading) => reading.total },
+  { label: 'private', of: (reading) => reading.private },
+];
+
+function printTrend(readings) {
+  console.log(`Trend: the lowest reading of each ${WINDOW} rounds after the first ${WARM_UP_ROUNDS}:`);
+  const lows = measures.map(({ of }) => trend(readings.map(of)));
+  lows[0].forEach(({ from, to }, index) => {
+    console.log(`  rounds ${from}-${to}: ${measures.map(({ label }, which) => `${label} ${mb(lows[which][index].low)}`).join(', ')}`);
+  });
+  if (lows[0].length < 2) {
+    console.log('  fewer than two windows of rounds after the warm-up: run longer for a trend');
+    return;
+  }
+  const rises = lows.map((each) => each.at(-1).low / each[0].low - 1);
+  const percent = (rise) => `${rise >= 0 ? '+' : ''}${(rise * 100).toFixed(1)}%`;
+  console.log(`  last against first: ${measures.map(({ label }, which) => `${label} ${percent(rises[which])}`).join(', ')} (target: no rising trend)`);
+}
+
 async function main() {
   await startDriver();
   const app = await launch({ home });
@@ -245,32 +275,25 @@ async function main() {
     await sleep(SETTLE_MS);
     const start = await groupPss(app.pid());
     console.log(`Idle at start, no tab open: ${mb(start.total)} (${breakdown(start)}); load average ${loadAverage()}`);
-    console.log(`Rounds for ${MINUTES} minutes; PSS of all processes after each round, every tab closed:`);
+    console.log(`Rounds for ${MINUTES} minutes; PSS and private memory of all processes after each round, every tab closed:`);
     const readings = [];
     const deadline = Date.now() + MINUTES * 60_000;
     for (let number = 1; Date.now() < deadline; number++) {
       const began = performance.now();
       const largeShown = await round(app, number);
       await sleep(SETTLE_AFTER_ROUND_MS);
-      const { total } = await groupPss(app.pid());
-      readings.push(total);
+      const reading = await groupPss(app.pid());
+      readings.push(reading);
       const seconds = ((performance.now() - began) / 1000).toFixed(1);
-      console.log(`  round ${String(number).padStart(3)}  ${mb(total).padStart(10)}   (${seconds} s; 1 MB document shown in ${(largeShown / 1000).toFixed(2)} s; load ${loadAverage()})`);
+      const figures = `${mb(reading.total).padStart(10)} ${mb(reading.private).padStart(10)}`;
+      console.log(`  round ${String(number).padStart(3)}  ${figures}   (${seconds} s; 1 MB document shown in ${(largeShown / 1000).toFixed(2)} s; load ${loadAverage()})`);
     }
-    const lows = trend(readings);
-    console.log(`Trend: the lowest reading of each ${WINDOW} rounds after the first ${WARM_UP_ROUNDS}:`);
-    for (const { from, to, low } of lows) console.log(`  rounds ${from}-${to}: ${mb(low)}`);
-    if (lows.length >= 2) {
-      const rise = lows.at(-1).low / lows[0].low - 1;
-      console.log(`  last against first: ${rise >= 0 ? '+' : ''}${(rise * 100).toFixed(1)}% (target: no rising trend)`);
-    } else {
-      console.log('  fewer than two windows of rounds after the warm-up: run longer for a trend');
-    }
+    printTrend(readings);
     await sleep(IDLE_MS);
     const end = await groupPss(app.pid());
-    const ratio = end.total / start.total;
     console.log(`Idle ${IDLE_MS / 1000} s after the last round, no tab open: ${mb(end.total)} (${breakdown(end)})`);
-    console.log(`  ${ratio.toFixed(2)}x the start (target <= ${IDLE_TARGET}x); load average ${loadAverage()}`);
+    const ratios = measures.map(({ label, of }) => `${label} ${(of(end) / of(start)).toFixed(2)}x`).join(', ');
+    console.log(`  ${ratios} the start (target <= ${IDLE_TARGET}x); load average ${loadAverage()}`);
   } finally {
     await app.close();
     await stopDriver();

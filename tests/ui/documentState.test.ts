@@ -1,7 +1,7 @@
 import { renderHook, type RenderHookResult } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi, type MockInstance } from 'vitest';
 import { countText } from '../../ui/editor/document/countText';
-import { largeTextSize, releaseDelayMs } from '../../ui/lib/memoryRelease';
+import { idleReleaseDelayMs, largeTextSize, releaseDelayMs } from '../../ui/lib/memoryRelease';
 
 vi.mock('../../ui/lib/invoke', () => ({ invoke: vi.fn() }));
 
@@ -716,35 +716,54 @@ describe('records of closed documents', () => {
 
 describe('memory after closing a large document or the last tab', () => {
   const large = 'x'.repeat(largeTextSize);
-  let postMessage: MockInstance<(message: null) => void>;
+  let postMessage: MockInstance<(deep: boolean) => Promise<boolean>>;
 
   beforeEach(() => {
-    postMessage = vi.fn();
+    postMessage = vi.fn(async () => true);
     Object.assign(window, { webkit: { messageHandlers: { norvaneMemory: { postMessage } } } });
   });
   afterEach(() => Reflect.deleteProperty(window, 'webkit'));
 
   const closeOne = (path: string) => useAppStore.getState().closeFile(path);
   const closeFolder = () => useAppStore.getState().closePath('/n');
+  const asked = () => postMessage.mock.calls.map(([deep]) => deep);
 
   const almostLarge = 'x'.repeat(largeTextSize - 1);
 
+  // What is asked a moment after the closing, and then once the window has
+  // stayed without a document: false a release, true a deep one.
   it.each([
-    ['a large document', { '/n/a.md': large, '/o/c.md': 'c' }, () => closeOne('/n/a.md'), 1],
-    ['a small document, another left', { '/n/a.md': almostLarge, '/o/c.md': 'c' }, () => closeOne('/n/a.md'), 0],
-    ['the last tab, small', { '/n/a.md': 'a' }, () => closeOne('/n/a.md'), 1],
-    ['two large documents at once', { '/n/a.md': large, '/n/b.md': large, '/o/c.md': 'c' }, closeFolder, 1],
-    ['one large among small ones', { '/n/a.md': 'a', '/n/b.md': large, '/o/c.md': 'c' }, closeFolder, 1],
-    ['small ones at once, another left', { '/n/a.md': 'a', '/n/b.md': 'b', '/o/c.md': 'c' }, closeFolder, 0],
-    ['small ones at once, none left', { '/n/a.md': 'a', '/n/b.md': 'b' }, closeFolder, 1],
-    ['the other, small tab', { '/n/a.md': large, '/n/b.md': 'b' }, () => closeOne('/n/b.md'), 0],
-  ])('closing %s asks for one collection a moment later, or none', async (_, files, close, asked) => {
+    ['a large document', { '/n/a.md': large, '/o/c.md': 'c' }, () => closeOne('/n/a.md'), [false], [false]],
+    ['a small document, another left', { '/n/a.md': almostLarge, '/o/c.md': 'c' }, () => closeOne('/n/a.md'), [], []],
+    ['the last tab, small', { '/n/a.md': 'a' }, () => closeOne('/n/a.md'), [false], [false, true]],
+    ['two large documents at once', { '/n/a.md': large, '/n/b.md': large, '/o/c.md': 'c' }, closeFolder, [false], [false]],
+    ['one large among small ones', { '/n/a.md': 'a', '/n/b.md': large, '/o/c.md': 'c' }, closeFolder, [false], [false]],
+    ['small ones at once, another left', { '/n/a.md': 'a', '/n/b.md': 'b', '/o/c.md': 'c' }, closeFolder, [], []],
+    ['small ones at once, none left', { '/n/a.md': 'a', '/n/b.md': 'b' }, closeFolder, [false], [false, true]],
+    ['the other, small tab', { '/n/a.md': large, '/n/b.md': 'b' }, () => closeOne('/n/b.md'), [], []],
+  ])('closing %s asks for one release a moment later, or none, and a deep one once idle', async (_, files, close, soon, idle) => {
     for (const [path, text] of Object.entries(files)) openRead(path, text);
     close();
     await vi.advanceTimersByTimeAsync(releaseDelayMs - 1);
     expect(postMessage).not.toHaveBeenCalled();
     await vi.advanceTimersByTimeAsync(1);
-    expect(postMessage).toHaveBeenCalledTimes(asked);
+    expect(asked()).toEqual(soon);
+    await vi.advanceTimersByTimeAsync(idleReleaseDelayMs - releaseDelayMs - 1);
+    expect(asked()).toEqual(soon);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(asked()).toEqual(idle);
+  });
+
+  it('asks for no deep release once a document opens before it is due', async () => {
+    openRead('/n/a.md', large);
+    closeOne('/n/a.md');
+    await vi.advanceTimersByTimeAsync(idleReleaseDelayMs - 1);
+    openRead('/n/b.md', 'b');
+    await vi.advanceTimersByTimeAsync(idleReleaseDelayMs);
+    expect(asked()).toEqual([false]);
+    closeOne('/n/b.md');
+    await vi.advanceTimersByTimeAsync(idleReleaseDelayMs);
+    expect(asked()).toEqual([false, false, true]);
   });
 
   it('counts an edit not on disk as the closed text', async () => {
@@ -770,7 +789,7 @@ describe('memory after closing a large document or the last tab', () => {
     Reflect.deleteProperty(window, 'webkit');
     openRead('/n/c.md', large);
     closeOne('/n/c.md');
-    await vi.advanceTimersByTimeAsync(releaseDelayMs);
+    await vi.advanceTimersByTimeAsync(idleReleaseDelayMs);
     expect(postMessage).toHaveBeenCalledTimes(2);
   });
 });

@@ -22,8 +22,9 @@ declare global {
     webkit: {
       messageHandlers: {
         norvane: { postMessage(message: BridgeMessage): Promise<string> };
-        // The shell's request for a collection, without a reply (memoryRelease).
-        norvaneMemory?: { postMessage(message: null): void };
+        // The shell's release of memory after closings (memoryRelease):
+        // answers whether the engine's own release ran.
+        norvaneMemory?: { postMessage(deep: boolean): Promise<boolean> };
       };
     };
   }

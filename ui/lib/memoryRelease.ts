@@ -4,25 +4,49 @@
 // much later. Once they have left the page, the page asks the shell for one
 // collection, which the web process's extension runs. Collecting at any
 // other time, while a document is being edited, would only slow the typing.
+//
+// The engine's caches and its compiled code, which grow with every document
+// opened, go in a deep release once the window has stayed without a
+// document for a while: the next opening compiles again what it runs, and
+// one soon after the last tab closed would pay for that.
 
 // From this size on a closed document's text is worth a collection.
 export const largeTextSize = 256 * 1024;
 // Time for the closed editor to leave the page and its records to go.
 export const releaseDelayMs = 1_000;
+// How long the window stays without a document before its compiled code goes.
+export const idleReleaseDelayMs = 30_000;
 
 let pending: ReturnType<typeof setTimeout> | null = null;
+let idlePending: ReturnType<typeof setTimeout> | null = null;
 
-// Asks for one collection a moment after documents of these text sizes
-// closed, when one of them was large or no tab is left: with none open, the
-// window idles on what the closed ones left. Closings close together share
-// it.
+// Absent outside the shell (and in an older one), and in a test whose page
+// went away before the moment came: nothing to ask then. `deep`: the
+// engine's caches and compiled code go too, otherwise a collection.
+function askRelease(deep: boolean): void {
+  void globalThis.window?.webkit?.messageHandlers?.norvaneMemory?.postMessage(deep);
+}
+
+// Told at every change of the open documents, with the text sizes of those
+// that closed. Asks for one collection a moment after closings when one of them
+// was large or no tab is left: with none open, the window idles on what the
+// closed ones left. Closings close together share it. With no tab left, the
+// deep release follows unless a document opens first.
 export function releaseAfterClosing(closedTextSizes: readonly number[], noneLeftOpen: boolean): void {
-  if (closedTextSizes.length === 0 || pending !== null) return;
-  if (!noneLeftOpen && !closedTextSizes.some((size) => size >= largeTextSize)) return;
+  if (!noneLeftOpen && idlePending !== null) {
+    clearTimeout(idlePending);
+    idlePending = null;
+  }
+  if (closedTextSizes.length === 0) return;
+  if (noneLeftOpen && idlePending === null) {
+    idlePending = setTimeout(() => {
+      idlePending = null;
+      askRelease(true);
+    }, idleReleaseDelayMs);
+  }
+  if (pending !== null || (!noneLeftOpen && !closedTextSizes.some((size) => size >= largeTextSize))) return;
   pending = setTimeout(() => {
     pending = null;
-    // Absent outside the shell (and in an older one), and in a test whose
-    // page went away before the moment came: nothing to ask then.
-    globalThis.window?.webkit?.messageHandlers?.norvaneMemory?.postMessage(null);
+    askRelease(false);
   }, releaseDelayMs);
 }

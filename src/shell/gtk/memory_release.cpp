@@ -1,6 +1,7 @@
 #include "shell/gtk/memory_release.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 
@@ -12,18 +13,51 @@ namespace {
 
 constexpr const char* kHandlerName = "norvaneMemory";
 
-void on_release_asked(WebKitUserContentManager*, JSCValue*, gpointer data) {
+// The page's question, kept until the web process has answered it.
+struct Asked {
+  WebKitScriptMessageReply* reply;
+  JSCContext* context;
+  ~Asked() {
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(context);
+  }
+};
+
+void answer(const Asked& asked, bool released) {
+  JSCValue* value = jsc_value_new_boolean(asked.context, released);
+  webkit_script_message_reply_return_value(asked.reply, value);
+  g_object_unref(value);
+}
+
+// An engine without the extension leaves the message unhandled, which
+// arrives here as an error: nothing was released then.
+void on_released(GObject* view, GAsyncResult* result, gpointer data) {
+  const std::unique_ptr<Asked> asked(static_cast<Asked*>(data));
+  WebKitUserMessage* reply = webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+  GVariant* parameters = reply ? webkit_user_message_get_parameters(reply) : nullptr;
+  answer(*asked, parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(parameters));
+  if (reply) g_object_unref(reply);
+}
+
+gboolean on_release_asked(WebKitUserContentManager*, JSCValue* deep, WebKitScriptMessageReply* reply, gpointer data) {
   auto* view = WEBKIT_WEB_VIEW(data);
+  auto* asked = new Asked{webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(jsc_value_get_context(deep)))};
   // Only the program's own page asks.
-  if (!is_app_address(webkit_web_view_get_uri(view))) return;
-  webkit_web_view_send_message_to_page(view, webkit_user_message_new(kCollectGarbageMessage, nullptr), nullptr, nullptr, nullptr);
+  if (!is_app_address(webkit_web_view_get_uri(view))) {
+    answer(*asked, false);
+    delete asked;
+    return TRUE;
+  }
+  WebKitUserMessage* message = webkit_user_message_new(kReleaseMemoryMessage, g_variant_new_boolean(jsc_value_to_boolean(deep)));
+  webkit_web_view_send_message_to_page(view, message, nullptr, on_released, asked);
+  return TRUE;
 }
 
 }  // namespace
 
 void connect_memory_release(WebKitUserContentManager* content, WebKitWebView* view) {
-  webkit_user_content_manager_register_script_message_handler(content, kHandlerName);
-  const auto signal = std::string("script-message-received::") + kHandlerName;
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, kHandlerName, nullptr);
+  const auto signal = std::string("script-message-with-reply-received::") + kHandlerName;
   g_signal_connect(content, signal.c_str(), G_CALLBACK(on_release_asked), view);
 }
 

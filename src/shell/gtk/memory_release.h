@@ -5,11 +5,14 @@
 
 namespace norvane::shell::gtk {
 
-// The page posts to the handler "norvaneMemory" (no reply) once the editors
-// of a large closed document are gone; the shell passes it on to the web
-// process's extension, which asks for a collection. Asking only then keeps
-// collections away from typing. Without the extension the message is left
-// unanswered and nothing else changes.
+// The page posts to the handler "norvaneMemory" once the editors of a large
+// closed document are gone, or the last tab closed, and again once the
+// window has stayed without a document (the message: true for that deep
+// release); the shell passes it on to the web process's extension, which
+// collects, or for a deep release releases memory as the engine does under
+// pressure. Asking only then keeps the release away from typing. The page's
+// answer, once done: whether the release ran as asked (false without the
+// extension).
 void connect_memory_release(WebKitUserContentManager* content, WebKitWebView* view);
 
 // Points the web processes at the extension beside the executable; call
