@@ -94,10 +94,11 @@ test('index.html is served from the app origin and its module script renders the
   const maps = await Promise.all((await app.webProcesses()).map((pid) => readFile(`/proc/${pid}/maps`, 'utf8')));
   assert.ok(maps.some((text) => text.includes('/web-extensions/libnorvane_web_extension.so')), 'the web extension is loaded');
   assert.equal(await app.script('return typeof window.webkit.messageHandlers.norvaneMemory?.postMessage'), 'function');
-  // The HTTP client library and the dozen it needs load on the first page
-  // fetch: the start maps none of them.
+  // The HTTP client library with the dozen it needs, and the ZIP library
+  // with libcrypto, load on the first page fetch and the first book: the
+  // start maps none of them.
   const ownMaps = (await readFile(`/proc/${app.pid()}/maps`, 'utf8')).split('\n');
-  assert.deepEqual(ownMaps.filter((line) => line.includes('libcurl')), []);
+  assert.deepEqual(ownMaps.filter((line) => /\/(libcurl|libzip|libcrypto)\.so/.test(line)), []);
 });
 
 test('page files are answered with their type, the app origin and no content-security policy', async (t) => {
