@@ -20,8 +20,9 @@
 // the number of turns; NORVANE_BEFORE names another build of norvane that
 // takes its turn beside them. Each time is also split at the page's navigation
 // start: what the process, its window and the web process take before it,
-// and what the page takes after it.
-import { execFileSync, spawn } from 'node:child_process';
+// and what the page takes after it. Last, the dynamic loader's own figures
+// for the program and the bare window, started the same number of times.
+import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import { closeSync, existsSync, openSync, readSync, statSync } from 'node:fs';
 import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { loadavg, tmpdir } from 'node:os';
@@ -88,6 +89,18 @@ async function librariesMapped(members, binary) {
   if (!own) return null;
   const files = (await readFile(`/proc/${own.pid}/maps`, 'utf8')).split('\n').map((line) => line.split(/\s+/)[5] ?? '');
   return new Set(files.filter((file) => /\.so(\.|$)/.test(file))).size;
+}
+
+// The dynamic loader's own account of its work before main (glibc's
+// LD_DEBUG=statistics): processor cycles and symbol relocations. The program
+// starts without a display, so it ends right after; the loader's work is
+// the same as in a window.
+function loaderStatistics(binary) {
+  const env = { ...process.env, LD_DEBUG: 'statistics' };
+  for (const name of ['DISPLAY', 'WAYLAND_DISPLAY']) delete env[name];
+  const { stderr } = spawnSync(binary, [], { env, encoding: 'utf8' });
+  const figure = (pattern) => Number(stderr.match(pattern)?.[1]);
+  return { cycles: figure(/total startup time in dynamic loader: (\d+) cycles/), relocations: figure(/number of relocations: (\d+)/) };
 }
 
 // Milliseconds from the new-session request to the first contentful paint
@@ -222,6 +235,18 @@ async function main() {
     process.kill(-driver.child.pid, 'SIGKILL');
     await rm(work, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   }
+
+  const loaded = [norvane, bareWebView].map(() => []);
+  for (let run = 0; run < RUNS; run++) {
+    for (const [i, binary] of [norvane, bareWebView].entries()) loaded[i].push(loaderStatistics(binary));
+  }
+  const [ourCycles, bareCycles] = loaded.map((values) => median(values.map(({ cycles }) => cycles)));
+  console.log(`Dynamic loader before main (LD_DEBUG=statistics, median of ${RUNS} starts without a display each, by turns):`);
+  for (const [i, name] of ['norvane', 'bare_webview'].entries()) {
+    const cycles = median(loaded[i].map((figures) => figures.cycles));
+    console.log(`  ${name.padEnd(22)} ${(cycles / 1e6).toFixed(1).padStart(8)} M cycles, ${loaded[i][0].relocations.toLocaleString('en-US')} symbol relocations`);
+  }
+  console.log(`  ratio norvane / bare: ${(ourCycles / bareCycles).toFixed(2)}`);
 
   const debug = debugInfoBytes(norvane);
   console.log(`Executable ${path.relative(root, norvane)}: ${bytes(statSync(norvane).size)}` +
