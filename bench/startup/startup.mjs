@@ -81,14 +81,17 @@ return { marker: document.querySelector(arguments[0]) !== null, paint: paint ? p
 const servedPageShowsContent = `const page = new DOMParser().parseFromString(await (await fetch('/')).text(), 'text/html');
 return page.body.innerText.trim() !== '' || page.body.querySelector('img, svg, canvas, video, input') !== null;`;
 
-// How many shared libraries the program's own process (not its web or
-// network process) has mapped: the dynamic loader maps and relocates each
-// of them before main.
-async function librariesMapped(members, binary) {
+// Of the program's own process (not its web or network process): how many
+// shared libraries it has mapped, each of which the dynamic loader mapped
+// and relocated before main; and the processor time its main thread has
+// had, which, unlike the wall clock, other work on the machine hardly
+// changes.
+async function ownProcessFigures(members, binary) {
   const own = members.find(({ name }) => name === path.basename(binary).slice(0, 15));
-  if (!own) return null;
+  if (!own) return { libraries: null, mainThreadMs: null };
   const files = (await readFile(`/proc/${own.pid}/maps`, 'utf8')).split('\n').map((line) => line.split(/\s+/)[5] ?? '');
-  return new Set(files.filter((file) => /\.so(\.|$)/.test(file))).size;
+  const [runNs] = (await readFile(`/proc/${own.pid}/task/${own.pid}/schedstat`, 'utf8')).split(' ');
+  return { libraries: new Set(files.filter((file) => /\.so(\.|$)/.test(file))).size, mainThreadMs: Number(runNs) / 1e6 };
 }
 
 // The dynamic loader's own account of its work before main (glibc's
@@ -105,8 +108,8 @@ function loaderStatistics(binary) {
 
 // Milliseconds from the new-session request to the first contentful paint
 // of the page with its marker, on the wall clock; of them the page's own
-// part, from its navigation start to that paint; and the shared libraries
-// the program's process has mapped by then.
+// part, from its navigation start to that paint; and the figures of the
+// program's own process by then.
 async function sample(driver, { name, binary, args, navigateTo, marker, paints, checkServedPage }) {
   const start = Date.now();
   const session = WebDriver.createSession(
@@ -124,7 +127,7 @@ async function sample(driver, { name, binary, args, navigateTo, marker, paints, 
         if (checkServedPage && (await session.executeAsyncScript(`(async () => { ${servedPageShowsContent} })().then(arguments[arguments.length - 1])`))) {
           throw new Error(`${name}'s page shows content before its interface renders: its first paint is not the interface's`);
         }
-        return { total: state.origin + state.paint - start, page: state.paint, libraries: await librariesMapped(members, binary) };
+        return { total: state.origin + state.paint - start, page: state.paint, ...(await ownProcessFigures(members, binary)) };
       }
       if (Date.now() - start > LIMIT_MS) throw new Error(`${name}: ${marker} not painted within ${LIMIT_MS} ms`);
       await sleep(POLL_MS);
@@ -221,7 +224,9 @@ async function main() {
     for (const [i, { name }] of programs.entries()) {
       const before = times[i].map((total, run) => total - pageParts[i][run]);
       const libraries = samples[i].at(-1).libraries;
-      console.log(`  ${name.padEnd(22)} page ${ms(median(pageParts[i])).padStart(10)}   before ${ms(median(before)).padStart(10)}   shared libraries mapped ${libraries}`);
+      const mainThread = median(samples[i].map(({ mainThreadMs }) => mainThreadMs));
+      console.log(`  ${name.padEnd(22)} page ${ms(median(pageParts[i])).padStart(10)}   before ${ms(median(before)).padStart(10)}   ` +
+        `main thread's processor time ${ms(mainThread).padStart(9)}   shared libraries mapped ${libraries}`);
     }
     console.log(`  runs, norvane: ${times[0].map((n) => n.toFixed(0)).join(', ')}`);
     console.log(`  runs, bare:    ${times[1].map((n) => n.toFixed(0)).join(', ')}`);
