@@ -17,10 +17,14 @@
 // beside it (under automation it loads no page of its command line, so the
 // session navigates it to the page, which its figure includes); each sample checks that its program paints as stated. The
 // programs take turns, after one unmeasured warm-up each. STARTUP_RUNS sets
-// the number of turns.
-import { execFileSync, spawn } from 'node:child_process';
+// the number of turns; NORVANE_BEFORE names another build of norvane that
+// takes its turn beside them. Each time is also split at the page's navigation
+// start: what the process, its window and the web process take before it,
+// and what the page takes after it. Last, the dynamic loader's own figures
+// for the program and the bare window, started the same number of times.
+import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import { closeSync, existsSync, openSync, readSync, statSync } from 'node:fs';
-import { mkdtemp, rm, writeFile } from 'node:fs/promises';
+import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { loadavg, tmpdir } from 'node:os';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -37,6 +41,7 @@ const POLL_MS = 5;
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const norvane = path.resolve(process.env.NORVANE_BIN ?? path.join(root, 'build/norvane'));
+const before = process.env.NORVANE_BEFORE ? path.resolve(process.env.NORVANE_BEFORE) : null;
 const assetBlob = path.join(root, 'build/generated/asset_blob.bin');
 const bareWebView = path.join(root, 'build/bare_webview');
 const webkitLibDir = execFileSync('pkg-config', ['--variable=libdir', 'webkit2gtk-4.1'], { encoding: 'utf8' }).trim();
@@ -76,8 +81,35 @@ return { marker: document.querySelector(arguments[0]) !== null, paint: paint ? p
 const servedPageShowsContent = `const page = new DOMParser().parseFromString(await (await fetch('/')).text(), 'text/html');
 return page.body.innerText.trim() !== '' || page.body.querySelector('img, svg, canvas, video, input') !== null;`;
 
+// Of the program's own process (not its web or network process): how many
+// shared libraries it has mapped, each of which the dynamic loader mapped
+// and relocated before main; and the processor time its main thread has
+// had, which, unlike the wall clock, other work on the machine hardly
+// changes.
+async function ownProcessFigures(members, binary) {
+  const own = members.find(({ name }) => name === path.basename(binary).slice(0, 15));
+  if (!own) return { libraries: null, mainThreadMs: null };
+  const files = (await readFile(`/proc/${own.pid}/maps`, 'utf8')).split('\n').map((line) => line.split(/\s+/)[5] ?? '');
+  const [runNs] = (await readFile(`/proc/${own.pid}/task/${own.pid}/schedstat`, 'utf8')).split(' ');
+  return { libraries: new Set(files.filter((file) => /\.so(\.|$)/.test(file))).size, mainThreadMs: Number(runNs) / 1e6 };
+}
+
+// The dynamic loader's own account of its work before main (glibc's
+// LD_DEBUG=statistics): processor cycles and symbol relocations. The program
+// starts without a display, so it ends right after; the loader's work is
+// the same as in a window.
+function loaderStatistics(binary) {
+  const env = { ...process.env, LD_DEBUG: 'statistics' };
+  for (const name of ['DISPLAY', 'WAYLAND_DISPLAY']) delete env[name];
+  const { stderr } = spawnSync(binary, [], { env, encoding: 'utf8' });
+  const figure = (pattern) => Number(stderr.match(pattern)?.[1]);
+  return { cycles: figure(/total startup time in dynamic loader: (\d+) cycles/), relocations: figure(/number of relocations: (\d+)/) };
+}
+
 // Milliseconds from the new-session request to the first contentful paint
-// of the page with its marker, on the wall clock.
+// of the page with its marker, on the wall clock; of them the page's own
+// part, from its navigation start to that paint; and the figures of the
+// program's own process by then.
 async function sample(driver, { name, binary, args, navigateTo, marker, paints, checkServedPage }) {
   const start = Date.now();
   const session = WebDriver.createSession(
@@ -90,11 +122,12 @@ async function sample(driver, { name, binary, args, navigateTo, marker, paints, 
     for (;;) {
       const state = await within(session.executeScript(pageState, marker), LIMIT_MS, `${name} page`);
       if (state.marker && state.paint !== null) {
-        await checkPaintingMode(name, paints, (await groupMembers(driver.child.pid)).map(({ pid }) => pid));
+        const members = await groupMembers(driver.child.pid);
+        await checkPaintingMode(name, paints, members.map(({ pid }) => pid));
         if (checkServedPage && (await session.executeAsyncScript(`(async () => { ${servedPageShowsContent} })().then(arguments[arguments.length - 1])`))) {
           throw new Error(`${name}'s page shows content before its interface renders: its first paint is not the interface's`);
         }
-        return state.origin + state.paint - start;
+        return { total: state.origin + state.paint - start, page: state.paint, ...(await ownProcessFigures(members, binary)) };
       }
       if (Date.now() - start > LIMIT_MS) throw new Error(`${name}: ${marker} not painted within ${LIMIT_MS} ms`);
       await sleep(POLL_MS);
@@ -151,7 +184,7 @@ const bytes = (n) => `${n.toLocaleString('en-US')} bytes`;
 const ms = (n) => `${n.toFixed(1)} ms`;
 
 async function main() {
-  for (const binary of [norvane, bareWebView, miniBrowser]) {
+  for (const binary of [norvane, bareWebView, miniBrowser, ...(before ? [before] : [])]) {
     if (!existsSync(binary)) throw new Error(`${binary} not found`);
   }
   const work = await mkdtemp(path.join(tmpdir(), 'norvane-bench-'));
@@ -163,15 +196,20 @@ async function main() {
     { name: 'bare, no compositing', binary: bareWebView, args: ['--no-compositing', '--automation', page], marker: '#marker', paints: notComposited },
     { name: 'MiniBrowser', binary: miniBrowser, args: ['--automation'], navigateTo: page, marker: '#marker', paints: composited },
   ];
+  // Another build of the program, measured in the same turns, shows what a
+  // change gained under the same load.
+  if (before) programs.push({ ...programs[0], name: 'norvane, before', binary: before });
 
   const load = loadavg().map((n) => n.toFixed(2)).join(' ');
   const driver = await startDriver(path.join(work, 'home'));
   try {
     for (const program of programs) await sample(driver, program);
-    const times = programs.map(() => []);
+    const samples = programs.map(() => []);
     for (let run = 0; run < RUNS; run++) {
-      for (const [i, program] of programs.entries()) times[i].push(await sample(driver, program));
+      for (const [i, program] of programs.entries()) samples[i].push(await sample(driver, program));
     }
+    const times = samples.map((values) => values.map(({ total }) => total));
+    const pageParts = samples.map((values) => values.map(({ page }) => page));
 
     const [ours, bare, miniBrowserTime] = times.map(median);
     console.log(`Start-up to the first contentful paint of the page with its marker, ${RUNS} runs after one warm-up each`);
@@ -182,14 +220,38 @@ async function main() {
       const values = times[i];
       console.log(`  ${name.padEnd(22)} ${ms(median(values)).padStart(10)} ${spread(quantile(values, 0.25), quantile(values, 0.75))} ${spread(Math.min(...values), Math.max(...values))}`);
     }
+    console.log('  of which from the navigation start to the first contentful paint (the page\'s own part), and before it (process, window, web process):');
+    for (const [i, { name }] of programs.entries()) {
+      const before = times[i].map((total, run) => total - pageParts[i][run]);
+      const libraries = samples[i].at(-1).libraries;
+      const mainThread = median(samples[i].map(({ mainThreadMs }) => mainThreadMs));
+      console.log(`  ${name.padEnd(22)} page ${ms(median(pageParts[i])).padStart(10)}   before ${ms(median(before)).padStart(10)}   ` +
+        `main thread's processor time ${ms(mainThread).padStart(9)}   shared libraries mapped ${libraries}`);
+    }
     console.log(`  runs, norvane: ${times[0].map((n) => n.toFixed(0)).join(', ')}`);
     console.log(`  runs, bare:    ${times[1].map((n) => n.toFixed(0)).join(', ')}`);
     console.log(`  ratio norvane / bare, no compositing: ${(ours / bare).toFixed(2)} (target 1.00 or less)`);
     console.log(`  ratio norvane / MiniBrowser (composited): ${(ours / miniBrowserTime).toFixed(2)}`);
+    if (before) {
+      console.log(`  runs, before:  ${times[3].map((n) => n.toFixed(0)).join(', ')}`);
+      console.log(`  ratio norvane before / bare, no compositing: ${(median(times[3]) / bare).toFixed(2)}`);
+    }
   } finally {
     process.kill(-driver.child.pid, 'SIGKILL');
     await rm(work, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   }
+
+  const loaded = [norvane, bareWebView].map(() => []);
+  for (let run = 0; run < RUNS; run++) {
+    for (const [i, binary] of [norvane, bareWebView].entries()) loaded[i].push(loaderStatistics(binary));
+  }
+  const [ourCycles, bareCycles] = loaded.map((values) => median(values.map(({ cycles }) => cycles)));
+  console.log(`Dynamic loader before main (LD_DEBUG=statistics, median of ${RUNS} starts without a display each, by turns):`);
+  for (const [i, name] of ['norvane', 'bare_webview'].entries()) {
+    const cycles = median(loaded[i].map((figures) => figures.cycles));
+    console.log(`  ${name.padEnd(22)} ${(cycles / 1e6).toFixed(1).padStart(8)} M cycles, ${loaded[i][0].relocations.toLocaleString('en-US')} symbol relocations`);
+  }
+  console.log(`  ratio norvane / bare: ${(ourCycles / bareCycles).toFixed(2)}`);
 
   const debug = debugInfoBytes(norvane);
   console.log(`Executable ${path.relative(root, norvane)}: ${bytes(statSync(norvane).size)}` +

@@ -14,12 +14,15 @@ struct zip;
 
 namespace norvane::fs::epub {
 
+struct ZipLibrary;
+
 // Why an entry gave no bytes.
 enum class EntryProblem { Missing, Unreadable, TooLarge };
 
 class ZipArchive {
  public:
-  // Opens the archive read-only; fails with libzip's text for the reason.
+  // Opens the archive read-only; fails with libzip's text for the reason,
+  // or why libzip could not be loaded.
   static Result<ZipArchive, std::string> open(const std::string& path);
 
   // The entry's bytes, at most `limit` of them; an entry that inflates
@@ -27,8 +30,9 @@ class ZipArchive {
   Result<std::string, EntryProblem> read(const std::string& name, std::uint64_t limit) const;
 
  private:
-  explicit ZipArchive(zip* archive);
-  std::shared_ptr<zip> archive_;
+  ZipArchive(const ZipLibrary& zip, struct zip* archive);
+  const ZipLibrary* zip_;
+  std::shared_ptr<struct zip> archive_;
 };
 
 }  // namespace norvane::fs::epub

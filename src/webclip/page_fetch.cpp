@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
 
-#include <curl/curl.h>
 #include <fmt/format.h>
 
 #include "lib/json_text.h"
+#include "webclip/curl_library.h"
 
 namespace norvane::webclip {
 namespace {
@@ -88,8 +87,9 @@ bool same_origin(const url::Url& a, const url::Url& b) {
 }
 
 struct CurlFree {
-  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  const CurlLibrary* curl;
+  void operator()(CURL* easy) const { curl->easy_cleanup(easy); }
+  void operator()(curl_slist* list) const { curl->slist_free_all(list); }
 };
 
 // What one exchange gave back.
@@ -99,6 +99,7 @@ struct Exchange {
   // Set when the headers of a response that is not a success ended the
   // exchange: its body is never needed.
   bool stopped_after_headers = false;
+  const CurlLibrary* curl = nullptr;
   CURL* easy = nullptr;
 };
 
@@ -122,7 +123,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
   }
   if (line == "\r\n" || line == "\n") {
     long code = 0;
-    curl_easy_getinfo(exchange.easy, CURLINFO_RESPONSE_CODE, &code);
+    exchange.curl->easy_getinfo(exchange.easy, CURLINFO_RESPONSE_CODE, &code);
     if (code > 299) {
       exchange.stopped_after_headers = true;
       return 0;
@@ -131,20 +132,15 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
   return size * count;
 }
 
-void init_curl_once() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 using HeaderList = std::unique_ptr<curl_slist, CurlFree>;
 
 // "Name: value" lines; an empty value is written "Name;" so that it is
 // sent empty instead of removing the header.
-HeaderList header_lines(const TextMap& headers, bool with_credentials) {
+HeaderList header_lines(const CurlLibrary& curl, const TextMap& headers, bool with_credentials) {
   curl_slist* list = nullptr;
   const auto add = [&](std::string_view name, std::string_view value) {
     const auto line = value.empty() ? fmt::format("{};", name) : fmt::format("{}: {}", name, value);
-    list = curl_slist_append(list, line.c_str());
+    list = curl.slist_append(list, line.c_str());
   };
   for (const auto& [name, value] : kFixedHeaders) add(name, value);
   for (const auto& [name, value] : headers) {
@@ -152,11 +148,11 @@ HeaderList header_lines(const TextMap& headers, bool with_credentials) {
     const bool credential = std::find(kCredentialHeaders.begin(), kCredentialHeaders.end(), key) != kCredentialHeaders.end();
     if (with_credentials || !credential) add(name, value);
   }
-  return HeaderList(list);
+  return HeaderList(list, CurlFree{&curl});
 }
 
-std::string curl_failure(CURLcode code, const char* detail) {
-  return *detail ? std::string(detail) : std::string(curl_easy_strerror(code));
+std::string curl_failure(const CurlLibrary& curl, CURLcode code, const char* detail) {
+  return *detail ? std::string(detail) : std::string(curl.easy_strerror(code));
 }
 
 }  // namespace
@@ -182,42 +178,45 @@ Result<FetchedPage, ClipError> fetch_page(std::string_view address, const TextMa
   if (!target) return fail(ClipError::fetch_failed("invalid URL: " + std::string(address)));
   if (!is_fetchable(*target)) return fail(ClipError::fetch_failed("URL scheme is not allowed: " + target->scheme()));
 
-  init_curl_once();
-  std::unique_ptr<CURL, CurlFree> easy(curl_easy_init());
+  const auto& loaded = curl_library();
+  if (!loaded) return fail(ClipError::fetch_failed(loaded.error()));
+  const CurlLibrary& curl = loaded.value();
+  std::unique_ptr<CURL, CurlFree> easy(curl.easy_init(), CurlFree{&curl});
   if (!easy) return fail(ClipError::fetch_failed("could not create the HTTP client"));
   const url::Url first = *target;
   char detail[CURL_ERROR_SIZE];
   for (int redirects = 0;; ++redirects) {
     const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (remaining.count() <= 0) return fail(ClipError::fetch_failed("operation timed out"));
-    const auto lines = header_lines(headers, same_origin(first, *target));
+    const auto lines = header_lines(curl, headers, same_origin(first, *target));
     const auto href = target->href();
     Exchange exchange;
+    exchange.curl = &curl;
     exchange.easy = easy.get();
     detail[0] = '\0';
-    curl_easy_reset(easy.get());
-    curl_easy_setopt(easy.get(), CURLOPT_URL, href.c_str());
-    curl_easy_setopt(easy.get(), CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy.get(), CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(easy.get(), CURLOPT_PATH_AS_IS, 1L);
-    curl_easy_setopt(easy.get(), CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy.get(), CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy.get(), CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy.get(), CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(easy.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(remaining.count()));
-    curl_easy_setopt(easy.get(), CURLOPT_USERAGENT, kUserAgent);
-    curl_easy_setopt(easy.get(), CURLOPT_HTTPHEADER, lines.get());
-    curl_easy_setopt(easy.get(), CURLOPT_ERRORBUFFER, detail);
-    curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, on_body);
-    curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, &exchange);
-    curl_easy_setopt(easy.get(), CURLOPT_HEADERFUNCTION, on_header);
-    curl_easy_setopt(easy.get(), CURLOPT_HEADERDATA, &exchange);
-    const CURLcode result = curl_easy_perform(easy.get());
+    curl.easy_reset(easy.get());
+    curl.easy_setopt(easy.get(), CURLOPT_URL, href.c_str());
+    curl.easy_setopt(easy.get(), CURLOPT_PROTOCOLS_STR, "http,https");
+    curl.easy_setopt(easy.get(), CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl.easy_setopt(easy.get(), CURLOPT_PATH_AS_IS, 1L);
+    curl.easy_setopt(easy.get(), CURLOPT_FOLLOWLOCATION, 0L);
+    curl.easy_setopt(easy.get(), CURLOPT_NOSIGNAL, 1L);
+    curl.easy_setopt(easy.get(), CURLOPT_SSL_VERIFYPEER, 1L);
+    curl.easy_setopt(easy.get(), CURLOPT_SSL_VERIFYHOST, 2L);
+    curl.easy_setopt(easy.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(remaining.count()));
+    curl.easy_setopt(easy.get(), CURLOPT_USERAGENT, kUserAgent);
+    curl.easy_setopt(easy.get(), CURLOPT_HTTPHEADER, lines.get());
+    curl.easy_setopt(easy.get(), CURLOPT_ERRORBUFFER, detail);
+    curl.easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, on_body);
+    curl.easy_setopt(easy.get(), CURLOPT_WRITEDATA, &exchange);
+    curl.easy_setopt(easy.get(), CURLOPT_HEADERFUNCTION, on_header);
+    curl.easy_setopt(easy.get(), CURLOPT_HEADERDATA, &exchange);
+    const CURLcode result = curl.easy_perform(easy.get());
     if (result != CURLE_OK && !(result == CURLE_WRITE_ERROR && exchange.stopped_after_headers)) {
-      return fail(ClipError::fetch_failed(curl_failure(result, detail)));
+      return fail(ClipError::fetch_failed(curl_failure(curl, result, detail)));
     }
     long code = 0;
-    curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &code);
+    curl.easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &code);
     // A Location that does not resolve leaves the redirect as the final response.
     std::optional<url::Url> next;
     if (is_redirect(code) && exchange.location) next = url::parse(*exchange.location, &*target);

@@ -101,6 +101,11 @@ test('index.html is served from the app origin and its module script renders the
     const released = await app.script('return window.webkit.messageHandlers.norvaneMemory.postMessage(arguments[0])', deep);
     assert.equal(released, true, `the release ran as asked (deep: ${deep})`);
   }
+  // The HTTP client library with the dozen it needs, and the ZIP library
+  // with libcrypto, load on the first page fetch and the first book: the
+  // start maps none of them.
+  const ownMaps = (await readFile(`/proc/${app.pid()}/maps`, 'utf8')).split('\n');
+  assert.deepEqual(ownMaps.filter((line) => /\/(libcurl|libzip|libcrypto)\.so/.test(line)), []);
 });
 
 test('page files are answered with their type, the app origin and no content-security policy', async (t) => {

@@ -91,28 +91,26 @@ void on_window_closed(GtkWidget*, gpointer) {
   std::_Exit(0);
 }
 
-// Creates the main window once: at the loop's ready, or earlier when a
-// WebDriver session asks for the web view before the loop got there.
-void ensure_main_window(Session& session) {
-  if (session.window) return;
+// Creates the main window before the loop runs, so that its page starts
+// loading at once rather than after the loop has handled what the start
+// queued. The load starts before the window is built and shown: the load
+// starts the web process, which then comes up while the window is realised
+// instead of after it. Nothing the page sends is handled before the loop runs.
+void open_main_window(Session& session) {
   const auto& window_config = session.setup.context.config.app.windows.front();
   session.view = create_web_view(session.context, session.content, session.setup.context.acl, automation_requested());
-  session.window = create_main_window(window_config, session.setup.context.window_icon, session.view);
-  g_signal_connect(session.window, "destroy", G_CALLBACK(on_window_closed), nullptr);
-  // A page's window.close() (and WebDriver's) closes the window like its title bar does.
-  guard_window_close(session.window, session.view);
   connect_script_bridge(session.content, session.view, *session.bridge);
   connect_memory_release(session.content, session.view);
   const auto page_uri = std::string(kOrigin) + "/" + window_config.url;
   recover_lost_page(session.view, page_uri);
   load_app_page(session.view, page_uri);
+  session.window = create_main_window(window_config, session.setup.context.window_icon, session.view);
+  g_signal_connect(session.window, "destroy", G_CALLBACK(on_window_closed), nullptr);
+  // A page's window.close() (and WebDriver's) closes the window like its title bar does.
+  guard_window_close(session.window, session.view);
 }
 
-WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data) {
-  auto& session = *static_cast<Session*>(data);
-  ensure_main_window(session);
-  return session.view;
-}
+WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data) { return static_cast<Session*>(data)->view; }
 
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* automation, gpointer data) {
   g_signal_connect(automation, "create-web-view", G_CALLBACK(on_create_web_view), data);
@@ -123,18 +121,17 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* automatio
 gboolean on_later_start(gint, GIOCondition, gpointer data) {
   auto& session = *static_cast<Session*>(data);
   const auto message = take_message(session.claim);
-  if (!message || !session.window) return G_SOURCE_CONTINUE;
+  if (!message) return G_SOURCE_CONTINUE;
   session.setup.on_handoff(session.setup.states, *message);
   webkit_web_view_evaluate_javascript(session.view, kLaterStartScript, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
   gtk_window_present(session.window);
   return G_SOURCE_CONTINUE;
 }
 
-// At the loop's ready: the main window first, then the setup hook; later
+// At the loop's ready, the main window being there: the setup hook; later
 // starts are heard from then on.
 gboolean on_ready(gpointer data) {
   auto& session = *static_cast<Session*>(data);
-  ensure_main_window(session);
   session.setup.on_setup(session.setup.states);
   g_unix_fd_add(session.claim.listen_fd(), G_IO_IN, on_later_start, &session);
   return G_SOURCE_REMOVE;
@@ -178,6 +175,7 @@ int run_application(ShellSetup& setup) {
     webkit_web_context_set_automation_allowed(session.context, TRUE);
     g_signal_connect(session.context, "automation-started", G_CALLBACK(on_automation_started), &session);
   }
+  open_main_window(session);
   g_idle_add(on_ready, &session);
   gtk_main();
   return 0;
