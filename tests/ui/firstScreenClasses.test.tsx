@@ -1,6 +1,6 @@
-import { act, render, screen } from '@testing-library/react';
+import { act, cleanup, render, screen } from '@testing-library/react';
 import { twMerge } from 'tailwind-merge';
-import { expect, it, vi } from 'vitest';
+import { afterEach, expect, it, vi } from 'vitest';
 import { AppShell } from '../../ui/shell/AppShell';
 import { useAppStore } from '../../ui/store/useAppStore';
 
@@ -11,6 +11,10 @@ vi.mock('tailwind-merge', async (importOriginal) => {
 vi.mock('../../ui/lib/invoke', () => ({
   invoke: vi.fn(async (cmd: string) => (cmd === 'get_pending_open_file' ? null : [])),
 }));
+
+// The shell polls the editors' history: unmounted, it stops before the page
+// goes away with the file's environment.
+afterEach(cleanup);
 
 // The first call of tailwind-merge builds its table of every utility's
 // conflicts, which held up the first paint of the window.
