@@ -192,7 +192,8 @@ describe('bounds in the window', () => {
       'the save message still',
     );
     const checks = async () => {
-      assert.deepEqual(await app.script('return [window.innerWidth, window.innerHeight]'), [800, 600]);
+      // The page hears of a new window size a moment after the window has it.
+      await expectSoon(() => app.script('return [window.innerWidth, window.innerHeight]'), [800, 600], 'the page at 800×600');
       const buttons = await toolbarInWindow(app);
       assert.equal(buttons.length, 9);
       assert.deepEqual(buttons.filter(([, inside]) => !inside), [], 'toolbar buttons outside the window');

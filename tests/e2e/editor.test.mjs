@@ -274,7 +274,7 @@ describe('editing documents', () => {
          if (!wrapper || heading?.textContent !== 'Body heading') return null;
          const box = heading.getBoundingClientRect();
          const seen = heading.contains(document.elementFromPoint(box.left + Math.min(20, box.width / 2), box.top + box.height / 2));
-         return { panel: panel?.offsetHeight, editor: wrapper.offsetHeight, sideways: panel ? panel.scrollWidth > panel.clientWidth : null, seen };`,
+         return { panel: panel?.offsetHeight, editor: wrapper.offsetHeight, sideways: panel ? panel.scrollWidth > panel.clientWidth : null, seen, width: innerWidth };`,
         wysiwygEditor,
       );
     const window = app.session.manage().window();
@@ -282,7 +282,12 @@ describe('editing documents', () => {
       for (const size of [{ width: 1200, height: 800 }, { width: 800, height: 600 }]) {
         await t.test(`${size.width}×${size.height}`, async () => {
           await window.setRect(size);
-          const shown = await pollFor(layout, (found) => found !== null && found.editor >= 250 && found.seen, 'the body in sight');
+          // Measured once the page has the new size.
+          const shown = await pollFor(
+            layout,
+            (found) => found?.width === size.width && found.editor >= 250 && found.seen,
+            'the body in sight',
+          );
           assert.equal(shown.sideways, false, 'long values wrap');
           assert.ok(shown.panel < shown.editor, `the panel (${shown.panel} px) stays below the editor (${shown.editor} px)`);
         });
