@@ -49,11 +49,32 @@ export function pressCtrl(app, key) {
   return app.session.actions().keyDown(Key.CONTROL).sendKeys(key).keyUp(Key.CONTROL).perform();
 }
 
+// Whether the caret is collapsed inside `selector` with no text after it;
+// widgets the user cannot type into do not count.
+function caretAtEnd(app, selector) {
+  return app.script(
+    `const root = document.querySelector(arguments[0]);
+     const selection = getSelection();
+     if (!root || !selection.isCollapsed || !root.contains(selection.focusNode)) return false;
+     const after = document.createRange();
+     after.setStart(selection.focusNode, selection.focusOffset);
+     after.setEnd(root, root.childNodes.length);
+     const rest = after.cloneContents();
+     rest.querySelectorAll('[contenteditable="false"]').forEach((widget) => widget.remove());
+     return rest.textContent.replace(/[\u200b\ufeff]/g, '') === '';`,
+    selector,
+  );
+}
+
 // Clicks into the editor's editable element, puts the caret at the end of
-// the document and types `keys`.
+// the document and types `keys`. Ctrl+End is pressed until the caret is
+// there: under load the click's own caret can land after the key.
 export async function typeAtEnd(app, selector, ...keys) {
   await (await elementSoon(app, By.css(selector))).click();
-  await pressCtrl(app, Key.END);
+  await poll(async () => {
+    await pressCtrl(app, Key.END);
+    return (await caretAtEnd(app, selector)) || undefined;
+  }, `the caret at the end of ${selector}`);
   await app.session.actions().sendKeys(...keys).perform();
 }
 

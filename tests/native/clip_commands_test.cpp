@@ -1,12 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
-
-#include <spdlog/sinks/ostream_sink.h>
-
+#include "captured_log.h"
 #include "commands/webclip/clip_commands.h"
 #include "fixture_http_server.h"
-#include "lib/logging.h"
 #include "test_support.h"
 
 namespace norvane::webclip {
@@ -250,14 +246,12 @@ TEST_F(ClipCommands, AddressesWithoutAnExactSchemeGetHttps) {
 }
 
 TEST_F(ClipCommands, LogsTheFetchWithoutCredentialsOrQuery) {
-  std::ostringstream lines;
-  logging::install(spdlog::level::info, std::make_shared<spdlog::sinks::ostream_sink_mt>(lines));
+  const testing::CapturedLog captured;
   const auto address = "http://user:secret@127.0.0.1:" + std::to_string(server.port()) + "/plain?token=hidden#part";
   const auto result = clip_page(address, {}, options);
-  logging::install(spdlog::level::info);
   ASSERT_TRUE(result) << error_of(result);
   EXPECT_EQ(result.value().url, address);
-  const auto logged = lines.str();
+  const auto logged = captured.text();
   const auto plain = server.base() + "/plain";
   EXPECT_NE(logged.find(" INFO norvane_lib::commands::webclip: Web clip fetched " + plain + " (17 bytes) from " + plain + "\n"),
             std::string::npos)

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <spdlog/sinks/ostream_sink.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -17,11 +16,10 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <thread>
 
+#include "captured_log.h"
 #include "lib/descriptors.h"
-#include "lib/logging.h"
 #include "shell/core/runtime.h"
 #include "test_support.h"
 #include "webclip/clip_http.h"
@@ -448,8 +446,7 @@ TEST(ClipEndpointDescriptors, AFloodBeyondTheDescriptorLimitNeitherSpinsNorSilen
   constexpr auto kHold = 3s;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::ostringstream lines;
-    logging::install(spdlog::level::info, std::make_shared<spdlog::sinks::ostream_sink_mt>(lines));
+    const testing::CapturedLog captured;
     const SoftDescriptorLimit limit(1024);
     if (c.raise_at_start) raise_descriptor_limit();
     TempDir dir;
@@ -469,8 +466,7 @@ TEST(ClipEndpointDescriptors, AFloodBeyondTheDescriptorLimitNeitherSpinsNorSilen
       std::this_thread::sleep_for(kHold);
       cpu = process_seconds() - cpu_before;
       reply = round_trip(port, "GET /health\r\n");
-      log = lines.str();
-      logging::install(spdlog::level::info);
+      log = captured.text();
     }
 
     EXPECT_LT(cpu, 0.5) << "processor seconds while the flood held on for " << kHold.count() << " s";
@@ -549,18 +545,16 @@ TEST(ClipEndpointLimits, ClipBodiesBeyondTheBudgetAreTurnedAway) {
 }
 
 TEST(ClipEndpointStart, ListensOnceAndReportsAPortItCannotBind) {
-  std::ostringstream lines;
-  logging::install(spdlog::level::info, std::make_shared<spdlog::sinks::ostream_sink_mt>(lines));
+  const testing::CapturedLog captured;
   TempDir dir;
   ::testing::internal::CaptureStdout();
   const uint16_t port = start_endpoint(dir.path().string());
   launch_clip_server(make_clip_folder(dir.path().string()), port);
-  for (int attempt = 0; attempt < 500 && lines.str().empty(); ++attempt) std::this_thread::sleep_for(10ms);
+  for (int attempt = 0; attempt < 500 && captured.text().empty(); ++attempt) std::this_thread::sleep_for(10ms);
   const std::string out = ::testing::internal::GetCapturedStdout();
-  logging::install(spdlog::level::info);
 
   EXPECT_EQ(out, "[Web Clipper] Server listening on http://127.0.0.1:" + std::to_string(port) + "\n");
-  const std::string log = lines.str();
+  const std::string log = captured.text();
   EXPECT_NE(log.find(" ERROR norvane_lib::commands::webclip: [Web Clipper] Failed to bind: Address already in use (os error 98)\n"),
             std::string::npos)
       << log;

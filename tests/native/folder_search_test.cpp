@@ -201,9 +201,15 @@ TEST(FolderSearch, SearchesOnlyTheThreeExtensionsOutsideTheSkippedFolders) {
   const auto results = found_in(root, "word");
   EXPECT_EQ(paths_of(results), expected);
   for (const auto& result : results) {
-    if (result.path.ends_with("a.b.md")) EXPECT_EQ(result.title, "a.b");
-    if (result.path.ends_with("notes.markdown")) EXPECT_EQ(result.title, "notes");
-    if (result.path.ends_with("..md")) EXPECT_EQ(result.title, ".");
+    if (result.path.ends_with("a.b.md")) {
+      EXPECT_EQ(result.title, "a.b");
+    }
+    if (result.path.ends_with("notes.markdown")) {
+      EXPECT_EQ(result.title, "notes");
+    }
+    if (result.path.ends_with("..md")) {
+      EXPECT_EQ(result.title, ".");
+    }
   }
   // The root is walked whatever its name; a root ending in "/" gets no second one.
   EXPECT_EQ(paths_of(found_in(root + "/target/", "word")), std::set<std::string>{root + "/target/x.md"});

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
-#include <spdlog/sinks/ostream_sink.h>
 
-#include <sstream>
-
+#include "captured_log.h"
 #include "commands/fs/read_with_encoding.h"
 #include "lib/logging.h"
 #include "lib/startup.h"
@@ -16,13 +14,9 @@ using testing::TempDir;
 // Captures the log lines of one start-up.
 class StartupLog : public ::testing::Test {
  protected:
-  void SetUp() override {
-    logging::install(spdlog::level::info, std::make_shared<spdlog::sinks::ostream_sink_mt>(lines_));
-  }
-  void TearDown() override { logging::install(spdlog::level::info); }
-  std::string lines() const { return lines_.str(); }
+  std::string lines() const { return log_.text(); }
 
-  std::ostringstream lines_;
+  testing::CapturedLog log_;
 };
 
 TEST_F(StartupLog, WithoutAnArgumentThereIsNoPendingFile) {

@@ -6,13 +6,10 @@
 
 #include <algorithm>
 #include <set>
-#include <sstream>
-
-#include <spdlog/sinks/ostream_sink.h>
 
 #include <nlohmann/json.hpp>
 
-#include "lib/logging.h"
+#include "captured_log.h"
 #include "test_support.h"
 #include "unprivileged.h"
 
@@ -99,18 +96,16 @@ TEST(ListDirectory, LeavesOutNamesThatAreNotUtf8) {
   make_folder(dir / "ok");
   make_file(dir / "ok/\xFE.md");
 
-  std::ostringstream lines;
-  logging::install(spdlog::level::info, std::make_shared<spdlog::sinks::ostream_sink_mt>(lines));
+  const testing::CapturedLog captured;
   const auto listing = list_directory(dir.path().string());
   const auto tree = list_directory_recursive(dir.path().string());
-  logging::install(spdlog::level::info);
   ASSERT_TRUE(listing) << error_of(listing);
   EXPECT_EQ(names_of(listing.value()), (std::vector<std::string>{"ok", "\uFFFD.md"}));
   ASSERT_TRUE(tree) << error_of(tree);
   std::set<std::string> paths;
   for (const auto& entry : tree.value()) paths.insert(entry.path);
   EXPECT_EQ(paths, (std::set<std::string>{dir / "ok", dir / "\uFFFD.md"}));
-  const auto logged = lines.str();
+  const auto logged = captured.text();
   for (const auto& [count, folder] : {std::pair{3, dir.path().string()}, std::pair{1, dir / "ok"}}) {
     const auto line = std::to_string(count) + " names in " + folder + " are not UTF-8 and were left out of the listing\n";
     EXPECT_NE(logged.find(line), std::string::npos) << logged;
