@@ -2,14 +2,10 @@
 // comes in pieces, during which nothing is reported and a flush finds
 // nothing to report; afterwards the editor is the one a one-pass load makes.
 import { act, render, screen } from '@testing-library/react';
-import { Schema } from '@milkdown/kit/prose/model';
-import { EditorState, Plugin } from '@milkdown/kit/prose/state';
-import { EditorView } from '@milkdown/kit/prose/view';
 import { describe, expect, it, vi } from 'vitest';
 import { benchmarkDocument, lastLine } from '../../bench/largeDocument.mjs';
 import { getEditorBinding } from '../../ui/editor/document/documentState';
 import { MilkdownEditor } from '../../ui/editor/wysiwyg/MilkdownEditor';
-import { dispatchKeepingNoPlace } from '../../ui/editor/wysiwyg/pieces/milkdownPiecedLoad';
 import { piecedFrom } from '../../ui/editor/wysiwyg/pieces/piecedReading';
 import { scrollWrapper, wait, withEditorTimers } from './milkdownTesting';
 
@@ -55,47 +51,4 @@ describe('a long text in the WYSIWYG editor', () => {
     getEditorBinding()?.flushChanges();
     expect(onChange.mock.calls).toStrictEqual([[text.replace(`${lastLine}\n`, `${lastLine} Edited.\n`)]]);
   }, 300_000);
-});
-
-describe('a piece appended below the text shown', () => {
-  const schema = new Schema({ nodes: { doc: { content: 'paragraph+' }, paragraph: { content: 'text*', toDOM: () => ['p', 0] }, text: {} } });
-  const paragraph = (text: string) => schema.node('paragraph', null, [schema.text(text)]);
-
-  // A view whose editable counts its layout reads; `failing` makes every
-  // update throw.
-  function countingView(failing = false) {
-    const failingUpdates = new Plugin({
-      view: () => ({
-        update: () => {
-          throw new Error('update failed');
-        },
-      }),
-    });
-    const plugins = failing ? [failingUpdates] : [];
-    const view = new EditorView(document.createElement('div'), { state: EditorState.create({ doc: schema.node('doc', null, [paragraph('shown')]), plugins }) });
-    // As in the web view, which has no scroll anchoring (jsdom claims it).
-    Object.defineProperty(view.dom.style, 'overflowAnchor', { value: undefined, writable: true, configurable: true });
-    const reads = vi.spyOn(view.dom, 'getBoundingClientRect');
-    const append = (text: string) => view.state.tr.insert(view.state.doc.content.size, paragraph(text));
-    return { view, reads, append };
-  }
-
-  it('goes in without a layout read, and the next update keeps the reader\'s place again', () => {
-    const { view, reads, append } = countingView();
-    dispatchKeepingNoPlace(view, append('appended'));
-    expect(view.dom.textContent).toBe('shownappended');
-    expect(reads).not.toHaveBeenCalled();
-    // An edit above the reader's place is kept in place as before.
-    view.dispatch(append('typed'));
-    expect(reads).toHaveBeenCalled();
-    view.destroy();
-  });
-
-  it('leaves the place keeping as it was when the update fails', () => {
-    const { view, reads, append } = countingView(true);
-    expect(() => dispatchKeepingNoPlace(view, append('appended'))).toThrow('update failed');
-    expect(() => view.dispatch(append('typed'))).toThrow('update failed');
-    expect(reads).toHaveBeenCalled();
-    view.destroy();
-  });
 });

@@ -1,7 +1,7 @@
 import { remarkCtx, schemaCtx } from '@milkdown/kit/core';
 import type { Ctx } from '@milkdown/kit/ctx';
 import type { Node as ProseNode } from '@milkdown/kit/prose/model';
-import { Plugin, PluginKey, type Transaction } from '@milkdown/kit/prose/state';
+import { Plugin, PluginKey } from '@milkdown/kit/prose/state';
 import type { EditorView } from '@milkdown/kit/prose/view';
 import { $prose } from '@milkdown/kit/utils';
 import { clearEditorBinding, setEditorBinding, type EditorBinding } from '../../document/documentState';
@@ -134,13 +134,10 @@ export class MilkdownPiecedLoad {
     if (this.#cancelled || view.isDestroyed) return Promise.resolve();
     if (piece.nodes.length > 0) {
       const tr = view.state.tr;
-      const appends = !replacesShown && this.#shown > 0;
-      if (appends) tr.insert(tr.doc.content.size, piece.nodes);
-      else tr.replaceWith(0, tr.doc.content.size, piece.nodes);
+      if (replacesShown || this.#shown === 0) tr.replaceWith(0, tr.doc.content.size, piece.nodes);
+      else tr.insert(tr.doc.content.size, piece.nodes);
       this.#shown = (replacesShown ? 0 : this.#shown) + piece.nodes.length;
-      tr.setMeta('addToHistory', false).setMeta(loadingKey, true);
-      if (appends) dispatchKeepingNoPlace(view, tr);
-      else view.dispatch(tr);
+      view.dispatch(tr.setMeta('addToHistory', false).setMeta(loadingKey, true));
     }
     // The page lays out and paints what came before the next piece.
     return new Promise((resolve) => setTimeout(resolve, 0));
@@ -174,27 +171,6 @@ export class MilkdownPiecedLoad {
       this.#loading = false;
       this.#onLoading(false);
     }
-  }
-}
-
-// Dispatches a change made below everything already shown, which moves
-// nothing the reader sees. In a web view without scroll anchoring the editor
-// view keeps the reader's place itself on every update: it reads the layout
-// before the change and again after it, which lays the whole document out
-// there and then, inside the update. Told that the page anchors its
-// scrolling, it leaves the layout to the next frame.
-export function dispatchKeepingNoPlace(view: EditorView, tr: Transaction): void {
-  const style = view.dom.style as unknown as { overflowAnchor?: string };
-  const anchoring = style.overflowAnchor;
-  if (anchoring != null) {
-    view.dispatch(tr);
-    return;
-  }
-  style.overflowAnchor = 'auto';
-  try {
-    view.dispatch(tr);
-  } finally {
-    style.overflowAnchor = anchoring;
   }
 }
 
