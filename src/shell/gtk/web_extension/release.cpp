@@ -43,15 +43,15 @@ using Collect = void (*)(JSContextRef);
 
 // JSGarbageCollect only hints that a collection would
 // pay, and the engine often lets the hint wait; the engine's synchronous full
-// collection, which its library exports beside it, runs now. The allocator
-// then keeps what the collection freed and hands it back over the next
-// seconds; WTF::releaseFastMallocFreeMemory (no arguments) hands it all back
-// at once.
+// collection, which its library exports beside it, runs now. The allocator's
+// own scavenger then hands what the collection freed back to the system over
+// the next seconds, on its own thread. Handing it all back at once here
+// (WTF::releaseFastMallocFreeMemory) held the page for seconds after large
+// documents closed, ten times as long as the collection itself: a document
+// opened meanwhile was shown that much later.
 void collect(JSGlobalContextRef context) {
   static const auto full = exported<Collect>("JSSynchronousGarbageCollectForDebugging");
-  static const auto release_free = exported<void (*)()>("_ZN3WTF27releaseFastMallocFreeMemoryEv");
   (full ? full : &JSGarbageCollect)(context);
-  if (release_free) release_free();
 }
 
 // Releases as asked; false when a deep release was asked of an engine that
