@@ -41,15 +41,14 @@ void on_released(GObject* view, GAsyncResult* result, gpointer data) {
 
 gboolean on_release_asked(WebKitUserContentManager*, JSCValue* deep, WebKitScriptMessageReply* reply, gpointer data) {
   auto* view = WEBKIT_WEB_VIEW(data);
-  auto* asked = new Asked{webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(jsc_value_get_context(deep)))};
+  auto asked = std::make_unique<Asked>(webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(jsc_value_get_context(deep))));
   // Only the program's own page asks.
   if (!is_app_address(webkit_web_view_get_uri(view))) {
     answer(*asked, false);
-    delete asked;
     return TRUE;
   }
   WebKitUserMessage* message = webkit_user_message_new(kReleaseMemoryMessage, g_variant_new_boolean(jsc_value_to_boolean(deep)));
-  webkit_web_view_send_message_to_page(view, message, nullptr, on_released, asked);
+  webkit_web_view_send_message_to_page(view, message, nullptr, on_released, asked.release());
   return TRUE;
 }
 

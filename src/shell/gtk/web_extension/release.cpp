@@ -41,11 +41,11 @@ bool release_as_under_pressure() {
 
 using Collect = void (*)(JSContextRef);
 
-// JSGarbageCollect only hints that a collection would
-// pay, and the engine often lets the hint wait; the engine's synchronous full
-// collection, which its library exports beside it, runs now. The allocator's
-// own scavenger then hands what the collection freed back to the system over
-// the next seconds, on its own thread. Handing it all back at once here
+// JSGarbageCollect only hints that a collection would pay, and the engine
+// often lets the hint wait; the engine's synchronous full collection, which
+// its library exports beside it, runs now. The allocator's own scavenger then
+// hands what the collection freed back to the system over the next seconds,
+// on its own thread. Handing it all back at once here
 // (WTF::releaseFastMallocFreeMemory) held the page for seconds after large
 // documents closed, ten times as long as the collection itself: a document
 // opened meanwhile was shown that much later.
