@@ -1,6 +1,5 @@
 import { Suspense } from 'react';
 import { createRoot } from 'react-dom/client';
-import './styles/index.css';
 // Creating the store here, before the first render, carries older settings
 // over and fills the store from storage, so components start from them.
 import './store/useAppStore';

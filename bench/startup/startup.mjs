@@ -7,21 +7,27 @@
 // from the new-session request to the page's first contentful paint, as the
 // web engine itself records it (Paint Timing), once the page's marker
 // element is there: norvane's [data-testid="app-root"], which its interface
-// renders; the static page's #marker. norvane's page holds nothing
-// contentful before that render (checked on every sample), so its first
-// contentful paint is the one that shows the rendered interface. Taking the
-// engine's own time keeps out how long the polling script waits for its
+// renders; the static page's #marker. norvane's page shows its loading
+// placeholder, plain markup, before any script has run, so its first
+// contentful paint is that placeholder's, like the static page's. The
+// interface's own first frame is timed too, and its ratio to the bare
+// window's first paint printed beside: the page marks it ("interface-painted")
+// in the task that runs once that frame is out, so it is late by at most
+// the time to that task. A build whose page holds no placeholder paints its
+// interface first, and that first paint is its interface's. Taking the
+// engine's own times keeps out how long the polling script waits for its
 // turn. norvane paints without composited layers; the bare window that
 // paints the same way (bare_webview --no-compositing) is the reference its
 // ratio is taken to, and Debian's MiniBrowser, which composites, is shown
 // beside it (under automation it loads no page of its command line, so the
-// session navigates it to the page, which its figure includes); each sample checks that its program paints as stated. The
-// programs take turns, after one unmeasured warm-up each. STARTUP_RUNS sets
-// the number of turns; NORVANE_BEFORE names another build of norvane that
-// takes its turn beside them. Each time is also split at the page's navigation
-// start: what the process, its window and the web process take before it,
-// and what the page takes after it. Last, the dynamic loader's own figures
-// for the program and the bare window, started the same number of times.
+// session navigates it to the page, which its figure includes); each sample
+// checks that its program paints as stated. The programs take turns, after
+// one unmeasured warm-up each. STARTUP_RUNS sets the number of turns;
+// NORVANE_BEFORE names another build of norvane that takes its turn beside
+// them. Each time is also split at the page's navigation start: what the
+// process, its window and the web process take before it, and what the page
+// takes after it. Last, the dynamic loader's own figures for the program and
+// the bare window, started the same number of times.
 import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import { closeSync, existsSync, openSync, readSync, statSync } from 'node:fs';
 import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
@@ -70,14 +76,16 @@ async function startDriver(home) {
 }
 
 // What the page shows of its start: whether the marker is there, when its
-// first contentful paint happened (on the page's clock), and the page clock's
-// origin on the wall clock.
-const pageState = `const paint = performance.getEntriesByName('first-contentful-paint')[0];
-return { marker: document.querySelector(arguments[0]) !== null, paint: paint ? paint.startTime : null, origin: performance.timeOrigin };`;
+// first contentful paint and its interface's first frame happened (on the
+// page's clock), and the page clock's origin on the wall clock.
+const pageState = `const [paint] = performance.getEntriesByName('first-contentful-paint');
+const [painted] = performance.getEntriesByName('interface-painted');
+return { marker: document.querySelector(arguments[0]) !== null, paint: paint ? paint.startTime : null,
+  interface: painted ? painted.startTime : null, origin: performance.timeOrigin };`;
 
-// Whether the page that norvane serves holds anything contentful before its
-// interface renders: then its first contentful paint would be that, not the
-// interface.
+// Whether the page that norvane serves shows anything before its interface
+// renders (its loading placeholder): then its first contentful paint is not
+// its interface's.
 const servedPageShowsContent = `const page = new DOMParser().parseFromString(await (await fetch('/')).text(), 'text/html');
 return page.body.innerText.trim() !== '' || page.body.querySelector('img, svg, canvas, video, input') !== null;`;
 
@@ -108,9 +116,10 @@ function loaderStatistics(binary) {
 
 // Milliseconds from the new-session request to the first contentful paint
 // of the page with its marker, on the wall clock; of them the page's own
-// part, from its navigation start to that paint; and the figures of the
-// program's own process by then.
-async function sample(driver, { name, binary, args, navigateTo, marker, paints, checkServedPage }) {
+// part, from its navigation start to that paint; for norvane, to its
+// interface's first frame; and the figures of the program's own process by
+// then.
+async function sample(driver, { name, binary, args, navigateTo, marker, paints, timesInterface }) {
   const start = Date.now();
   const session = WebDriver.createSession(
     new Executor(new HttpClient(driver.url)),
@@ -119,15 +128,19 @@ async function sample(driver, { name, binary, args, navigateTo, marker, paints, 
   try {
     await within(session.getSession(), LIMIT_MS, `${name} session`);
     if (navigateTo) await within(session.get(navigateTo), LIMIT_MS, `${name} navigation`);
+    const placeholder = timesInterface && (await session.executeAsyncScript(`(async () => { ${servedPageShowsContent} })().then(arguments[arguments.length - 1])`));
     for (;;) {
       const state = await within(session.executeScript(pageState, marker), LIMIT_MS, `${name} page`);
-      if (state.marker && state.paint !== null) {
+      if (state.marker && state.paint !== null && (!placeholder || state.interface !== null)) {
         const members = await groupMembers(driver.child.pid);
         await checkPaintingMode(name, paints, members.map(({ pid }) => pid));
-        if (checkServedPage && (await session.executeAsyncScript(`(async () => { ${servedPageShowsContent} })().then(arguments[arguments.length - 1])`))) {
-          throw new Error(`${name}'s page shows content before its interface renders: its first paint is not the interface's`);
-        }
-        return { total: state.origin + state.paint - start, page: state.paint, ...(await ownProcessFigures(members, binary)) };
+        const toWallClock = (pageTime) => state.origin + pageTime - start;
+        return {
+          total: toWallClock(state.paint),
+          page: state.paint,
+          interface: timesInterface ? toWallClock(placeholder ? state.interface : state.paint) : null,
+          ...(await ownProcessFigures(members, binary)),
+        };
       }
       if (Date.now() - start > LIMIT_MS) throw new Error(`${name}: ${marker} not painted within ${LIMIT_MS} ms`);
       await sleep(POLL_MS);
@@ -192,7 +205,7 @@ async function main() {
   await writeFile(staticPage, '<!doctype html><title>Bare</title><p id="marker">ready</p>\n');
   const page = pathToFileURL(staticPage).href;
   const programs = [
-    { name: 'norvane', binary: norvane, args: [], marker: '[data-testid="app-root"]', paints: notComposited, checkServedPage: true },
+    { name: 'norvane', binary: norvane, args: [], marker: '[data-testid="app-root"]', paints: notComposited, timesInterface: true },
     { name: 'bare, no compositing', binary: bareWebView, args: ['--no-compositing', '--automation', page], marker: '#marker', paints: notComposited },
     { name: 'MiniBrowser', binary: miniBrowser, args: ['--automation'], navigateTo: page, marker: '#marker', paints: composited },
   ];
@@ -212,7 +225,7 @@ async function main() {
     const pageParts = samples.map((values) => values.map(({ page }) => page));
 
     const [ours, bare, miniBrowserTime] = times.map(median);
-    console.log(`Start-up to the first contentful paint of the page with its marker, ${RUNS} runs after one warm-up each`);
+    console.log(`Start-up to the first contentful paint of the page with its marker (norvane: its loading placeholder), ${RUNS} runs after one warm-up each`);
     console.log(`(load average ${load} at the start, ${loadavg().map((n) => n.toFixed(2)).join(' ')} at the end):`);
     console.log(`  ${''.padEnd(22)} ${'median'.padStart(10)} ${'quartiles'.padStart(21)} ${'min - max'.padStart(21)}`);
     for (const [i, { name }] of programs.entries()) {
@@ -227,6 +240,13 @@ async function main() {
       const mainThread = median(samples[i].map(({ mainThreadMs }) => mainThreadMs));
       console.log(`  ${name.padEnd(22)} page ${ms(median(pageParts[i])).padStart(10)}   before ${ms(median(before)).padStart(10)}   ` +
         `main thread's processor time ${ms(mainThread).padStart(9)}   shared libraries mapped ${libraries}`);
+    }
+    console.log('  norvane\'s interface, its first frame (the same wall clock; each build\'s first contentful paint when its page holds no placeholder):');
+    for (const [i, { name, timesInterface }] of programs.entries()) {
+      if (!timesInterface) continue;
+      const values = samples[i].map(({ interface: shown }) => shown);
+      console.log(`  ${name.padEnd(22)} ${ms(median(values)).padStart(10)}   quartiles ${ms(quantile(values, 0.25))} - ${ms(quantile(values, 0.75))}   ` +
+        `ratio to the bare window's first paint ${(median(values) / bare).toFixed(2)}`);
     }
     console.log(`  runs, norvane: ${times[0].map((n) => n.toFixed(0)).join(', ')}`);
     console.log(`  runs, bare:    ${times[1].map((n) => n.toFixed(0)).join(', ')}`);

@@ -84,6 +84,15 @@ test('index.html is served from the app origin and its module script renders the
     scripts.some(({ type, src }) => type === 'module' && ASSET_ADDRESS.test(src)),
     `a module script from the assets among ${JSON.stringify(scripts)}`,
   );
+  // The page holds its loading placeholder, shown before any script has
+  // run; the interface takes its place.
+  const served = await app.session.executeAsyncScript(`const done = arguments[arguments.length - 1];
+    fetch('/').then((answer) => answer.text()).then((text) => {
+      const root = new DOMParser().parseFromString(text, 'text/html').getElementById('root');
+      done({ text: root.textContent.trim(), spinner: root.querySelector('svg') !== null });
+    });`);
+  assert.deepEqual(served, { text: 'Norvane', spinner: true });
+  assert.equal(await app.script(`return document.getElementById('root').querySelector('.loading')`), null);
   const sheets = await app.script('return [...document.styleSheets].map((s) => ({ href: s.href, rules: s.cssRules.length }))');
   assert.ok(
     sheets.some(({ href, rules }) => ASSET_ADDRESS.test(href ?? '') && rules > 0),
