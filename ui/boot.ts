@@ -8,12 +8,19 @@
 // wait.
 import './styles/index.css';
 
+// A window that is not shown paints no frame: its interface starts all the
+// same, after this long.
+const unpaintedStartMs = 1000;
+
 function startInterface(): void {
-  requestAnimationFrame(() =>
-    setTimeout(() => {
-      import('./main').catch((error: unknown) => console.error('The interface did not load:', error));
-    }, 0),
-  );
+  let started = false;
+  const start = () => {
+    if (started) return;
+    started = true;
+    import('./main').catch((error: unknown) => console.error('The interface did not load:', error));
+  };
+  requestAnimationFrame(() => setTimeout(start, 0));
+  setTimeout(start, unpaintedStartMs);
 }
 
 window.addEventListener('load', startInterface, { once: true });
