@@ -139,6 +139,7 @@ async function sample(driver, { name, binary, args, navigateTo, marker, paints, 
           total: toWallClock(state.paint),
           page: state.paint,
           interface: timesInterface ? toWallClock(placeholder ? state.interface : state.paint) : null,
+          interfacePage: timesInterface ? (placeholder ? state.interface : state.paint) : null,
           ...(await ownProcessFigures(members, binary)),
         };
       }
@@ -245,8 +246,9 @@ async function main() {
     for (const [i, { name, timesInterface }] of programs.entries()) {
       if (!timesInterface) continue;
       const values = samples[i].map(({ interface: shown }) => shown);
+      const pagePart = median(samples[i].map(({ interfacePage }) => interfacePage));
       console.log(`  ${name.padEnd(22)} ${ms(median(values)).padStart(10)}   quartiles ${ms(quantile(values, 0.25))} - ${ms(quantile(values, 0.75))}   ` +
-        `ratio to the bare window's first paint ${(median(values) / bare).toFixed(2)}`);
+        `page ${ms(pagePart)}   ratio to the bare window's first paint ${(median(values) / bare).toFixed(2)}`);
     }
     console.log(`  runs, norvane: ${times[0].map((n) => n.toFixed(0)).join(', ')}`);
     console.log(`  runs, bare:    ${times[1].map((n) => n.toFixed(0)).join(', ')}`);
