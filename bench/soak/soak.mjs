@@ -17,7 +17,8 @@
 // processes' private memory (pages no other process maps): PSS splits a
 // shared library among every process mapping it, so it also moves when other
 // programs on the machine start or end during the run; private memory does
-// not.
+// not. The idle wait also reads the page's longest stall: the deep release
+// runs in it, on the page's thread.
 import { readFile, rm } from 'node:fs/promises';
 import path from 'node:path';
 import { By, Key } from 'selenium-webdriver';
@@ -238,6 +239,23 @@ async function round(app, number) {
   return largeShown;
 }
 
+// The deep release runs once the window has stayed without a document this
+// long (idleReleaseDelayMs); a click meanwhile waits for it.
+const IDLE_RELEASE_S = 30;
+const STALL_TARGET_MS = 100;
+
+// Records the longest time the page's thread did not turn a 5 ms timer, and
+// when, counted from now: the page answers nothing meanwhile.
+const watchStalls = `const start = performance.now();
+  let last = start;
+  const stalls = { longest: { ms: 0, at: 0 } };
+  stalls.timer = setInterval(() => {
+    const now = performance.now();
+    if (now - last > stalls.longest.ms) stalls.longest = { ms: Math.round(now - last), at: Math.round((last - start) / 1000) };
+    last = now;
+  }, 5);
+  window.__soakStalls = stalls;`;
+
 // The lowest reading of each full window of ten rounds after the warm-up.
 function trend(readings) {
   const lows = [];
@@ -289,11 +307,16 @@ async function main() {
       console.log(`  round ${String(number).padStart(3)}  ${figures}   (${seconds} s; 1 MB document shown in ${(largeShown / 1000).toFixed(2)} s; load ${loadAverage()})`);
     }
     printTrend(readings);
+    await app.script(watchStalls);
     await sleep(IDLE_MS);
+    const stall = await app.script(`clearInterval(window.__soakStalls.timer); return window.__soakStalls.longest`);
     const end = await groupPss(app.pid());
     console.log(`Idle ${IDLE_MS / 1000} s after the last round, no tab open: ${mb(end.total)} (${breakdown(end)})`);
     const ratios = measures.map(({ label, of }) => `${label} ${(of(end) / of(start)).toFixed(2)}x`).join(', ');
     console.log(`  ${ratios} the start (target <= ${IDLE_TARGET}x); load average ${loadAverage()}`);
+    console.log(
+      `  the page's longest stall in the idle wait (the deep release runs ${IDLE_RELEASE_S - SETTLE_AFTER_ROUND_MS / 1000} s into it): ${stall.ms} ms, ${stall.at} s in (a click waiting over ${STALL_TARGET_MS} ms is felt)`,
+    );
   } finally {
     await app.close();
     await stopDriver();
