@@ -13,12 +13,14 @@
 // when the collector last ran, the lowest of ten much less. Idle memory is
 // read with no tab open, SETTLE_MS after start and again IDLE_MS after the
 // last round. There is no reference program: the program is compared with
-// itself earlier in the same run. Beside PSS, each reading gives the
-// processes' private memory (pages no other process maps): PSS splits a
-// shared library among every process mapping it, so it also moves when other
-// programs on the machine start or end during the run; private memory does
-// not. The idle wait also reads the page's longest stall: the deep release
-// runs in it, on the page's thread.
+// itself earlier in the same run. The start is read again after the deep
+// release, which the end has had and the start has not: what starting up
+// leaves behind is no part of what the session keeps. Beside PSS, each
+// reading gives the processes' private memory (pages no other process maps):
+// PSS splits a shared library among every process mapping it, so it also
+// moves when other programs on the machine start or end during the run;
+// private memory does not. The idle wait also reads the page's longest
+// stall: the deep release runs in it, on the page's thread.
 import { readFile, rm } from 'node:fs/promises';
 import path from 'node:path';
 import { By, Key } from 'selenium-webdriver';
@@ -256,6 +258,12 @@ const watchStalls = `const start = performance.now();
   }, 5);
   window.__soakStalls = stalls;`;
 
+// The release the page asks for once the window has idled without a
+// document, asked at once; answers once it has run.
+const deepRelease = (app) =>
+  app.session.executeAsyncScript(`const done = arguments[0];
+    window.webkit.messageHandlers.norvaneMemory.postMessage(true).then(done, () => done(false));`);
+
 // The lowest reading of each full window of ten rounds after the warm-up.
 function trend(readings) {
   const lows = [];
@@ -293,6 +301,10 @@ async function main() {
     await sleep(SETTLE_MS);
     const start = await groupPss(app.pid());
     console.log(`Idle at start, no tab open: ${mb(start.total)} (${breakdown(start)}); load average ${loadAverage()}`);
+    await deepRelease(app);
+    await sleep(SETTLE_AFTER_ROUND_MS);
+    const released = await groupPss(app.pid());
+    console.log(`  and after the deep release: ${mb(released.total)} (${breakdown(released)})`);
     console.log(`Rounds for ${MINUTES} minutes; PSS and private memory of all processes after each round, every tab closed:`);
     const readings = [];
     const deadline = Date.now() + MINUTES * 60_000;
@@ -312,8 +324,10 @@ async function main() {
     const stall = await app.script(`clearInterval(window.__soakStalls.timer); return window.__soakStalls.longest`);
     const end = await groupPss(app.pid());
     console.log(`Idle ${IDLE_MS / 1000} s after the last round, no tab open: ${mb(end.total)} (${breakdown(end)})`);
-    const ratios = measures.map(({ label, of }) => `${label} ${(of(end) / of(start)).toFixed(2)}x`).join(', ');
-    console.log(`  ${ratios} the start (target <= ${IDLE_TARGET}x); load average ${loadAverage()}`);
+    for (const [against, reading] of [['the start', start], ['the start after the deep release', released]]) {
+      const ratios = measures.map(({ label, of }) => `${label} ${(of(end) / of(reading)).toFixed(2)}x`).join(', ');
+      console.log(`  ${ratios} ${against} (target <= ${IDLE_TARGET}x); load average ${loadAverage()}`);
+    }
     console.log(
       `  the page's longest stall in the idle wait (the deep release runs ${IDLE_RELEASE_S - SETTLE_AFTER_ROUND_MS / 1000} s into it): ${stall.ms} ms, ${stall.at} s in (a click waiting over ${STALL_TARGET_MS} ms is felt)`,
     );
