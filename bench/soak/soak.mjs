@@ -72,21 +72,24 @@ const home = {
   }),
 };
 
-// PSS in kB of the processes of the process group `group`, in all and by
-// name, and their private memory in all.
+// PSS and private memory in kB of the processes of the process group
+// `group`, in all and by name.
 async function groupPss(group) {
   const byName = {};
-  let privateTotal = 0;
+  const privateByName = {};
   for (const { name, pss, private: own } of await groupProcesses(group)) {
     byName[name] = (byName[name] ?? 0) + pss;
-    privateTotal += own;
+    privateByName[name] = (privateByName[name] ?? 0) + own;
   }
-  const total = Object.values(byName).reduce((sum, value) => sum + value, 0);
-  return { total, private: privateTotal, byName };
+  const sum = (values) => Object.values(values).reduce((all, value) => all + value, 0);
+  return { total: sum(byName), private: sum(privateByName), byName, privateByName };
 }
 
-const breakdown = ({ byName, private: own }) =>
-  `${Object.entries(byName).map(([name, pss]) => `${name} ${mb(pss)}`).join(', ')}; private ${mb(own)}`;
+const byProcess = (values) =>
+  Object.entries(values)
+    .map(([name, kilobytes]) => `${name} ${mb(kilobytes)}`)
+    .join(', ');
+const breakdown = ({ byName, privateByName, private: own }) => `${byProcess(byName)}; private ${mb(own)} (${byProcess(privateByName)})`;
 
 const shownEditor = {
   wysiwyg: '[data-shown-editor] .milkdown .editor',
