@@ -311,7 +311,9 @@ async function main() {
     console.log(`Rounds for ${MINUTES} minutes; PSS and private memory of all processes after each round, every tab closed:`);
     const readings = [];
     const deadline = Date.now() + MINUTES * 60_000;
-    for (let number = 1; Date.now() < deadline; number++) {
+    // Rounds go in pairs, one of each mode: what the last round leaves for
+    // the idle reading depends on its mode.
+    for (let number = 1; Date.now() < deadline || number % 2 === 0; number++) {
       const began = performance.now();
       const largeShown = await round(app, number);
       await sleep(SETTLE_AFTER_ROUND_MS);
