@@ -13,11 +13,14 @@
 // when the collector last ran, the lowest of ten much less. Idle memory is
 // read with no tab open, SETTLE_MS after start and again IDLE_MS after the
 // last round. There is no reference program: the program is compared with
-// itself earlier in the same run. Beside PSS, each reading gives the
-// processes' private memory (pages no other process maps): PSS splits a
-// shared library among every process mapping it, so it also moves when other
-// programs on the machine start or end during the run; private memory does
-// not.
+// itself earlier in the same run. The start is read again after the deep
+// release, which the end has had and the start has not: what starting up
+// leaves behind is no part of what the session keeps. Beside PSS, each
+// reading gives the processes' private memory (pages no other process maps):
+// PSS splits a shared library among every process mapping it, so it also
+// moves when other programs on the machine start or end during the run;
+// private memory does not. The idle wait also reads the page's longest
+// stall: the deep release runs in it, on the page's thread.
 import { readFile, rm } from 'node:fs/promises';
 import path from 'node:path';
 import { By, Key } from 'selenium-webdriver';
@@ -69,21 +72,24 @@ const home = {
   }),
 };
 
-// PSS in kB of the processes of the process group `group`, in all and by
-// name, and their private memory in all.
+// PSS and private memory in kB of the processes of the process group
+// `group`, in all and by name.
 async function groupPss(group) {
   const byName = {};
-  let privateTotal = 0;
+  const privateByName = {};
   for (const { name, pss, private: own } of await groupProcesses(group)) {
     byName[name] = (byName[name] ?? 0) + pss;
-    privateTotal += own;
+    privateByName[name] = (privateByName[name] ?? 0) + own;
   }
-  const total = Object.values(byName).reduce((sum, value) => sum + value, 0);
-  return { total, private: privateTotal, byName };
+  const sum = (values) => Object.values(values).reduce((all, value) => all + value, 0);
+  return { total: sum(byName), private: sum(privateByName), byName, privateByName };
 }
 
-const breakdown = ({ byName, private: own }) =>
-  `${Object.entries(byName).map(([name, pss]) => `${name} ${mb(pss)}`).join(', ')}; private ${mb(own)}`;
+const byProcess = (values) =>
+  Object.entries(values)
+    .map(([name, kilobytes]) => `${name} ${mb(kilobytes)}`)
+    .join(', ');
+const breakdown = ({ byName, privateByName, private: own }) => `${byProcess(byName)}; private ${mb(own)} (${byProcess(privateByName)})`;
 
 const shownEditor = {
   wysiwyg: '[data-shown-editor] .milkdown .editor',
@@ -238,6 +244,29 @@ async function round(app, number) {
   return largeShown;
 }
 
+// The deep release runs once the window has stayed without a document this
+// long (idleReleaseDelayMs); a click meanwhile waits for it.
+const IDLE_RELEASE_S = 30;
+const STALL_TARGET_MS = 100;
+
+// Records the longest time the page's thread did not turn a 5 ms timer, and
+// when, counted from now: the page answers nothing meanwhile.
+const watchStalls = `const start = performance.now();
+  let last = start;
+  const stalls = { longest: { ms: 0, at: 0 } };
+  stalls.timer = setInterval(() => {
+    const now = performance.now();
+    if (now - last > stalls.longest.ms) stalls.longest = { ms: Math.round(now - last), at: Math.round((last - start) / 1000) };
+    last = now;
+  }, 5);
+  window.__soakStalls = stalls;`;
+
+// The release the page asks for once the window has idled without a
+// document, asked at once; answers once it has run.
+const deepRelease = (app) =>
+  app.session.executeAsyncScript(`const done = arguments[0];
+    window.webkit.messageHandlers.norvaneMemory.postMessage(true).then(done, () => done(false));`);
+
 // The lowest reading of each full window of ten rounds after the warm-up.
 function trend(readings) {
   const lows = [];
@@ -275,10 +304,16 @@ async function main() {
     await sleep(SETTLE_MS);
     const start = await groupPss(app.pid());
     console.log(`Idle at start, no tab open: ${mb(start.total)} (${breakdown(start)}); load average ${loadAverage()}`);
+    await deepRelease(app);
+    await sleep(SETTLE_AFTER_ROUND_MS);
+    const released = await groupPss(app.pid());
+    console.log(`  and after the deep release: ${mb(released.total)} (${breakdown(released)})`);
     console.log(`Rounds for ${MINUTES} minutes; PSS and private memory of all processes after each round, every tab closed:`);
     const readings = [];
     const deadline = Date.now() + MINUTES * 60_000;
-    for (let number = 1; Date.now() < deadline; number++) {
+    // Rounds go in pairs, one of each mode: what the last round leaves for
+    // the idle reading depends on its mode.
+    for (let number = 1; Date.now() < deadline || number % 2 === 0; number++) {
       const began = performance.now();
       const largeShown = await round(app, number);
       await sleep(SETTLE_AFTER_ROUND_MS);
@@ -289,11 +324,18 @@ async function main() {
       console.log(`  round ${String(number).padStart(3)}  ${figures}   (${seconds} s; 1 MB document shown in ${(largeShown / 1000).toFixed(2)} s; load ${loadAverage()})`);
     }
     printTrend(readings);
+    await app.script(watchStalls);
     await sleep(IDLE_MS);
+    const stall = await app.script(`clearInterval(window.__soakStalls.timer); return window.__soakStalls.longest`);
     const end = await groupPss(app.pid());
     console.log(`Idle ${IDLE_MS / 1000} s after the last round, no tab open: ${mb(end.total)} (${breakdown(end)})`);
-    const ratios = measures.map(({ label, of }) => `${label} ${(of(end) / of(start)).toFixed(2)}x`).join(', ');
-    console.log(`  ${ratios} the start (target <= ${IDLE_TARGET}x); load average ${loadAverage()}`);
+    for (const [against, reading] of [['the start', start], ['the start after the deep release', released]]) {
+      const ratios = measures.map(({ label, of }) => `${label} ${(of(end) / of(reading)).toFixed(2)}x`).join(', ');
+      console.log(`  ${ratios} ${against} (target <= ${IDLE_TARGET}x); load average ${loadAverage()}`);
+    }
+    console.log(
+      `  the page's longest stall in the idle wait (the deep release runs ${IDLE_RELEASE_S - SETTLE_AFTER_ROUND_MS / 1000} s into it): ${stall.ms} ms, ${stall.at} s in (a click waiting over ${STALL_TARGET_MS} ms is felt)`,
+    );
   } finally {
     await app.close();
     await stopDriver();

@@ -141,6 +141,17 @@ describe('source editor', () => {
     expect(view.contentDOM.childNodes).toHaveLength(0);
   });
 
+  it('adds no style rules to the page for a later editor of the same look', () => {
+    const styleRules = () =>
+      [...document.styleSheets, ...(document.adoptedStyleSheets ?? [])].reduce((count, sheet) => count + sheet.cssRules.length, 0);
+    mount('first').unmount();
+    const rules = styleRules();
+    expect(rules).toBeGreaterThan(0);
+    mount('second').unmount();
+    mount('third').unmount();
+    expect(styleRules()).toBe(rules);
+  });
+
   it.each([
     [0.5, 500],
     [-1, 0],

@@ -1,5 +1,7 @@
 #include "shell/gtk/memory_release.h"
 
+#include <malloc.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -47,7 +49,12 @@ gboolean on_release_asked(WebKitUserContentManager*, JSCValue* deep, WebKitScrip
     answer(*asked, false);
     return TRUE;
   }
-  WebKitUserMessage* message = webkit_user_message_new(kReleaseMemoryMessage, g_variant_new_boolean(jsc_value_to_boolean(deep)));
+  const bool deep_release = jsc_value_to_boolean(deep);
+  // This process's own heap keeps what the documents' texts and replies
+  // freed in its threads' arenas, which the C library hands back to the
+  // system only at their top: with the window idle, all of it goes back.
+  if (deep_release) malloc_trim(0);
+  WebKitUserMessage* message = webkit_user_message_new(kReleaseMemoryMessage, g_variant_new_boolean(deep_release));
   webkit_web_view_send_message_to_page(view, message, nullptr, on_released, asked.release());
   return TRUE;
 }

@@ -10,7 +10,8 @@ namespace norvane::shell::gtk {
 // window has stayed without a document (the message: true for that deep
 // release); the shell passes it on to the web process's extension, which
 // collects, or for a deep release releases memory as the engine does under
-// pressure. Asking only then keeps the release away from typing. The page's
+// pressure, while this process hands its own heap's free memory back.
+// Asking only then keeps the release away from typing. The page's
 // answer, once done: whether the release ran as asked (false without the
 // extension).
 void connect_memory_release(WebKitUserContentManager* content, WebKitWebView* view);

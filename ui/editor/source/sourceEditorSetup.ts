@@ -31,6 +31,22 @@ function sourceEditorTheme(look: SourceEditorLook): Extension {
   });
 }
 
+// Every theme made adds its rules, under a class name of its own, to the
+// page's style sheet for good: one made for every editor grew the sheet, and
+// with it the style work of every later change, with each document opened.
+// A look keeps the theme first made for it.
+const themes = new Map<string, Extension>();
+
+function themeOf(look: SourceEditorLook): Extension {
+  const key = [look.editorFont, look.editorFontSize, look.editorLineHeight, look.editorPageWidth].join('\n');
+  let theme = themes.get(key);
+  if (!theme) {
+    theme = sourceEditorTheme(look);
+    themes.set(key, theme);
+  }
+  return theme;
+}
+
 // No gutters, and no selection layer of the editor's own: the web view's
 // selection shows.
 export function sourceEditorExtensions(look: SourceEditorLook, onDocumentChanged: () => void): Extension[] {
@@ -42,7 +58,7 @@ export function sourceEditorExtensions(look: SourceEditorLook, onDocumentChanged
     EditorView.updateListener.of((update) => {
       if (update.docChanged) onDocumentChanged();
     }),
-    sourceEditorTheme(look),
+    themeOf(look),
     EditorView.lineWrapping,
   ];
 }
