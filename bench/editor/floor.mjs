@@ -21,7 +21,9 @@
 //       schema, no Milkdown plugins, no decorations) in one
 //       EditorState.create: the view's own cost;
 //   (e) with the page's CSS and one property of the text overridden, or the
-//       soft breaks' spans left editable: which rules cost.
+//       soft breaks' spans left editable: which rules cost; and with the
+//       system's sans-serif in place of the web fonts, which looks otherwise
+//       but tells the fonts' share.
 // Each variant prints its times from the start (median of RUNS, in
 // alternating order): the HTML parsed or the view built, styled (a computed
 // style read), laid out (a read of offsetHeight), and the next paint.
@@ -194,6 +196,8 @@ const variants = [
   { name: '(e) soft breaks editable', html: 'breaksEditable' },
   { name: '(e) no optical sizing', rules: '.floor-host .ProseMirror, .floor-host .ProseMirror * { font-optical-sizing: none }' },
   { name: '(e) one font, no fallback', rules: overridden('font-family: "DM Sans"') },
+  // Another look, to tell the web fonts' share.
+  { name: "(e) the system's sans-serif throughout", rules: '.floor-host .ProseMirror, .floor-host .ProseMirror * { font-family: sans-serif !important }' },
 ].filter(({ name }) => chosen.test(name));
 
 async function openedIn(app) {
