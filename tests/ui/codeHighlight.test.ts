@@ -67,6 +67,16 @@ const replaceAcross =
   (from: string, to: string, typed: string): Edit =>
   (state) =>
     state.tr.insertText(typed, textPos(state.doc, from), textPos(state.doc, to));
+// The document's blocks appended at its end, `times` pieces in one
+// transaction, as a long document's pieces come in.
+const appendPieces =
+  (times: number): Edit =>
+  (state) => {
+    const piece = (parse(markdown) as ProseNode).content;
+    const tr = state.tr;
+    for (let i = 0; i < times; i++) tr.insert(tr.doc.content.size, piece);
+    return tr;
+  };
 const joinWithPrevious =
   (text: string): Edit =>
   (state) =>
@@ -109,6 +119,7 @@ const cases: [string, Edit[]][] = [
   ['a paragraph made a code block', [makeCode('Closing', 'js'), typeAt('Closing', '= 3;', 7)]],
   ['a selection across blocks replaced', [replaceAcross('with words', 'a = 1', 'x'), replaceAcross('item', 'return', '(')]],
   ['two code blocks joined', [makeCode('Closing', 'js'), joinWithPrevious('Closing')]],
+  ['pieces appended at the end', [appendPieces(1), appendPieces(3), typeAt('let b', 'x')]],
 ];
 
 describe('code highlighting after edits, against highlighting the whole document', () => {

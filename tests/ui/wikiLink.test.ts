@@ -191,6 +191,14 @@ describe('wikiLinkPlugin after edits', () => {
     ['deleting across paragraphs', (state) => state.tr.delete(3, 24)],
     ['replacing the whole document', (state) => state.tr.replaceWith(0, state.doc.content.size, paragraphs('[[New]] and [[Old]]').content)],
     ['two steps in one transaction', (state) => state.tr.insertText('[[Z]] ', 1).insertText('[[Y]]', state.doc.content.size - 1)],
+    // A long document's pieces come in as blocks appended at its end.
+    [
+      'pieces of links appended at the end',
+      (state) => {
+        const piece = paragraphs('[[E]] and [[F', ']] x', 'plain', '[[G|g]]').content;
+        return state.tr.insert(state.doc.content.size, piece).insert(state.doc.content.size + piece.size, piece);
+      },
+    ],
     // A mark moves no text: the step's map is empty, yet the link is cut.
     ['a mark put over half a link', (state) => state.tr.addMark(2, 4, schema.marks.strong.create())],
   ])('%s', (_name, edit) => {

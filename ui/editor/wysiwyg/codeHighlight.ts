@@ -1,8 +1,8 @@
 import type { Node as ProseNode } from '@milkdown/kit/prose/model';
-import { Plugin, PluginKey, type Transaction } from '@milkdown/kit/prose/state';
+import { Plugin, PluginKey } from '@milkdown/kit/prose/state';
 import { Decoration, DecorationSet } from '@milkdown/kit/prose/view';
 import { refractor } from 'refractor';
-import { changedRanges } from './changedRanges';
+import { redecoratedBlocks } from './changedRanges';
 
 // Code blocks of a language Prism knows are highlighted with its grammars
 // (through refractor): each token with a class is drawn as a decoration over
@@ -73,23 +73,10 @@ export function codeHighlightDecorations(doc: ProseNode): DecorationSet {
   return DecorationSet.create(doc, decorations);
 }
 
-function updatedDecorations(tr: Transaction, set: DecorationSet): DecorationSet {
-  const doc = tr.doc;
-  let next = set.map(tr.mapping, doc);
-  const highlighted = new Set<number>();
-  for (const [from, to] of changedRanges(tr)) {
-    doc.nodesBetween(from, to, (node, pos) => {
-      if (!node.isTextblock) return true;
-      // Text moved out of a code block takes its decorations along.
-      if (!highlighted.has(pos)) {
-        highlighted.add(pos);
-        const fresh = node.type.name === codeBlock ? codeBlockDecorations(node, pos) : [];
-        next = next.remove(next.find(pos + 1, pos + node.nodeSize - 1)).add(doc, fresh);
-      }
-      return false;
-    });
-  }
-  return next;
+// A block's decorations after a change; text moved out of a code block
+// takes its decorations along.
+function blockDecorations(block: ProseNode, pos: number): Decoration[] {
+  return block.type.name === codeBlock ? codeBlockDecorations(block, pos) : [];
 }
 
 export const codeHighlightKey = new PluginKey<DecorationSet>('code-highlight');
@@ -98,7 +85,7 @@ export const codeHighlightPlugin = new Plugin<DecorationSet>({
   key: codeHighlightKey,
   state: {
     init: (_config, state) => codeHighlightDecorations(state.doc),
-    apply: (tr, set) => (tr.docChanged ? updatedDecorations(tr, set) : set),
+    apply: (tr, set) => (tr.docChanged ? redecoratedBlocks(tr, set, blockDecorations) : set),
   },
   props: {
     decorations: (state) => codeHighlightKey.getState(state),

@@ -1,8 +1,8 @@
 import type { Node as ProseNode } from '@milkdown/kit/prose/model';
-import { Plugin, PluginKey, type Transaction } from '@milkdown/kit/prose/state';
+import { Plugin, PluginKey } from '@milkdown/kit/prose/state';
 import { Decoration, DecorationSet, type EditorView } from '@milkdown/kit/prose/view';
 import { useAppStore } from '../../store/useAppStore';
-import { changedRanges } from './changedRanges';
+import { redecoratedBlocks } from './changedRanges';
 
 // Wiki links ("[[target]]" and "[[target|alias]]") are drawn over the text as
 // typed: the brackets and the alias stay in the document, so the Markdown
@@ -57,26 +57,14 @@ export function wikiLinkDecorations(doc: ProseNode): DecorationSet {
   return DecorationSet.create(doc, decorations);
 }
 
-// The set after a change: the old decorations mapped through it, and only
-// the text blocks the change touched scanned again. On a long document a
-// keystroke then costs one paragraph's scan, not the whole text's.
-function updatedDecorations(tr: Transaction, set: DecorationSet): DecorationSet {
-  const doc = tr.doc;
-  let next = set.map(tr.mapping, doc);
-  const rescanned = new Set<number>();
-  for (const [from, to] of changedRanges(tr)) {
-    doc.nodesBetween(from, to, (node, pos) => {
-      if (!node.isTextblock) return true;
-      if (!rescanned.has(pos)) {
-        rescanned.add(pos);
-        const decorations: Decoration[] = [];
-        linksIn(node, pos + 1, decorations);
-        next = next.remove(next.find(pos, pos + node.nodeSize)).add(doc, decorations);
-      }
-      return false;
-    });
-  }
-  return next;
+// A block's links, scanned again after a change touched it: the old
+// decorations are mapped through the change and only the text blocks it
+// touched are scanned again, so on a long document a keystroke costs one
+// paragraph's scan, not the whole text's.
+function blockLinks(block: ProseNode, pos: number): Decoration[] {
+  const decorations: Decoration[] = [];
+  linksIn(block, pos + 1, decorations);
+  return decorations;
 }
 
 function openWikiLink(_view: EditorView, _pos: number, event: MouseEvent): boolean {
@@ -100,7 +88,7 @@ export const wikiLinkPlugin = new Plugin<DecorationSet>({
     init: (_config, state) => wikiLinkDecorations(state.doc),
     // A transaction that leaves the document alone (a caret move, a click)
     // keeps the set: it already matches that very document.
-    apply: (tr, set) => (tr.docChanged ? updatedDecorations(tr, set) : set),
+    apply: (tr, set) => (tr.docChanged ? redecoratedBlocks(tr, set, blockLinks) : set),
   },
   props: {
     decorations: (state) => wikiLinkKey.getState(state),
