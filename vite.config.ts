@@ -39,35 +39,13 @@ function workerEntities(): Plugin {
   };
 }
 
-// The entry starts the interface's main module only once the loading
-// placeholder is painted (ui/boot.ts). The page fetches it beside the entry
-// all the same, without running or compiling it: compiling it as a module
-// preload would hold that first paint as long as running it does. The file
-// name is the build's, so the link is written from the bundle.
-function mainModulePreload(): Plugin {
-  return {
-    name: 'norvane-main-module-preload',
-    apply: 'build',
-    transformIndexHtml: {
-      order: 'post',
-      handler(_html, { bundle }) {
-        const main = Object.values(bundle ?? {}).find(
-          (output) => output.type === 'chunk' && output.facadeModuleId === `${projectDir}ui/main.tsx`,
-        );
-        if (!main) throw new Error('the interface\'s main module is missing from the bundle');
-        return [{ tag: 'link', attrs: { rel: 'preload', as: 'script', crossorigin: true, href: `/${main.fileName}` }, injectTo: 'head' }];
-      },
-    },
-  };
-}
-
 export default defineConfig({
   root: `${projectDir}ui`,
   // The page is served from the root of the app's own URI scheme.
   base: '/',
   // Vite's and Vitest's caches would otherwise land in ui/node_modules.
   cacheDir: `${projectDir}node_modules/.vite`,
-  plugins: [react(), tailwindcss(), pdfjsData(), mainModulePreload()],
+  plugins: [react(), tailwindcss(), pdfjsData()],
   worker: { format: 'es', plugins: () => [workerEntities()] },
   build: {
     outDir: `${projectDir}dist`,

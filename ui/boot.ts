@@ -3,9 +3,10 @@
 // the load waits for the page's module scripts to run. With the interface's
 // main module as the entry the placeholder would only show once the
 // interface was about to render, so this entry only brings the styles and
-// starts the main module once the placeholder's frame is out. The page
-// fetches the main module beside it (a preload), so its download does not
-// wait.
+// starts the main module once the placeholder's frame is out. (A preload of
+// the main module beside it gains nothing: the engine fetches the module
+// again for the import, and a module preload would compile it before the
+// placeholder's paint.)
 import './styles/index.css';
 
 // A window that is not shown paints no frame: its interface starts all the
