@@ -53,7 +53,7 @@ export default defineConfig({
     assetsDir: 'assets',
     // The web view handles module preloads itself; the polyfill would only add
     // code to the entry chunk.
-    modulePreload: { polyfill: false },
+    modulePreload: false,
   },
   // A page (jsdom) costs each test file a second or two of start-up; files
   // that need none say `// @vitest-environment node` on their first line.

@@ -1,13 +1,15 @@
 // The page's entry. The engine holds back the first paint of a page with as
 // little content as the loading placeholder until the page's load ends, and
-// the load waits for the page's module scripts to run. With the interface's
-// main module as the entry the placeholder would only show once the
-// interface was about to render, so this entry only brings the styles and
-// starts the main module once the placeholder's frame is out. (A preload of
-// the main module beside it gains nothing: the engine fetches the module
-// again for the import, and a module preload would compile it before the
-// placeholder's paint.)
-import './styles/index.css';
+// the load waits for the page's module scripts and style sheets. With the
+// interface's main module as the entry the placeholder would only show once
+// the interface was about to render, and the interface's style sheet in the
+// page cost the placeholder's first style pass some 50 ms (all of the
+// sheet's rules), which its own few inline rules do not need. So this entry
+// brings nothing: once the placeholder's frame is out it starts the styles
+// and the main module side by side, and the main module renders once the
+// styles are in. (Module preloads gain nothing here: the engine fetches a
+// module again for its import, and a module preload in the page would
+// compile its module before the placeholder's paint.)
 
 // A window that is not shown paints no frame: its interface starts all the
 // same, after this long.
@@ -18,6 +20,8 @@ function startInterface(): void {
   const start = () => {
     if (started) return;
     started = true;
+    // A sheet that fails to load is the main module's to report.
+    void import('./interfaceStyles').catch(() => {});
     import('./main').catch((error: unknown) => console.error('The interface did not load:', error));
   };
   requestAnimationFrame(() => setTimeout(start, 0));

@@ -15,8 +15,16 @@ const rootPlaceholder = (
   <div className="h-screen w-screen flex items-center justify-center bg-background text-foreground">加载中...</div>
 );
 
-createRoot(container).render(
-  <Suspense fallback={rootPlaceholder}>
-    <AppShell />
-  </Suspense>,
-);
+const render = () =>
+  createRoot(container).render(
+    <Suspense fallback={rootPlaceholder}>
+      <AppShell />
+    </Suspense>,
+  );
+
+// The entry has started loading the styles beside this module; the first
+// render waits for them. Without them the interface still comes up.
+import('./interfaceStyles').then(render, (error: unknown) => {
+  console.error('The interface styles did not load:', error);
+  render();
+});
