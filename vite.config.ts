@@ -51,8 +51,9 @@ export default defineConfig({
     outDir: `${projectDir}dist`,
     emptyOutDir: true,
     assetsDir: 'assets',
-    // The web view handles module preloads itself; the polyfill would only add
-    // code to the entry chunk.
+    // No module preloads: the web view fetches a preloaded module again when
+    // it is imported, so each preload only cost the program a second answer.
+    // A lazy module's style sheet still loads before the module runs.
     modulePreload: false,
   },
   // A page (jsdom) costs each test file a second or two of start-up; files
