@@ -85,7 +85,7 @@ const memoryFigures = ['pss', 'private', 'anonymous'];
 
 // PSS, private and anonymous memory in kB of the processes of the process
 // group `group`: per figure, in all and by process name.
-async function groupPss(group) {
+async function groupMemory(group) {
   const reading = Object.fromEntries(memoryFigures.map((figure) => [figure, { total: 0, byName: {} }]));
   for (const process of await groupProcesses(group)) {
     for (const figure of memoryFigures) {
@@ -288,7 +288,7 @@ const deepRelease = (app) =>
 async function afterDeepRelease(app) {
   await deepRelease(app);
   await sleep(SETTLE_AFTER_ROUND_MS);
-  return groupPss(app.pid());
+  return groupMemory(app.pid());
 }
 
 // The lowest reading of each full window of ten rounds after the warm-up.
@@ -327,7 +327,7 @@ async function main() {
   try {
     await app.waitForAppRoot();
     await sleep(SETTLE_MS);
-    const start = await groupPss(app.pid());
+    const start = await groupMemory(app.pid());
     console.log(`Idle at start, no tab open: ${mb(start.pss.total)} (${breakdown(start)}); load average ${loadAverage()}`);
     const released = await afterDeepRelease(app);
     console.log(`  and after the deep release: ${mb(released.pss.total)} (${breakdown(released)})`);
@@ -341,7 +341,7 @@ async function main() {
       const began = performance.now();
       const largeShown = await round(app, number);
       await sleep(SETTLE_AFTER_ROUND_MS);
-      const reading = await groupPss(app.pid());
+      const reading = await groupMemory(app.pid());
       readings.push(reading);
       const seconds = ((performance.now() - began) / 1000).toFixed(1);
       const figures = measures.map(({ of }) => mb(of(reading)).padStart(10)).join(' ');
@@ -355,7 +355,7 @@ async function main() {
     await app.script(watchStalls);
     await sleep(IDLE_MS);
     const stall = await app.script(`clearInterval(window.__soakStalls.timer); return window.__soakStalls.longest`);
-    const end = await groupPss(app.pid());
+    const end = await groupMemory(app.pid());
     console.log(`Idle ${IDLE_MS / 1000} s after the last round, no tab open: ${mb(end.pss.total)} (${breakdown(end)})`);
     for (const [against, reading] of [
       ['the start', start],
