@@ -15,12 +15,20 @@
 // last round. There is no reference program: the program is compared with
 // itself earlier in the same run. The start is read again after the deep
 // release, which the end has had and the start has not: what starting up
-// leaves behind is no part of what the session keeps. Beside PSS, each
-// reading gives the processes' private memory (pages no other process maps):
-// PSS splits a shared library among every process mapping it, so it also
-// moves when other programs on the machine start or end during the run;
-// private memory does not. The idle wait also reads the page's longest
-// stall: the deep release runs in it, on the page's thread.
+// leaves behind is no part of what the session keeps. It is read a third
+// time after the first round and a deep release: the code of the editors,
+// the readers and the dialogs, which the page loads when first used and
+// cannot unload, is in the end's reading and not in the start's.
+//
+// Beside PSS, each reading gives the processes' private memory (pages no
+// other process maps) and their anonymous memory (what they allocated
+// themselves: heaps, and their share of the buffers they share with one
+// another). PSS splits a library's pages among every process on the machine
+// mapping it, and a library's or font's pages count as private only while no
+// other process maps the same file: both move by tens of megabytes when other
+// programs start or end during the run. Anonymous memory does not, and it is
+// the figure that tells what the session keeps. The idle wait also reads the
+// page's longest stall: the deep release runs in it, on the page's thread.
 import { readFile, rm } from 'node:fs/promises';
 import path from 'node:path';
 import { By, Key } from 'selenium-webdriver';
@@ -72,24 +80,32 @@ const home = {
   }),
 };
 
-// PSS and private memory in kB of the processes of the process group
-// `group`, in all and by name.
-async function groupPss(group) {
-  const byName = {};
-  const privateByName = {};
-  for (const { name, pss, private: own } of await groupProcesses(group)) {
-    byName[name] = (byName[name] ?? 0) + pss;
-    privateByName[name] = (privateByName[name] ?? 0) + own;
+// Each figure read of every process.
+const memoryFigures = ['pss', 'private', 'anonymous'];
+
+// PSS, private and anonymous memory in kB of the processes of the process
+// group `group`: per figure, in all and by process name.
+async function groupMemory(group) {
+  const reading = Object.fromEntries(memoryFigures.map((figure) => [figure, { total: 0, byName: {} }]));
+  for (const process of await groupProcesses(group)) {
+    for (const figure of memoryFigures) {
+      const { byName } = reading[figure];
+      byName[process.name] = (byName[process.name] ?? 0) + process[figure];
+      reading[figure].total += process[figure];
+    }
   }
-  const sum = (values) => Object.values(values).reduce((all, value) => all + value, 0);
-  return { total: sum(byName), private: sum(privateByName), byName, privateByName };
+  return reading;
 }
 
 const byProcess = (values) =>
   Object.entries(values)
     .map(([name, kilobytes]) => `${name} ${mb(kilobytes)}`)
     .join(', ');
-const breakdown = ({ byName, privateByName, private: own }) => `${byProcess(byName)}; private ${mb(own)} (${byProcess(privateByName)})`;
+const breakdown = (reading) =>
+  [
+    byProcess(reading.pss.byName),
+    ...['private', 'anonymous'].map((figure) => `${figure} ${mb(reading[figure].total)} (${byProcess(reading[figure].byName)})`),
+  ].join('; ');
 
 const shownEditor = {
   wysiwyg: '[data-shown-editor] .milkdown .editor',
@@ -267,6 +283,14 @@ const deepRelease = (app) =>
   app.session.executeAsyncScript(`const done = arguments[0];
     window.webkit.messageHandlers.norvaneMemory.postMessage(true).then(done, () => done(false));`);
 
+// The reading once the deep release has run and the allocators have handed
+// back what it freed.
+async function afterDeepRelease(app) {
+  await deepRelease(app);
+  await sleep(SETTLE_AFTER_ROUND_MS);
+  return groupMemory(app.pid());
+}
+
 // The lowest reading of each full window of ten rounds after the warm-up.
 function trend(readings) {
   const lows = [];
@@ -277,8 +301,9 @@ function trend(readings) {
 }
 
 const measures = [
-  { label: 'PSS', of: (reading) => reading.total },
-  { label: 'private', of: (reading) => reading.private },
+  { label: 'PSS', of: (reading) => reading.pss.total },
+  { label: 'private', of: (reading) => reading.private.total },
+  { label: 'anonymous', of: (reading) => reading.anonymous.total },
 ];
 
 function printTrend(readings) {
@@ -302,14 +327,13 @@ async function main() {
   try {
     await app.waitForAppRoot();
     await sleep(SETTLE_MS);
-    const start = await groupPss(app.pid());
-    console.log(`Idle at start, no tab open: ${mb(start.total)} (${breakdown(start)}); load average ${loadAverage()}`);
-    await deepRelease(app);
-    await sleep(SETTLE_AFTER_ROUND_MS);
-    const released = await groupPss(app.pid());
-    console.log(`  and after the deep release: ${mb(released.total)} (${breakdown(released)})`);
-    console.log(`Rounds for ${MINUTES} minutes; PSS and private memory of all processes after each round, every tab closed:`);
+    const start = await groupMemory(app.pid());
+    console.log(`Idle at start, no tab open: ${mb(start.pss.total)} (${breakdown(start)}); load average ${loadAverage()}`);
+    const released = await afterDeepRelease(app);
+    console.log(`  and after the deep release: ${mb(released.pss.total)} (${breakdown(released)})`);
+    console.log(`Rounds for ${MINUTES} minutes; PSS, private and anonymous memory of all processes after each round, every tab closed:`);
     const readings = [];
+    let firstRound = null;
     const deadline = Date.now() + MINUTES * 60_000;
     // Rounds go in pairs, one of each mode: what the last round leaves for
     // the idle reading depends on its mode.
@@ -317,19 +341,27 @@ async function main() {
       const began = performance.now();
       const largeShown = await round(app, number);
       await sleep(SETTLE_AFTER_ROUND_MS);
-      const reading = await groupPss(app.pid());
+      const reading = await groupMemory(app.pid());
       readings.push(reading);
       const seconds = ((performance.now() - began) / 1000).toFixed(1);
-      const figures = `${mb(reading.total).padStart(10)} ${mb(reading.private).padStart(10)}`;
+      const figures = measures.map(({ of }) => mb(of(reading)).padStart(10)).join(' ');
       console.log(`  round ${String(number).padStart(3)}  ${figures}   (${seconds} s; 1 MB document shown in ${(largeShown / 1000).toFixed(2)} s; load ${loadAverage()})`);
+      if (number === 1) {
+        firstRound = await afterDeepRelease(app);
+        console.log(`  after round 1 and the deep release: ${mb(firstRound.pss.total)} (${breakdown(firstRound)})`);
+      }
     }
     printTrend(readings);
     await app.script(watchStalls);
     await sleep(IDLE_MS);
     const stall = await app.script(`clearInterval(window.__soakStalls.timer); return window.__soakStalls.longest`);
-    const end = await groupPss(app.pid());
-    console.log(`Idle ${IDLE_MS / 1000} s after the last round, no tab open: ${mb(end.total)} (${breakdown(end)})`);
-    for (const [against, reading] of [['the start', start], ['the start after the deep release', released]]) {
+    const end = await groupMemory(app.pid());
+    console.log(`Idle ${IDLE_MS / 1000} s after the last round, no tab open: ${mb(end.pss.total)} (${breakdown(end)})`);
+    for (const [against, reading] of [
+      ['the start', start],
+      ['the start after the deep release', released],
+      ['round 1 after the deep release', firstRound],
+    ]) {
       const ratios = measures.map(({ label, of }) => `${label} ${(of(end) / of(reading)).toFixed(2)}x`).join(', ');
       console.log(`  ${ratios} ${against} (target <= ${IDLE_TARGET}x); load average ${loadAverage()}`);
     }

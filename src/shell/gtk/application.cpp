@@ -151,6 +151,7 @@ void post_to_main_loop(std::function<void()> task) {
 }  // namespace
 
 int run_application(ShellSetup& setup) {
+  keep_large_blocks_mapped();
   if (!gtk_init_check(nullptr, nullptr)) {
     std::fprintf(stderr, "error while running the application: cannot open the display\n");
     return 101;

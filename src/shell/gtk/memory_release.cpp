@@ -67,6 +67,16 @@ void connect_memory_release(WebKitUserContentManager* content, WebKitWebView* vi
   g_signal_connect(content, signal.c_str(), G_CALLBACK(on_release_asked), view);
 }
 
+// The C library maps a block from its threshold up on its own, but raises the
+// threshold to the size of each such block freed: after the first document
+// was read, every document's text, every reply and every search's file
+// buffer was cut from the worker threads' heaps instead, whose free tops no
+// trim hands back. Each folder search kept about 1 MB more. Setting the
+// threshold keeps it where it is.
+constexpr int kMappedBlockSize = 128 * 1024;
+
+void keep_large_blocks_mapped() { mallopt(M_MMAP_THRESHOLD, kMappedBlockSize); }
+
 void load_web_extension(WebKitWebContext* context) {
   std::error_code error;
   const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);

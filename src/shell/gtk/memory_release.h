@@ -16,6 +16,11 @@ namespace norvane::shell::gtk {
 // extension).
 void connect_memory_release(WebKitUserContentManager* content, WebKitWebView* view);
 
+// Keeps the blocks of this process's heap from 128 KB up in mappings of their
+// own, handed back to the system as soon as they are freed; call once, at
+// start.
+void keep_large_blocks_mapped();
+
 // Points the web processes at the extension beside the executable; call
 // before the first web view exists.
 void load_web_extension(WebKitWebContext* context);
