@@ -1,7 +1,5 @@
 #include "search/search_folder.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -10,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "lib/processors.h"
 #include "lib/utf8.h"
 #include "search/folder_walk.h"
 
@@ -19,14 +18,6 @@ namespace {
 // Reading and matching are spread over this many threads at most, beside
 // the one that walks.
 constexpr unsigned kMaxThreads = 8;
-
-// The processors this process may run on, which a container or a caller's
-// affinity may make fewer than the machine has.
-unsigned usable_processors() {
-  cpu_set_t set;
-  if (::sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
-  return std::thread::hardware_concurrency();
-}
 
 std::optional<SearchResult> examine(const FoundFile& file, const LineMatcher& matcher, std::string& buffer) {
   if (!read_found_file(file, buffer) || !utf8::is_valid(buffer)) return std::nullopt;

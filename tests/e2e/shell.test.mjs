@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { mkdtemp, readFile, rm } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
+import { availableParallelism, tmpdir } from 'node:os';
 import { createServer } from 'node:http';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
@@ -93,6 +93,10 @@ test('index.html is served from the app origin and its module script renders the
     });`);
   assert.deepEqual(served, { text: 'Norvane', spinner: true });
   assert.equal(await app.script(`return document.getElementById('root').querySelector('.loading')`), null);
+  // The page sizes its pools of workers by the processors the program may
+  // run on, which the shell tells it with the affinity counted (this test's,
+  // which the program inherits), unlike the engine's own count.
+  assert.equal(await app.script('return window.__norvaneProcessors'), availableParallelism());
   const sheets = await app.script('return [...document.styleSheets].map((s) => ({ href: s.href, rules: s.cssRules.length }))');
   assert.ok(
     sheets.some(({ href, rules }) => ASSET_ADDRESS.test(href ?? '') && rules > 0),

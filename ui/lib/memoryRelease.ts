@@ -19,6 +19,12 @@ export const idleReleaseDelayMs = 30_000;
 
 let pending: ReturnType<typeof setTimeout> | null = null;
 let idlePending: ReturnType<typeof setTimeout> | null = null;
+// The engine's collection stops the page while it runs: one that falls due
+// while a long document is being loaded waits for the loads to end, rather
+// than hold up the document being opened (closing the last large tab and
+// opening the next document often come together).
+let loadsUnderWay = 0;
+let collectionWaits = false;
 
 // Absent outside the shell (and in an older one), and in a test whose page
 // went away before the moment came: nothing to ask then. `deep`: the
@@ -44,9 +50,29 @@ export function releaseAfterClosing(closedTextSizes: readonly number[], noneLeft
       askRelease(true);
     }, idleReleaseDelayMs);
   }
-  if (pending !== null || (!noneLeftOpen && !closedTextSizes.some((size) => size >= largeTextSize))) return;
+  if (pending !== null || collectionWaits || (!noneLeftOpen && !closedTextSizes.some((size) => size >= largeTextSize))) return;
+  collectSoon();
+}
+
+function collectSoon(): void {
   pending = setTimeout(() => {
     pending = null;
-    askRelease(false);
+    if (loadsUnderWay > 0) collectionWaits = true;
+    else askRelease(false);
   }, releaseDelayMs);
+}
+
+// Tells that a long document's load has started; the answer tells that it
+// ended (once is enough, more are ignored).
+export function longLoadStarted(): () => void {
+  loadsUnderWay += 1;
+  let ended = false;
+  return () => {
+    if (ended) return;
+    ended = true;
+    loadsUnderWay -= 1;
+    if (loadsUnderWay > 0 || !collectionWaits) return;
+    collectionWaits = false;
+    collectSoon();
+  };
 }

@@ -10,7 +10,9 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <string>
 
+#include "lib/processors.h"
 #include "shell/core/runtime.h"
 #include "shell/core/single_instance.h"
 #include "shell/gtk/asset_scheme.h"
@@ -47,6 +49,11 @@ void add_page_script(WebKitUserContentManager* content, const char* source) {
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
 }
+
+// The page sizes its pools of workers by the processors it may use, which
+// the engine's navigator.hardwareConcurrency counts without the process's
+// affinity: more workers than processors slow the page that waits for them.
+std::string processors_script() { return "window.__norvaneProcessors = " + std::to_string(usable_processors()) + ";"; }
 
 WebKitWebContext* create_web_context(const config::AssetBundle& assets, const LocalImageRoots& image_roots) {
   const auto data = data_folder().string();
@@ -172,6 +179,7 @@ int run_application(ShellSetup& setup) {
   session.content = webkit_user_content_manager_new();
   add_page_script(session.content, kLinkOpenerScript);
   add_page_script(session.content, kDialogScript);
+  add_page_script(session.content, processors_script().c_str());
   if (automation_requested()) {
     webkit_web_context_set_automation_allowed(session.context, TRUE);
     g_signal_connect(session.context, "automation-started", G_CALLBACK(on_automation_started), &session);

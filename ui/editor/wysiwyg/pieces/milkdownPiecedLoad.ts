@@ -5,6 +5,7 @@ import { Plugin, PluginKey } from '@milkdown/kit/prose/state';
 import type { EditorView } from '@milkdown/kit/prose/view';
 import { $prose } from '@milkdown/kit/utils';
 import { clearEditorBinding, setEditorBinding, type EditorBinding } from '../../document/documentState';
+import { longLoadStarted } from '../../../lib/memoryRelease';
 import type { EditorReading } from '../milkdownReading';
 import { pieceLengths, PiecedReading, type ReadPiece } from './piecedReading';
 import { transformedDocument, type TreeNode } from './pieceParsing';
@@ -29,6 +30,7 @@ export class MilkdownPiecedLoad {
   readonly #text: string;
   readonly #reading: PiecedReading;
   readonly #onLoading: (loading: boolean) => void;
+  readonly #loadEnded = longLoadStarted();
   #loading = true;
   #cancelled = false;
   // The whole text's top-level syntax nodes, once it was read in one pass.
@@ -62,8 +64,7 @@ export class MilkdownPiecedLoad {
     const first = this.#reading.first(editorReading(ctx));
     if (!first) {
       this.#reading.cancel();
-      this.#loading = false;
-      this.#onLoading(false);
+      this.#stopLoading();
       return this.#readInOnePass(ctx);
     }
     this.#shown = first.nodes.length;
@@ -149,9 +150,15 @@ export class MilkdownPiecedLoad {
   }
 
   #end(): void {
-    this.#loading = false;
     if (this.#binding) clearEditorBinding(this.#binding);
     this.#binding = null;
+    this.#stopLoading();
+  }
+
+  #stopLoading(): void {
+    if (!this.#loading) return;
+    this.#loading = false;
+    this.#loadEnded();
     this.#onLoading(false);
   }
 
@@ -167,10 +174,7 @@ export class MilkdownPiecedLoad {
     this.#reading.cancel();
     if (this.#binding) clearEditorBinding(this.#binding);
     this.#binding = null;
-    if (this.#loading) {
-      this.#loading = false;
-      this.#onLoading(false);
-    }
+    this.#stopLoading();
   }
 }
 

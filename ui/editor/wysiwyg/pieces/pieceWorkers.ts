@@ -1,10 +1,11 @@
+import { usableProcessors } from '../../../lib/processors';
 import { headlessReading } from '../milkdownReading';
 import { parseMarkdownPiece, type PieceResult } from './pieceParsing';
 import type { PieceParser } from './piecedReading';
 
 // How many pieces are read at once: the page keeps one core.
 function pieceParserCount(): number {
-  return Math.max(1, Math.min(4, (navigator.hardwareConcurrency || 2) - 1));
+  return Math.max(1, Math.min(4, usableProcessors() - 1));
 }
 
 type Waiting = { resolve: (result: PieceResult) => void; reject: (reason: Error) => void; worker: Worker };
