@@ -171,16 +171,14 @@ describe('wikiLinkPlugin click', () => {
 
 describe('wikiLinkPlugin after edits', () => {
   // The decorations kept through edits equal those found afresh in the
-  // document the edits produced.
-  const asFound = (doc: ProseNode) =>
-    wikiLinkDecorations(doc)
-      .find()
-      .map((found) => [found.from, found.to, found.spec]);
-  const kept = (state: EditorState) =>
-    wikiLinkKey
-      .getState(state)!
-      .find()
-      .map((found) => [found.from, found.to, found.spec]);
+  // document the edits produced: the same ranges over the same text.
+  const covered = (doc: ProseNode) => (found: { from: number; to: number }) => [
+    found.from,
+    found.to,
+    doc.textBetween(found.from, found.to),
+  ];
+  const asFound = (doc: ProseNode) => wikiLinkDecorations(doc).find().map(covered(doc));
+  const kept = (state: EditorState) => wikiLinkKey.getState(state)!.find().map(covered(state.doc));
 
   it.each<[string, (state: EditorState) => EditorState['tr']]>([
     ['typing inside a link', (state) => state.tr.insertText('x', 4)],
