@@ -5,13 +5,13 @@
 #include <atomic>
 #include <cstdio>
 #include <optional>
+#include <thread>
 
 #include <asio/experimental/as_tuple.hpp>
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
 #include <asio/ip/tcp.hpp>
 #include <asio/steady_timer.hpp>
-#include <asio/strand.hpp>
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
 #include <asio/write.hpp>
@@ -229,21 +229,19 @@ asio::awaitable<void> accept_connections(tcp::acceptor acceptor, ClipFolder fold
                                          ClipServerLimits limits) {
   auto server = std::make_shared<Server>(port, limits);
   Clock::time_point last_logged = Clock::now() - kAcceptLogInterval;
+  const auto executor = co_await asio::this_coro::executor;
   while (true) {
-    // Each connection runs on a strand of its own, so its deadline and its
-    // reads never run at the same time.
-    const asio::any_io_executor strand = asio::make_strand(shell::runtime().get_executor());
-    auto [accept_error, socket] = co_await acceptor.async_accept(strand, kTuple);
+    auto [accept_error, socket] = co_await acceptor.async_accept(kTuple);
     if (accept_error) {
       co_await pause_after_failed_accept(accept_error, last_logged);
       continue;
     }
     if (server->open >= limits.max_connections) {
-      asio::co_spawn(strand, refuse_connection(std::move(socket)), asio::detached);
+      asio::co_spawn(executor, refuse_connection(std::move(socket)), asio::detached);
       continue;
     }
     ++server->open;
-    asio::co_spawn(strand, handle_clip_connection(std::move(socket), folder, server), asio::detached);
+    asio::co_spawn(executor, handle_clip_connection(std::move(socket), folder, server), asio::detached);
   }
 }
 
@@ -293,7 +291,10 @@ asio::awaitable<void> start_clip_server(ClipFolder folder, uint16_t port, ClipSe
 }
 
 void launch_clip_server(ClipFolder folder, uint16_t port, ClipServerLimits limits) {
-  asio::co_spawn(shell::runtime(), start_clip_server(std::move(folder), port, limits), asio::detached);
+  // Never destroyed: the thread serves until the process ends.
+  auto* context = new asio::io_context(1);
+  asio::co_spawn(*context, start_clip_server(std::move(folder), port, limits), asio::detached);
+  std::thread([context] { context->run(); }).detach();
 }
 
 }  // namespace norvane::webclip

@@ -2,8 +2,11 @@
 // The local clip endpoint: a small HTTP/1.1 server on the loopback
 // interface through which a browser extension checks that the program runs
 // and hands over clipped pages, each saved at once as a note in the clip
-// folder. One request per connection, each connection in a task of its own
-// on the async runtime.
+// folder. One request per connection, each connection a task of its own on
+// the endpoint's one thread: a health check or a clip is a few hundred
+// microseconds of work, less than handing a connection between threads
+// costs, and one thread needs no strand between a connection's deadline
+// and its reads.
 
 #include <chrono>
 #include <cstdint>
@@ -76,7 +79,7 @@ struct ClipServerLimits {
 // early only when the port cannot be bound, which it logs.
 asio::awaitable<void> start_clip_server(ClipFolder folder, uint16_t port = kClipPort, ClipServerLimits limits = {});
 
-// Starts the server as a task on the async runtime and returns at once.
+// Starts the server on a thread of its own and returns at once.
 void launch_clip_server(ClipFolder folder, uint16_t port = kClipPort, ClipServerLimits limits = {});
 
 }  // namespace norvane::webclip

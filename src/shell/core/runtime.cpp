@@ -8,12 +8,16 @@
 #include <asio/executor_work_guard.hpp>
 #include <asio/post.hpp>
 
+#include "lib/processors.h"
+
 namespace norvane::shell {
 namespace {
 
 struct Pool {
   Pool() {
-    const unsigned count = std::max(2u, std::thread::hardware_concurrency());
+    // As many threads as the processors the process may run on: more only
+    // take turns on the same processors.
+    const unsigned count = std::max(2u, usable_processors());
     for (unsigned i = 0; i < count; ++i) threads.emplace_back([this] { context.run(); });
     for (auto& thread : threads) thread.detach();
   }
