@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -12,6 +13,7 @@
 #include <asio/detached.hpp>
 #include <asio/ip/tcp.hpp>
 #include <asio/steady_timer.hpp>
+#include <asio/system_executor.hpp>
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
 #include <asio/write.hpp>
@@ -19,7 +21,6 @@
 #include "lib/logging.h"
 #include "lib/os_error.h"
 #include "lib/utf8.h"
-#include "shell/core/runtime.h"
 #include "webclip/clip_http.h"
 #include "webclip/clip_notes.h"
 #include "webclip/clip_request.h"
@@ -249,7 +250,9 @@ asio::awaitable<void> accept_connections(tcp::acceptor acceptor, ClipFolder fold
 
 size_t connection_cap(size_t descriptors) { return std::min<size_t>(4096, descriptors / 2); }
 
-AsyncLock::AsyncLock() : slot_(shell::runtime().get_executor(), 1) {}
+// The channel only hands the slot over; each waiter resumes on its own
+// executor, so the channel needs none of its own.
+AsyncLock::AsyncLock() : slot_(asio::system_executor{}, 1) {}
 
 AsyncLock::Guard::~Guard() {
   if (lock_) lock_->slot_.try_receive([](asio::error_code, bool) {});
@@ -291,10 +294,11 @@ asio::awaitable<void> start_clip_server(ClipFolder folder, uint16_t port, ClipSe
 }
 
 void launch_clip_server(ClipFolder folder, uint16_t port, ClipServerLimits limits) {
-  // Never destroyed: the thread serves until the process ends.
-  auto* context = new asio::io_context(1);
+  // The thread serves until the process ends, or ends with its context
+  // when the port cannot be bound.
+  auto context = std::make_unique<asio::io_context>(1);
   asio::co_spawn(*context, start_clip_server(std::move(folder), port, limits), asio::detached);
-  std::thread([context] { context->run(); }).detach();
+  std::thread([context = std::move(context)] { context->run(); }).detach();
 }
 
 }  // namespace norvane::webclip
