@@ -2,8 +2,6 @@
 // rewriting, saving and opening exported pages.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -370,12 +368,8 @@ TEST(SaveExport, AFailedWriteLeavesTheEarlierExportWhole) {
   TempDir dir;
   const std::string page = dir / "page.html";
   write_bytes(page, "<p>the earlier export</p>");
-  const auto limited = [] {
-    const rlimit limit{4096, 4096};
-    return ::signal(SIGXFSZ, SIG_IGN) != SIG_ERR && ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-  };
   const auto answer = testing::in_child_process(
-      limited, [&] { return testing::error_of(exporting::save_export(page, std::string(100000, 'x'))); }, "(no limit)");
+      testing::file_size_limit(4096), [&] { return testing::error_of(exporting::save_export(page, std::string(100000, 'x'))); }, "(no limit)");
   EXPECT_EQ(answer, "IO error: File too large (os error 27)");
   EXPECT_TRUE(read_bytes(page) == "<p>the earlier export</p>") << "the earlier export was cut short";
   EXPECT_EQ(testing::names_in(dir.path()), std::set<std::string>{"page.html"});

@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -193,6 +191,15 @@ TEST(ReplaceCommands, CountReplaceAndChangeAnEditorText) {
   EXPECT_EQ(refused.json.rfind("\"Regex error: ", 0), 0u) << refused.json;
 }
 
+// The lines in order, each ended by a newline: a replace meets files in
+// the order the folder lists them.
+std::string sorted_lines(std::vector<std::string> lines) {
+  std::sort(lines.begin(), lines.end());
+  std::string text;
+  for (const auto& line : lines) text += line + "\n";
+  return text;
+}
+
 // Another program swaps the found file, by rename, between a regular file
 // full of matches and a link to a file outside the folder, as fast as it
 // can, while the folder is replaced in again and again. Whatever the moment,
@@ -275,10 +282,7 @@ TEST(ProtectedFiles, RefusedBySaveAndByReplace) {
     std::vector<std::string> lines{"replaced " + std::to_string(replaced.value().files)};
     for (const auto& [path, error] : replaced.value().failures) lines.push_back("replace " + path.substr(folder.size() + 1) + ": " + error);
     for (const auto& row : tried) lines.push_back(std::string("save ") + row.name + ": " + testing::error_of(fs::write_file(folder + "/" + row.name, "saved\n")));
-    std::sort(lines.begin(), lines.end());
-    std::string text;
-    for (const auto& line : lines) text += line + "\n";
-    return text;
+    return sorted_lines(lines);
   });
 
   const std::string denied = "IO error: Permission denied (os error 13)";
@@ -287,10 +291,7 @@ TEST(ProtectedFiles, RefusedBySaveAndByReplace) {
     if (row.refused) expected.push_back(std::string("replace ") + row.name + ": " + denied);
     expected.push_back(std::string("save ") + row.name + ": " + (row.refused ? denied : "(success)"));
   }
-  std::sort(expected.begin(), expected.end());
-  std::string expected_text;
-  for (const auto& line : expected) expected_text += line + "\n";
-  EXPECT_EQ(answer, expected_text);
+  EXPECT_EQ(answer, sorted_lines(expected));
   for (const auto& row : tried) {
     const std::string path = folder + "/" + row.name;
     struct stat info;
@@ -312,20 +313,13 @@ TEST(FolderReplace, AReplaceThatFailsMidwayCountsWhatItChanged) {
   const std::string large = std::string(8192, 'x') + "\nkiwi\n";
   for (const char* name : {"large1.md", "large2.md"}) write_bytes(dir / name, large);
   const std::string root = dir.path().string();
-  const auto limited = [] {
-    const rlimit limit{4096, 4096};
-    return ::signal(SIGXFSZ, SIG_IGN) != SIG_ERR && ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-  };
   const std::string answer = testing::in_child_process(
-      limited,
+      testing::file_size_limit(4096),
       [&] {
         const auto outcome = replace_in_folder({"kiwi", kLiteral, "fig"}, root, ReplaceStep::Write).value();
         std::vector<std::string> failed;
         for (const auto& [path, error] : outcome.failures) failed.push_back(path.substr(root.size() + 1) + ": " + error);
-        std::sort(failed.begin(), failed.end());
-        std::string text = std::to_string(outcome.files) + " files, " + std::to_string(outcome.matches) + " matches\n";
-        for (const auto& line : failed) text += line + "\n";
-        return text;
+        return std::to_string(outcome.files) + " files, " + std::to_string(outcome.matches) + " matches\n" + sorted_lines(failed);
       },
       "(no limit)");
   EXPECT_EQ(answer,

@@ -4,6 +4,8 @@
 // under limits that must not bind the test itself.
 
 #include <grp.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,6 +42,16 @@ inline std::string in_child_process(const std::function<bool()>& prepare, const 
   int status = 0;
   ::waitpid(child, &status, 0);
   return answer;
+}
+
+// A preparation for `in_child_process`: files may grow to `bytes` at most,
+// and a write beyond fails with "File too large" rather than a signal, as a
+// full disk fails a write part of the way.
+inline std::function<bool()> file_size_limit(rlim_t bytes) {
+  return [bytes] {
+    const rlimit limit{bytes, bytes};
+    return ::signal(SIGXFSZ, SIG_IGN) != SIG_ERR && ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  };
 }
 
 // Runs `body` in a child process that has dropped to user and group 65534
