@@ -62,16 +62,18 @@ int keep_owner(int fd, const struct stat& replaced) {
   return replaced.st_uid == ::geteuid() ? 0 : EACCES;
 }
 
-// Gives the file the owner and permission bits of the file it replaces, if
-// any, writes the bytes and brings them to the disk. Zero, or the error
-// number.
+// Writes the bytes, brings them to the disk and gives the file the owner
+// and permission bits of the file it replaces, if any. The owner comes
+// first, so a refusal writes nothing; the bits come last, as a change of
+// owner or a write may clear the set-user and set-group bits. Zero, or the
+// error number.
 int fill(int fd, std::string_view bytes, const struct stat* replaced) {
   if (replaced) {
     if (const int error_number = keep_owner(fd, *replaced)) return error_number;
-    if (::fchmod(fd, replaced->st_mode & 07777) != 0) return errno;
   }
   if (const int error_number = write_all(fd, bytes)) return error_number;
   if (::fsync(fd) != 0) return errno;
+  if (replaced && ::fchmod(fd, replaced->st_mode & 07777) != 0) return errno;
   return 0;
 }
 
