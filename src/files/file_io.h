@@ -2,9 +2,12 @@
 // File access shared by the file commands: whole reads, safe replacement,
 // folder creation. Every failure is an `FsError` holding the system's text.
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "files/fs_error.h"
 #include "lib/os_error.h"
@@ -30,6 +33,18 @@ int write_all(int fd, std::string_view bytes);
 // directory"; FIFOs and devices fail at once instead of blocking.
 Result<std::string, FsError> read_whole_file(const std::string& path);
 
+// Reads the open file whole from where it stands; `size` is what the file
+// held when it was examined, read in one go when it has not grown since.
+Result<std::string, FsError> read_open_file(int fd, off_t size);
+
+// The device and inode that tell one file from another.
+using FileIdentity = std::pair<dev_t, ino_t>;
+inline FileIdentity identity_of(const struct stat& info) { return {info.st_dev, info.st_ino}; }
+
+// The error of a write that finds the name no longer holding the file it
+// read: another program moved it or put another file or a link there.
+FsError changed_meanwhile();
+
 // Creates the folder and its missing parents; an existing folder is fine.
 Result<Nothing, FsError> create_dir_all(const std::filesystem::path& folder);
 
@@ -41,10 +56,24 @@ enum class Staging { Unnamed, Named };
 // Replaces the file's content without ever leaving it half-written: the
 // bytes go to a temporary file in its folder, reach the disk, and then take
 // the file's place; the temporary file is named only right before that.
-// An existing file keeps its permission bits; a link keeps pointing at the
-// file it named. Unnamed staging falls back to named where it is missing.
+// An existing file keeps its permission bits, and its owner where the
+// process may give it; a link keeps pointing at the file it named. A file
+// that a plain write could not change is refused with the system's reason
+// ("Permission denied" for a read-only file, or for another user's file
+// whose owner the new file could not keep), and a device or a pipe, having
+// no content to put in its place, is written as it stands. Unnamed staging
+// falls back to named where it is missing.
 Result<Nothing, FsError> replace_file(const std::filesystem::path& target, std::string_view bytes,
                                       Staging staging = Staging::Unnamed);
+
+// Replaces the entry `name` of the open folder `folder` as `replace_file`
+// does, every step under that descriptor, so no link in the folder's path
+// can lead the write elsewhere, and a link at the name is never followed.
+// With `held`, the entry must be that very file until the new one takes its
+// place; when it is not, nothing is written and the error is
+// `changed_meanwhile`.
+Result<Nothing, FsError> replace_entry(int folder, const std::string& name, std::string_view bytes, const struct stat* held,
+                                       Staging staging = Staging::Unnamed);
 
 // Creates the file with the bytes, never touching what already has the
 // name: a taken name (a link whose target is gone included) fails with

@@ -1,8 +1,13 @@
 #include "search/folder_replace.h"
 
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <memory>
 #include <set>
 
-#include "files/file_io.h"
+#include "files/held_file.h"
+#include "files/path_text.h"
 #include "lib/utf8.h"
 #include "search/folder_walk.h"
 #include "search/search_folder.h"
@@ -11,21 +16,62 @@
 namespace norvane::search {
 namespace {
 
-// Replaces in one file's text and, at the Write step, writes it back.
-void replace_text_of(const std::string& path, std::string_view text, const LineMatcher& matcher, const ReplaceRequest& request,
+// A file the walk found holding matches, and the file it was when read.
+struct FileToReplace {
+  FoundFile found;
+  fs::FileIdentity identity;
+};
+
+void add_failure(ReplaceOutcome& outcome, const std::string& path, const fs::FsError& error) {
+  outcome.failures.emplace_back(utf8::to_lossy(path), error.display());
+}
+
+// Replaces in one held file's text and, at the Write step, puts the new text
+// in its place.
+void replace_text_of(const fs::HeldFile& file, const std::string& path, const LineMatcher& matcher, const ReplaceRequest& request,
                      ReplaceStep step, ReplaceOutcome& outcome) {
-  if (!utf8::is_valid(text)) return;
-  auto replaced = replace_in_text(text, matcher, request.replacement);
+  auto text = file.read();
+  if (!text) return add_failure(outcome, path, text.error());
+  if (!utf8::is_valid(text.value())) return;
+  auto replaced = replace_in_text(text.value(), matcher, request.replacement);
   if (replaced.empty_match) outcome.empty_match = true;
-  if (replaced.empty_match || replaced.text == text) return;
+  if (replaced.empty_match || replaced.text == text.value()) return;
   if (step == ReplaceStep::Write) {
-    if (auto written = fs::replace_file(path, replaced.text); !written) {
-      outcome.failures.emplace_back(utf8::to_lossy(path), written.error().display());
-      return;
-    }
+    if (auto written = file.replace(replaced.text); !written) return add_failure(outcome, path, written.error());
   }
   outcome.files += 1;
   outcome.matches += replaced.count;
+}
+
+// Where a found file is replaced: the folder the walk found it in, or, for
+// a link, the folder of the file it names.
+struct Place {
+  std::string folder;
+  std::string name;
+  fs::FileIdentity folder_identity;
+};
+
+// A link's place is taken only in a folder the walk entered itself: a link
+// into a folder the search does not enter is left alone, like a link out of
+// the searched folder.
+std::optional<Place> place_of(const FoundFile& found, const FolderWalk& walk) {
+  if (!found.through_link) return Place{found.path.substr(0, found.name_at), found.path.substr(found.name_at), found.folder};
+  const std::unique_ptr<char, decltype(&::free)> real(::realpath(found.path.c_str(), nullptr), &::free);
+  if (!real) return std::nullopt;
+  const std::string target(real.get());
+  Place place{fs::parent_of(target), target.substr(target.rfind('/') + 1), {}};
+  struct stat folder;
+  if (::stat(place.folder.c_str(), &folder) != 0 || !walk.entered(fs::identity_of(folder))) return std::nullopt;
+  place.folder_identity = fs::identity_of(folder);
+  return place;
+}
+
+// Holds the file again in its place, which must still be the folder it was,
+// holding the file that was read while gathering.
+Result<fs::HeldFile, fs::FsError> hold(const Place& place, fs::FileIdentity read) {
+  auto held = fs::HeldFile::open_in(place.folder, place.name, place.folder_identity);
+  if (held && held.value().identity() != read) return fail(fs::changed_meanwhile());
+  return held;
 }
 
 Result<LineMatcher, SearchError> matcher_for(const ReplaceRequest& request, ReplaceOutcome& outcome) {
@@ -38,7 +84,8 @@ Result<LineMatcher, SearchError> matcher_for(const ReplaceRequest& request, Repl
 
 // The files are gathered before any is written: a write puts a new file in
 // the old one's place, so a path reached later would no longer lead to the
-// same device and inode.
+// same device and inode. Each is then held again through its folder and
+// written only while it is still the file that was read.
 Result<ReplaceOutcome, SearchError> replace_in_folder(const ReplaceRequest& request, const std::optional<std::string>& root,
                                                       ReplaceStep step) {
   ReplaceOutcome outcome;
@@ -47,16 +94,23 @@ Result<ReplaceOutcome, SearchError> replace_in_folder(const ReplaceRequest& requ
   if (outcome.empty_match) return outcome;
   auto walk = FolderWalk::start(root.value_or(kDefaultRoot));
   if (!walk) return outcome;
-  std::set<std::pair<dev_t, ino_t>> seen;
-  std::vector<FoundFile> files;
+  std::set<fs::FileIdentity> seen;
+  std::vector<FileToReplace> files;
   std::string buffer;
-  std::pair<dev_t, ino_t> identity;
+  fs::FileIdentity identity;
   while (auto file = walk->next()) {
     if (!read_found_file(*file, buffer, &identity) || !seen.insert(identity).second) continue;
-    if (utf8::is_valid(buffer) && matcher.value().match(buffer).count > 0) files.push_back(std::move(*file));
+    if (utf8::is_valid(buffer) && matcher.value().match(buffer).count > 0) files.push_back({std::move(*file), identity});
   }
   for (const auto& file : files) {
-    if (read_found_file(file, buffer)) replace_text_of(file.path, buffer, matcher.value(), request, step, outcome);
+    const auto place = place_of(file.found, *walk);
+    if (!place) continue;
+    auto held = hold(*place, file.identity);
+    if (!held) {
+      add_failure(outcome, file.found.path, held.error());
+      continue;
+    }
+    replace_text_of(held.value(), file.found.path, matcher.value(), request, step, outcome);
   }
   return outcome;
 }
@@ -66,12 +120,12 @@ Result<ReplaceOutcome, SearchError> replace_in_file(const ReplaceRequest& reques
   auto matcher = matcher_for(request, outcome);
   if (!matcher) return fail(matcher.error());
   if (outcome.empty_match) return outcome;
-  auto text = fs::read_whole_file(path);
-  if (!text) {
-    outcome.failures.emplace_back(utf8::to_lossy(path), text.error().display());
+  auto held = fs::HeldFile::open(path);
+  if (!held) {
+    add_failure(outcome, path, held.error());
     return outcome;
   }
-  replace_text_of(path, text.value(), matcher.value(), request, step, outcome);
+  replace_text_of(held.value(), path, matcher.value(), request, step, outcome);
   return outcome;
 }
 

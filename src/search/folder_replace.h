@@ -2,7 +2,11 @@
 // Replace in files: every file of a folder that the folder search would
 // find the query in (the same walk, without the result list's limits), with
 // exactly the matches it finds. A file reached by several paths is replaced
-// once; a link out of the folder is never followed, so never written.
+// once; a link out of the folder is never followed, so never written. Each
+// file is written only as the very file that was read, through its folder's
+// descriptor: one that another program moved, replaced or swapped for a link
+// meanwhile is left alone and listed among the failures, as is one the user
+// could not write by a plain write.
 
 #include <cstdint>
 #include <optional>
@@ -32,7 +36,8 @@ struct ReplaceOutcome {
   uint64_t matches = 0;
   // The pattern matches empty text: nothing is written.
   bool empty_match = false;
-  // The files that could not be written, with the reason.
+  // The files that could not be changed, with the reason; the counts above
+  // hold only the files that were.
   std::vector<std::pair<std::string, std::string>> failures;
 };
 

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <cstring>
 
 #include "lib/utf8.h"
 
@@ -50,7 +51,7 @@ std::string join_path(const std::string& folder, const char* name) {
   return path;
 }
 
-bool read_found_file(const FoundFile& file, std::string& buffer, std::pair<dev_t, ino_t>* identity) {
+bool read_found_file(const FoundFile& file, std::string& buffer, fs::FileIdentity* identity) {
   const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (file.through_link ? 0 : O_NOFOLLOW);
   const int fd = ::open(file.path.c_str(), flags);
   if (fd < 0) return false;
@@ -67,7 +68,7 @@ bool read_found_file(const FoundFile& file, std::string& buffer, std::pair<dev_t
   }
   ::close(fd);
   buffer.resize(size);
-  if (ok && identity) *identity = {info.st_dev, info.st_ino};
+  if (ok && identity) *identity = fs::identity_of(info);
   return ok;
 }
 
@@ -87,8 +88,9 @@ std::optional<FolderWalk> FolderWalk::start(const std::string& root) {
 
 FolderWalk::FolderWalk(std::string real_root, std::string root, fs::FolderStream folder) : real_root_(std::move(real_root)) {
   struct stat info;
-  if (::fstat(::dirfd(folder.get()), &info) == 0) visited_.insert({info.st_dev, info.st_ino});
-  stack_.push_back({std::move(folder), std::move(root)});
+  const bool known = ::fstat(::dirfd(folder.get()), &info) == 0;
+  if (known) visited_.insert(fs::identity_of(info));
+  stack_.push_back({std::move(folder), std::move(root), known ? fs::identity_of(info) : fs::FileIdentity{}});
 }
 
 bool FolderWalk::inside_root(const std::string& path) const {
@@ -102,8 +104,8 @@ void FolderWalk::enter(Frame& parent, const char* name, std::string path, bool t
   auto folder = fs::open_folder(::dirfd(parent.folder.get()), name, through_link ? fs::Follow::Links : fs::Follow::NoLinks);
   if (!folder) return;
   struct stat info;
-  if (::fstat(::dirfd(folder.value().get()), &info) != 0 || !visited_.insert({info.st_dev, info.st_ino}).second) return;
-  stack_.push_back({std::move(folder.value()), std::move(path)});
+  if (::fstat(::dirfd(folder.value().get()), &info) != 0 || !visited_.insert(fs::identity_of(info)).second) return;
+  stack_.push_back({std::move(folder.value()), std::move(path), fs::identity_of(info)});
 }
 
 std::optional<FoundFile> FolderWalk::next() {
@@ -138,7 +140,8 @@ std::optional<FoundFile> FolderWalk::next() {
     // Devices, pipes and sockets are never read, whatever their names.
     if (!link && found.d_type != DT_REG && found.d_type != DT_UNKNOWN) continue;
     if (!searched_extension(found.d_name)) continue;
-    return FoundFile{std::move(path), title_of(found.d_name), link};
+    const size_t name_at = path.size() - std::strlen(found.d_name);
+    return FoundFile{std::move(path), title_of(found.d_name), link, name_at, frame.identity};
   }
   return std::nullopt;
 }

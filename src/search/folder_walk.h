@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "files/file_io.h"
 #include "files/folder_stream.h"
 
 namespace norvane::search {
@@ -24,6 +25,8 @@ struct FoundFile {
   std::string path;   // the file's path as bytes, for opening it
   std::string title;  // the name without its last extension, as text
   bool through_link;  // the entry is a link to a regular file
+  size_t name_at;     // where the entry's name begins in `path`
+  fs::FileIdentity folder;  // the folder the entry was found in
 };
 
 class FolderWalk {
@@ -34,10 +37,14 @@ class FolderWalk {
   // The next file to search, or nothing at the end of the walk.
   std::optional<FoundFile> next();
 
+  // Whether the walk entered the folder of this identity (so far).
+  bool entered(fs::FileIdentity folder) const { return visited_.contains(folder); }
+
  private:
   struct Frame {
     fs::FolderStream folder;
     std::string path;
+    fs::FileIdentity identity;
   };
   FolderWalk(std::string real_root, std::string root, fs::FolderStream folder);
   // Opens a subfolder and enters it, unless it was entered before.
@@ -46,13 +53,13 @@ class FolderWalk {
 
   std::string real_root_;
   std::vector<Frame> stack_;
-  std::set<std::pair<dev_t, ino_t>> visited_;
+  std::set<fs::FileIdentity> visited_;
 };
 
 // Reads a found file whole into `buffer`; false for anything but a regular
 // file or a failed read. A link is opened only when the walk chose to follow
 // it. `identity`, when given, receives the file's device and inode.
-bool read_found_file(const FoundFile& file, std::string& buffer, std::pair<dev_t, ino_t>* identity = nullptr);
+bool read_found_file(const FoundFile& file, std::string& buffer, fs::FileIdentity* identity = nullptr);
 
 // The folder's path followed by the entry's name: "/" between them unless the
 // folder's path ends in one.

@@ -2,7 +2,9 @@
 // folder's documents, opens a result in the editor, and a replace in all
 // files changes them on disk and the open document with them.
 import assert from 'node:assert/strict';
-import { readFile } from 'node:fs/promises';
+import { execFile } from 'node:child_process';
+import { chmod, readFile } from 'node:fs/promises';
+import { promisify } from 'node:util';
 import { after, before, describe } from 'node:test';
 import { By, until } from 'selenium-webdriver';
 import { answerQuestion, LIMIT_MS, poll, startDriver, stopDriver } from './harness.mjs';
@@ -22,6 +24,9 @@ const home = {
   'deep/gamma.txt': 'A fox <b>in</b> a folder\n',
   'deep/node_modules/skipped.md': 'fox\n',
   'undo.md': '# Undo\n\nomicron line\n',
+  'plums/a.md': 'plum and plum\n',
+  'plums/b.md': 'plum\n',
+  'plums/locked.md': 'plum\n',
   ...Object.fromEntries(Array.from({ length: kiwiFiles }, (_, index) => [`fruit/kiwi${index}.md`, kiwiText(index)])),
 };
 
@@ -153,5 +158,43 @@ describe('folder search', () => {
       (text) => text !== null && !text.includes('typed') && text.includes('omicron line'),
       'the typing undone too',
     );
+  });
+  // A file the user may not change: read-only for a user, immutable for
+  // root, whom no permission bit stops. The returned function undoes it.
+  async function lockFile(file) {
+    if (process.getuid() !== 0) {
+      await chmod(file, 0o444);
+      return { reason: 'IO error: Permission denied (os error 13)', unlock: () => chmod(file, 0o644) };
+    }
+    const chattr = (flag) => promisify(execFile)('chattr', [flag, file]);
+    await chattr('+i');
+    return { reason: 'IO error: Operation not permitted (os error 1)', unlock: () => chattr('-i') };
+  }
+
+  pictured('Replace All leaves a file it may not change alone and says what it changed and what it could not', async (t) => {
+    const { app } = shared;
+    const locked = await lockFile(inHome('plums/locked.md')).catch((error) => {
+      t.skip(`no file can be made unwritable here: ${error.message}`);
+      return null;
+    });
+    if (locked === null) return;
+    try {
+      await fill(app, 'search-input', 'plum');
+      await pollFor(() => results(app), (shown) => shown.length === 3, 'the three plum files');
+      await fill(app, 'replace-input', 'pear');
+      await (await elementSoon(app, byTestId('replace-all'))).click();
+      await answerQuestion('alt+r');
+      await pollFor(
+        () => toastText(app),
+        (text) => text === `已替换 3 处匹配，涉及 2 个文件；1 个文件未能修改：\n“plums/locked.md”：${locked.reason}`,
+        'the counts and the file left alone, with the reason',
+      );
+      assert.equal(await readFile(inHome('plums/a.md'), 'utf8'), 'pear and pear\n');
+      assert.equal(await readFile(inHome('plums/b.md'), 'utf8'), 'pear\n');
+      assert.equal(await readFile(inHome('plums/locked.md'), 'utf8'), 'plum\n');
+      await pollFor(() => results(app), (shown) => shown.length === 1 && shown[0][0] === 'locked', 'only the file left alone found again');
+    } finally {
+      await locked.unlock();
+    }
   });
 });

@@ -11,10 +11,12 @@
 #include <regex>
 #include <thread>
 
+#include "commands/export/export_files.h"
 #include "commands/export/html_export.h"
 #include "commands/export/print_export.h"
 #include "markdown/markdown_html.h"
 #include "test_support.h"
+#include "unprivileged.h"
 
 namespace norvane {
 namespace {
@@ -358,6 +360,19 @@ TEST(SaveExport, FailedWritesAreErrors) {
     EXPECT_EQ(answer.text, c.error);
   }
   EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+}
+
+// A save that fails part of the way (here: the file-size limit, as a full
+// disk would) leaves the earlier export as it was, and nothing beside it.
+TEST(SaveExport, AFailedWriteLeavesTheEarlierExportWhole) {
+  TempDir dir;
+  const std::string page = dir / "page.html";
+  write_bytes(page, "<p>the earlier export</p>");
+  const auto answer = testing::in_child_process(
+      testing::file_size_limit(4096), [&] { return testing::error_of(exporting::save_export(page, std::string(100000, 'x'))); }, "(no limit)");
+  EXPECT_EQ(answer, "IO error: File too large (os error 27)");
+  EXPECT_TRUE(read_bytes(page) == "<p>the earlier export</p>") << "the earlier export was cut short";
+  EXPECT_EQ(testing::names_in(dir.path()), std::set<std::string>{"page.html"});
 }
 
 // ---- Opening ------------------------------------------------------------

@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "commands/fs/document_files.h"
+#include "files/file_io.h"
 #include "search/folder_replace.h"
 #include "search/search_folder.h"
 #include "test_support.h"
+#include "unprivileged.h"
 
 namespace norvane::search {
 namespace {
@@ -182,6 +189,146 @@ TEST(ReplaceCommands, CountReplaceAndChangeAnEditorText) {
                                                            .dump());
   EXPECT_FALSE(refused.ok);
   EXPECT_EQ(refused.json.rfind("\"Regex error: ", 0), 0u) << refused.json;
+}
+
+// The lines in order, each ended by a newline: a replace meets files in
+// the order the folder lists them.
+std::string sorted_lines(std::vector<std::string> lines) {
+  std::sort(lines.begin(), lines.end());
+  std::string text;
+  for (const auto& line : lines) text += line + "\n";
+  return text;
+}
+
+// Another program swaps the found file, by rename, between a regular file
+// full of matches and a link to a file outside the folder, as fast as it
+// can, while the folder is replaced in again and again. Whatever the moment,
+// the outside file is never written: each round either replaces the
+// regular file or skips it as changed and says so.
+TEST(FolderReplace, NeverWritesThroughALinkSwappedInByRename) {
+  TempDir base;
+  std::filesystem::create_directories(base.path() / "folder");
+  std::filesystem::create_directories(base.path() / "outside");
+  const std::string folder = base / "folder", victim = base / "outside/victim.txt", found = base / "folder/a.md";
+  std::string matches;
+  for (int line = 0; line < 4000; ++line) matches += "match " + std::to_string(line) + "\n";
+  write_bytes(base / "template.md", matches);
+  write_bytes(victim, "the user's own file\n");
+  write_bytes(found, matches);
+
+  std::atomic<bool> stop = false;
+  std::thread swapper([&] {
+    const std::string copy = base / "folder/copy.tmp", link = base / "folder/link.tmp";
+    while (!stop) {
+      // A fresh name for the file of matches each time: a replace puts a
+      // new file in place of the one it read and leaves the template alone.
+      if (::link((base / "template.md").c_str(), copy.c_str()) != 0 || ::rename(copy.c_str(), found.c_str()) != 0) break;
+      if (::symlink(victim.c_str(), link.c_str()) != 0 || ::rename(link.c_str(), found.c_str()) != 0) break;
+    }
+  });
+  const std::string changed = fs::changed_meanwhile().display();
+  int replaced = 0;
+  for (int round = 0; round < 400; ++round) {
+    const auto outcome = replace_in_folder({"match", kLiteral, "PWNED"}, folder, ReplaceStep::Write);
+    ASSERT_TRUE(outcome.ok());
+    replaced += static_cast<int>(outcome.value().files);
+    for (const auto& [path, error] : outcome.value().failures) EXPECT_EQ(error, changed) << path;
+    // Compared, not printed: a write through the link leaves the whole
+    // replaced text in the outside file.
+    ASSERT_TRUE(read_bytes(victim) == "the user's own file\n") << "the outside file was written in round " << round;
+  }
+  stop = true;
+  swapper.join();
+  EXPECT_TRUE(read_bytes(base / "template.md") == matches) << "the file of matches was written in place";
+  EXPECT_GT(replaced, 0) << "the regular file was never found: the rounds tried nothing";
+}
+
+// Files that a plain write by the user could not change are left alone by a
+// save and by a replace alike, and said to be refused; the user's own
+// writable file is written and keeps its mode and owner. Files of another
+// owner need root to make, and are tried as "nobody".
+TEST(ProtectedFiles, RefusedBySaveAndByReplace) {
+  struct Row {
+    const char* name;
+    bool other_owner;
+    mode_t mode;
+    bool refused;
+  };
+  const std::vector<Row> rows = {
+      {"read-only.md", false, 0444, true},
+      {"mine.md", false, 0640, false},
+      {"others.md", true, 0644, true},
+      // Writable by a plain write, but the new file would change hands.
+      {"others-shared.md", true, 0666, true},
+  };
+  const bool as_root = ::geteuid() == 0;
+  TempDir dir;
+  const std::string folder = dir / "folder";
+  std::filesystem::create_directories(folder);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  if (as_root) ASSERT_EQ(::chown(folder.c_str(), testing::kNobody, testing::kNobody), 0);
+  std::vector<Row> tried;
+  for (const auto& row : rows) {
+    if (row.other_owner && !as_root) continue;
+    tried.push_back(row);
+    const std::string path = folder + "/" + row.name;
+    write_bytes(path, "plum\n");
+    const uid_t owner = row.other_owner || !as_root ? ::geteuid() : testing::kNobody;
+    if (as_root) ASSERT_EQ(::chown(path.c_str(), owner, owner), 0);
+    ASSERT_EQ(::chmod(path.c_str(), row.mode), 0);
+  }
+  const std::string answer = testing::as_unprivileged([&] {
+    const auto replaced = replace_in_folder({"plum", kLiteral, "PEAR"}, folder, ReplaceStep::Write);
+    std::vector<std::string> lines{"replaced " + std::to_string(replaced.value().files)};
+    for (const auto& [path, error] : replaced.value().failures) lines.push_back("replace " + path.substr(folder.size() + 1) + ": " + error);
+    for (const auto& row : tried) lines.push_back(std::string("save ") + row.name + ": " + testing::error_of(fs::write_file(folder + "/" + row.name, "saved\n")));
+    return sorted_lines(lines);
+  });
+
+  const std::string denied = "IO error: Permission denied (os error 13)";
+  std::vector<std::string> expected{"replaced 1"};
+  for (const auto& row : tried) {
+    if (row.refused) expected.push_back(std::string("replace ") + row.name + ": " + denied);
+    expected.push_back(std::string("save ") + row.name + ": " + (row.refused ? denied : "(success)"));
+  }
+  EXPECT_EQ(answer, sorted_lines(expected));
+  for (const auto& row : tried) {
+    const std::string path = folder + "/" + row.name;
+    struct stat info;
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(read_bytes(path), row.refused ? "plum\n" : "saved\n") << row.name;
+    EXPECT_EQ(info.st_mode & 07777, row.mode) << row.name;
+    EXPECT_EQ(info.st_uid, row.other_owner || !as_root ? ::geteuid() : testing::kNobody) << row.name;
+  }
+  if (!as_root) GTEST_SKIP() << "files of another owner need root to make; only the read-only file was tried";
+}
+
+// A replace whose writes start failing part of the way (here: files larger
+// than the file-size limit, as a full disk refuses them) goes on with the
+// other files and counts exactly what it changed, naming each file it could
+// not change with the reason.
+TEST(FolderReplace, AReplaceThatFailsMidwayCountsWhatItChanged) {
+  TempDir dir;
+  for (int i = 0; i < 5; ++i) write_bytes(dir / ("small" + std::to_string(i) + ".md"), "kiwi kiwi\n");
+  const std::string large = std::string(8192, 'x') + "\nkiwi\n";
+  for (const char* name : {"large1.md", "large2.md"}) write_bytes(dir / name, large);
+  const std::string root = dir.path().string();
+  const std::string answer = testing::in_child_process(
+      testing::file_size_limit(4096),
+      [&] {
+        const auto outcome = replace_in_folder({"kiwi", kLiteral, "fig"}, root, ReplaceStep::Write).value();
+        std::vector<std::string> failed;
+        for (const auto& [path, error] : outcome.failures) failed.push_back(path.substr(root.size() + 1) + ": " + error);
+        return std::to_string(outcome.files) + " files, " + std::to_string(outcome.matches) + " matches\n" + sorted_lines(failed);
+      },
+      "(no limit)");
+  EXPECT_EQ(answer,
+            "5 files, 10 matches\n"
+            "large1.md: IO error: File too large (os error 27)\n"
+            "large2.md: IO error: File too large (os error 27)\n");
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(read_bytes(dir / ("small" + std::to_string(i) + ".md")), "fig fig\n");
+  for (const char* name : {"large1.md", "large2.md"}) EXPECT_TRUE(read_bytes(dir / name) == large) << name << " was changed";
+  EXPECT_EQ(testing::names_in(dir.path()).size(), 7u) << "no temporary file is left";
 }
 
 }  // namespace

@@ -47,8 +47,8 @@ const allKeys = [
   'parentDirectory', 'pictures', 'questionCancel', 'questionDontSave', 'questionOverwrite', 'questionReload',
   'questionReplace', 'questionSave', 'quickAccess', 'quickOpenPlaceholder', 'recentCommands', 'recentFiles', 'recentlyOpened',
   'recoveredCrashed', 'recoveredMemory', 'redo', 'refresh', 'reloadDropsEdits', 'rename', 'renameFailed',
-  'renameTo', 'replace', 'replaceAll', 'replaceAllDone', 'replaceAllQuestion', 'replaceEmptyMatch', 'replaceFailed',
-  'replaceNothing', 'replacePlaceholder', 'resetZoomItem', 'retry', 'save',
+  'renameTo', 'replace', 'replaceAll', 'replaceAllDone', 'replaceAllPartial', 'replaceAllQuestion', 'replaceEmptyMatch',
+  'replaceFailed', 'replaceFailedFile', 'replaceMoreFailed', 'replaceNothing', 'replacePlaceholder', 'resetZoomItem', 'retry', 'save',
   'saveAs', 'saveFailedWithReason', 'saveFile', 'saving', 'scrollLeft', 'scrollRight', 'search',
   'searchCaseSensitive', 'searchCommands', 'searchFailed', 'searchFilesSearched', 'searchHelp1', 'searchHelp2',
   'searchHelp3', 'searchHelp4', 'searchMatchesFound', 'searchMdHint', 'searchNoResults', 'searchPartial', 'searchPlaceholder',
@@ -90,6 +90,9 @@ const placeholderOf: Partial<Record<string, string>> = {
   searchPartial: '{count}',
   replaceAllQuestion: '{matches} {files}',
   replaceAllDone: '{matches} {files}',
+  replaceAllPartial: '{matches} {files} {failed} {list}',
+  replaceFailedFile: '{name} {error}',
+  replaceMoreFailed: '{count}',
 };
 
 const tables: [Locale, Record<string, string>][] = [
@@ -104,13 +107,13 @@ describe('text tables', () => {
     expect(textTables.en).toBe(en);
   });
 
-  it('list 287 distinct key names', () => {
-    expect(allKeys).toHaveLength(287);
-    expect(new Set(allKeys).size).toBe(287);
+  it('list 290 distinct key names', () => {
+    expect(allKeys).toHaveLength(290);
+    expect(new Set(allKeys).size).toBe(290);
   });
 
-  it.each(tables)('%s holds exactly the 287 keys', (_locale, table) => {
-    expect(Object.keys(table)).toHaveLength(287);
+  it.each(tables)('%s holds exactly the 290 keys', (_locale, table) => {
+    expect(Object.keys(table)).toHaveLength(290);
     expect(Object.keys(table).sort()).toEqual(allKeys);
   });
 

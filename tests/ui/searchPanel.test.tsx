@@ -327,22 +327,61 @@ describe('SearchPanel replacing', () => {
     expect(searches()).toHaveLength(2);
   });
 
-  it('tells the user which file could not be rewritten', async () => {
-    disk.set('/notes/locked.md', 'cat\n');
+  const lockedNames = (count: number) => Array.from({ length: count }, (_, index) => `locked${index}.md`);
+  const denied = 'Permission denied (os error 13)';
+
+  // Each row: the files that cannot be written (beside b.md, which can), and
+  // the one message that ends the Replace All.
+  it.each<[string, string[], string]>([
+    ['one file', ['/notes/locked.md'], `已替换 1 处匹配，涉及 1 个文件；1 个文件未能修改：\n“locked.md”：${denied}`],
+    ['a file below the folder, named from there', ['/notes/deep/locked.md'], `已替换 1 处匹配，涉及 1 个文件；1 个文件未能修改：\n“deep/locked.md”：${denied}`],
+    [
+      'more files than are named',
+      lockedNames(7).map((name) => `/notes/${name}`),
+      '已替换 1 处匹配，涉及 1 个文件；7 个文件未能修改：\n' +
+        lockedNames(5).map((name) => `“${name}”：${denied}`).join('\n') +
+        '\n……以及另外 2 个文件',
+    ],
+  ])('ends a Replace All that could not change %s with what it changed and what it could not', async (_what, locked, message) => {
+    for (const file of locked) disk.set(file, 'cat\n');
     disk.set('/notes/b.md', 'cat\n');
-    searchAnswers = [[result('/notes/locked.md'), result('/notes/b.md')], []];
+    searchAnswers = [[result('/notes/b.md')], []];
     const consoleError = vi.spyOn(console, 'error').mockImplementation(() => {});
     render(<SearchPanel />);
     await typeQuery('cat');
     await showReplaceRow('dog');
     await click('replace-all');
     expect(disk.get('/notes/b.md')).toBe('dog\n');
-    expect(consoleError).toHaveBeenCalledWith('Replace failed for', '/notes/locked.md', 'Permission denied (os error 13)');
-    expect(useToastStore.getState().toast).toMatchObject({
-      kind: 'error',
-      text: '无法在“locked.md”中替换：Permission denied (os error 13)',
-    });
+    for (const file of locked) expect(consoleError).toHaveBeenCalledWith('Replace failed for', file, denied);
+    expect(useToastStore.getState().toast).toMatchObject({ kind: 'error', text: message, duration: 10_000 });
     expect(searches()).toHaveLength(2);
+  });
+
+  it('says so in English too', async () => {
+    useAppStore.setState({ locale: 'en' });
+    disk.set('/notes/locked.md', 'cat\n');
+    disk.set('/notes/b.md', 'cat cat\n');
+    searchAnswers = [[result('/notes/b.md')], []];
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    render(<SearchPanel />);
+    await typeQuery('cat');
+    await showReplaceRow('dog');
+    await click('replace-all');
+    expect(useToastStore.getState().toast?.text).toBe(
+      `Replaced 2 matches in 1 files; 1 files could not be changed:\n"locked.md": ${denied}`,
+    );
+  });
+
+  it('tells which file could not be rewritten when replacing in the selected one', async () => {
+    disk.set('/notes/locked.md', 'cat\n');
+    searchAnswers = [[result('/notes/locked.md')]];
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    render(<SearchPanel />);
+    await typeQuery('cat');
+    await showReplaceRow('dog');
+    press('ArrowDown');
+    await click('replace-one');
+    expect(useToastStore.getState().toast).toMatchObject({ kind: 'error', text: `无法在“locked.md”中替换：${denied}` });
   });
 });
 

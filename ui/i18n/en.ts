@@ -157,6 +157,9 @@ export const en: Record<TextKey, string> = {
   searchPartial: 'Showing the first {count} results; more files match',
   replaceAllQuestion: 'Replace {matches} matches in {files} files? Changes to files on disk cannot be undone.',
   replaceAllDone: 'Replaced {matches} matches in {files} files',
+  replaceAllPartial: 'Replaced {matches} matches in {files} files; {failed} files could not be changed:\n{list}',
+  replaceFailedFile: '"{name}": {error}',
+  replaceMoreFailed: '…and {count} more files',
   replaceEmptyMatch: 'Cannot replace: the pattern matches empty text',
   replaceNothing: 'Nothing to replace',
 

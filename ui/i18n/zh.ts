@@ -156,6 +156,9 @@ export const zh = {
   searchPartial: '只列出前 {count} 个结果，匹配的文件更多',
   replaceAllQuestion: '将替换 {matches} 处匹配，涉及 {files} 个文件。对磁盘上文件的修改无法撤销，确定替换吗？',
   replaceAllDone: '已替换 {matches} 处匹配，涉及 {files} 个文件',
+  replaceAllPartial: '已替换 {matches} 处匹配，涉及 {files} 个文件；{failed} 个文件未能修改：\n{list}',
+  replaceFailedFile: '“{name}”：{error}',
+  replaceMoreFailed: '……以及另外 {count} 个文件',
   replaceEmptyMatch: '无法替换：这个模式会匹配空文本',
   replaceNothing: '没有需要替换的内容',
 

@@ -8,6 +8,7 @@ import { tabLabel } from '../shell/tabLabel';
 import { type ToastKind, useToastStore } from '../shell/toastStore';
 import { type SearchResult, useAppStore } from '../store/useAppStore';
 import { planReplace, replaceInFiles, searchArgument } from './folderReplace';
+import { failureReportDuration, replaceAllReport } from './replaceReport';
 import { highlightParts, type SearchModes } from './searchPatterns';
 import { searchedFolder, useFolderSearch } from './useFolderSearch';
 
@@ -126,7 +127,7 @@ export function SearchPanel() {
     return () => clearTimeout(timer);
   }, [query, runSearch]);
 
-  const tell = (kind: ToastKind, text: string) => useToastStore.getState().showToast(kind, text);
+  const tell = (kind: ToastKind, text: string, duration?: number) => useToastStore.getState().showToast(kind, text, duration);
 
   // Replaces in the file `path`, or with null in every file of the folder
   // that matches, after a question that says how many files and matches
@@ -143,12 +144,13 @@ export function SearchPanel() {
       }
       const done = await replaceInFiles(search, replacement, path);
       if (done.emptyMatch) return tell('error', t('replaceEmptyMatch'));
+      for (const failed of done.failures) console.error('Replace failed for', failed.path, failed.error);
       const [failed] = done.failures;
-      if (failed !== undefined) {
-        console.error('Replace failed for', failed.path, failed.error);
+      if (path === null) {
+        const report = replaceAllReport(done, search.root_path, t);
+        tell(report.kind, report.text, failed === undefined ? undefined : failureReportDuration);
+      } else if (failed !== undefined) {
         tell('error', t('replaceFailed', { name: tabLabel(failed.path), error: failed.error }));
-      } else if (path === null) {
-        tell('success', t('replaceAllDone', { files: done.files, matches: done.matches }));
       }
       if (done.files > 0 || path === null) await runSearch(query);
     } catch (reason) {

@@ -1,19 +1,13 @@
 #include "commands/export/export_files.h"
 
-#include <fcntl.h>
 #include <gio/gio.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <memory>
 
 #include "files/file_io.h"
-#include "lib/os_error.h"
 
 namespace norvane::exporting {
 namespace {
-
-ExportError os_failure(int error_number) { return ExportError::io(os_error_text(error_number)); }
 
 struct GObjectDeleter {
   void operator()(gpointer object) const { g_object_unref(object); }
@@ -31,13 +25,8 @@ ExportError launcher_failure(GError* error) {
 
 Result<Nothing, ExportError> save_export(const std::string& path, const std::string& content) {
   if (!fs::is_usable_path(path)) return fail(ExportError::io(std::string(fs::kNulInPath)));
-  const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (file < 0) return fail(os_failure(errno));
-  const int write_error = fs::write_all(file, content);
-  // A full disk or a network file system may report the failure only here.
-  const int close_error = ::close(file) == 0 ? 0 : errno;
-  if (write_error) return fail(os_failure(write_error));
-  if (close_error) return fail(os_failure(close_error));
+  // As a document is saved: a failed write leaves the earlier export whole.
+  if (auto saved = fs::replace_file(path, content); !saved) return fail(ExportError::io(saved.error().detail));
   return Nothing{};
 }
 

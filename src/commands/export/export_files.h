@@ -8,9 +8,9 @@
 
 namespace norvane::exporting {
 
-// Writes the content as the whole file, creating or truncating it. Missing
-// folders are not created. Every failed step, the closing one included,
-// is an error.
+// Writes the content as the whole file, creating or replacing it as a save
+// does (`fs::replace_file`). Missing folders are not created. Every failed
+// step is an error.
 Result<Nothing, ExportError> save_export(const std::string& path, const std::string& content);
 
 // Opens the file with the application the desktop associates with it,
