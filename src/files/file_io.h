@@ -2,6 +2,7 @@
 // File access shared by the file commands: whole reads, safe replacement,
 // folder creation. Every failure is an `FsError` holding the system's text.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -27,8 +28,10 @@ bool is_folder(const std::string& path);
 int write_all(int fd, std::string_view bytes);
 
 // Reads a regular file whole. A folder fails with the system's "Is a
-// directory"; FIFOs and devices fail at once instead of blocking.
-Result<std::string, FsError> read_whole_file(const std::string& path);
+// directory"; FIFOs and devices fail at once instead of blocking. A file of
+// more than `limit` bytes fails with "File too large" and its size, told by
+// the opened file before anything is read (or once a growing file passes it).
+Result<std::string, FsError> read_whole_file(const std::string& path, size_t limit = SIZE_MAX);
 
 // Creates the folder and its missing parents; an existing folder is fine.
 Result<Nothing, FsError> create_dir_all(const std::filesystem::path& folder);

@@ -351,6 +351,31 @@ describe('EditorHost loading', () => {
     expect(editorText()).toBe('again');
   });
 
+  // The core refuses a file that is no text or too large in its own words;
+  // the user reads why in the interface's language.
+  it.each([
+    ['IO error: Not a text document: /docs/b.md', 'zh', '“b.md”不是文本文档'],
+    ['IO error: Not a text document: /docs/b.md', 'en', '"b.md" is not a text document'],
+    [
+      'IO error: File too large: /docs/b.md is 3221225472 bytes, over the limit of 268435456',
+      'zh',
+      '“b.md”有 3.0 GB，超过了可打开文档的上限 256 MB',
+    ],
+    [
+      'IO error: File too large: /docs/b.md is 3221225472 bytes, over the limit of 268435456',
+      'en',
+      '"b.md" is 3.0 GB, more than the 256 MB a document may have',
+    ],
+  ] as const)('shows the refusal %j in %s as %j', async (refusal, locale, shown) => {
+    useAppStore.setState({ locale });
+    await showLoaded(fileA, 'first', 'UTF-8');
+    activate(fileB);
+    await fail(readCalls()[1], refusal);
+    await act(() => vi.dynamicImportSettled());
+    expect(screen.getByRole('alert').textContent).toContain(shown);
+    expect(doc.path).toBeNull();
+  });
+
   it('shows a held edit again instead of reading the file, and keeps the saved text', async () => {
     useAppStore.setState({ fileEncodings: { [fileB]: 'GBK' } });
     await showLoaded(fileA, 'A');

@@ -25,13 +25,13 @@ const allKeys = [
   'copyFileName', 'copyPath', 'copyRelativePath', 'create', 'createFile', 'createFileFailed', 'createFolder',
   'createFolderFailed', 'createNewFile', 'currentFile', 'defaultEditorMode', 'delete', 'deleteFailed',
   'deleteFile', 'deleteFileConfirm', 'deleteFolder', 'deleteFolderConfirm', 'deleteTemplateConfirm',
-  'deselectAll', 'desktop', 'devicesAndDrives', 'documentUnreadable', 'documents', 'docxNotConverted', 'downloads',
+  'deselectAll', 'desktop', 'devicesAndDrives', 'documentTooLarge', 'documentUnreadable', 'documents', 'docxNotConverted', 'downloads',
   'editorSettings', 'editorSettingsItem', 'execute', 'expandAll', 'export', 'exportAsHtml', 'exportAsPdf',
   'exportCancelled', 'exportComplete', 'exportDialogTitle', 'exportDocument', 'exportEditsNotSaved', 'exportFailed',
   'exportFailedMsg', 'exportHtml', 'exportHtmlDesc', 'exportPdf', 'exportPdfBrowserHint', 'exportPdfDesc',
   'exportSaveFirst', 'exportSourceFile', 'exportStart', 'exportSuccess', 'exportTemplate', 'exportTooltip',
   'exportedCount', 'exporting', 'exportingHtml', 'exportingProgress', 'fileChangedOnDisk',
-  'fileNamePlaceholder', 'fileRemovedOnDisk', 'fileTree', 'files', 'filesSelected', 'focusMode',
+  'fileNamePlaceholder', 'fileRemovedOnDisk', 'fileTree', 'fileUnreadableOnDisk', 'files', 'filesSelected', 'focusMode',
   'folderNamePlaceholder', 'font', 'fontSize', 'foundResults', 'htmlExportComplete', 'htmlExportFailed',
   'imagepathAbsolute', 'imagepathAbsoluteDesc', 'imagepathMode',
   'imagepathRelative', 'imagepathRelativeDesc', 'import', 'importComplete', 'importFailed', 'importTemplate',
@@ -40,7 +40,7 @@ const allKeys = [
   'loading', 'loadingDocumentRest', 'lossyTextSave', 'marginLarge', 'marginNone', 'marginNormal', 'marginSmall', 'margins', 'music', 'navigate',
   'newDocument', 'newFile', 'newFileName', 'newFileTooltip', 'newFolder', 'newFolderName', 'newTemplate',
   'noFilesSelected', 'noHeadings', 'noHeadingsFound', 'noMatchingCommands', 'noMdFiles', 'noRecentFiles',
-  'noResultsFound', 'noTemplates', 'openFile', 'openFileButton', 'openFileDialogFailed', 'openFileFolder',
+  'noResultsFound', 'noTemplates', 'notTextDocument', 'openFile', 'openFileButton', 'openFileDialogFailed', 'openFileFolder',
   'openFileToViewOutline', 'openFolder', 'openFolderButton', 'openFolderDialogFailed', 'openInExplorer',
   'openRecent', 'orientationLandscape', 'orientationPortrait', 'outline', 'outlineTitle', 'pageOrientation',
   'pageSize', 'pageSizeA4', 'pageSizeLegal', 'pageSizeLetter', 'pageSizeTabloid', 'pageWidth',
@@ -81,6 +81,9 @@ const placeholderOf: Partial<Record<string, string>> = {
   unsavedOnClose: '{names}',
   fileChangedOnDisk: '{name}',
   fileRemovedOnDisk: '{name}',
+  fileUnreadableOnDisk: '{name} {reason}',
+  notTextDocument: '{name}',
+  documentTooLarge: '{name} {size} {limit}',
   lossyTextSave: '{name}',
   saveFailedWithReason: '{name} {error}',
   reloadDropsEdits: '{encoding}',
@@ -104,13 +107,13 @@ describe('text tables', () => {
     expect(textTables.en).toBe(en);
   });
 
-  it('list 287 distinct key names', () => {
-    expect(allKeys).toHaveLength(287);
-    expect(new Set(allKeys).size).toBe(287);
+  it('list 290 distinct key names', () => {
+    expect(allKeys).toHaveLength(290);
+    expect(new Set(allKeys).size).toBe(290);
   });
 
-  it.each(tables)('%s holds exactly the 287 keys', (_locale, table) => {
-    expect(Object.keys(table)).toHaveLength(287);
+  it.each(tables)('%s holds exactly the 290 keys', (_locale, table) => {
+    expect(Object.keys(table)).toHaveLength(290);
     expect(Object.keys(table).sort()).toEqual(allKeys);
   });
 
