@@ -83,7 +83,7 @@ vi.mock('../../ui/editor/document/documentState', async () => {
     }),
     setDocumentStats: (lines: number, chars: number) => doc.stats.push([lines, chars]),
     setEncodingStatus: (name: string) => doc.encodingStatus.push(name),
-    recordRead: () => {},
+    recordRead: (path: string, { lossy, digest }: { lossy: boolean; digest: string }) => doc.log.push(`recordRead ${path} ${lossy} ${digest}`),
     setDocumentPath: (path: string | null, encoding = 'UTF-8') => {
       doc.path = path;
       doc.encoding = encoding;
@@ -349,6 +349,19 @@ describe('EditorHost loading', () => {
     await answer(readCalls()[2], { content: 'again', encoding: 'UTF-8', confidence: 1 });
     expect(screen.queryByRole('alert')).toBeNull();
     expect(editorText()).toBe('again');
+  });
+
+  // Whether a text lost bytes is the decoder's word, whatever the confidence:
+  // a label that fell back loses nothing on valid UTF-8, and a mark decides
+  // with full confidence over bytes it could not read.
+  it.each([
+    [0.5, false],
+    [1, true],
+  ])('records what the read found: confidence %s, lossy %s', async (confidence, lossy) => {
+    useAppStore.setState({ openFiles: [fileA], activeFile: fileA });
+    render(<EditorHost />);
+    await answer(readCalls()[0], { content: 'text', encoding: 'UTF-8', confidence, lossy, digest: '4-0011223344556677' });
+    expect(doc.log.filter((entry) => entry.startsWith('recordRead'))).toEqual([`recordRead ${fileA} ${lossy} 4-0011223344556677`]);
   });
 
   // The core refuses a file that is no text or too large in its own words;
