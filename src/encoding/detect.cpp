@@ -42,7 +42,9 @@ DecodedFile finished(LossyText decoded, std::string encoding, float confidence) 
 }
 
 // Text that a strict decoder read whole.
-LossyText read_cleanly(std::string text) { return {std::move(text), 0}; }
+DecodedFile finished(std::string text, std::string encoding, float confidence) {
+  return finished(LossyText{std::move(text), 0}, std::move(encoding), confidence);
+}
 
 // UTF-16 after its mark: a second mark at the start of the rest is skipped
 // and chooses the decoder instead.
@@ -65,7 +67,7 @@ LossyText utf8_after_mark(std::string&& bytes) {
   const std::string_view rest = std::string_view(bytes).substr(kUtf8Mark.size());
   if (!utf8::is_valid(rest)) return decode_lossy(Decoder::Utf8, rest);
   bytes.erase(0, kUtf8Mark.size());
-  return read_cleanly(std::move(bytes));
+  return {std::move(bytes), 0};
 }
 
 // Plain text holds no control character but tab and the line and page
@@ -80,7 +82,7 @@ bool is_plain_text(std::string_view text) {
 std::optional<DecodedFile> decode_as_utf16(std::string_view bytes, bool little_endian) {
   auto text = decode_strict(little_endian ? Decoder::Utf16Le : Decoder::Utf16Be, bytes);
   if (!text || !is_plain_text(*text)) return std::nullopt;
-  return finished(read_cleanly(std::move(*text)), little_endian ? "UTF-16 LE" : "UTF-16 BE", 0.7f);
+  return finished(std::move(*text), little_endian ? "UTF-16 LE" : "UTF-16 BE", 0.7f);
 }
 
 // UTF-16 without a mark: in text of the ASCII range every second byte is
@@ -110,9 +112,9 @@ std::optional<DecodedFile> decode_by_utf16_pattern(std::string_view bytes) {
 // label decodes into a new text.
 DecodedFile decode_by_label(std::string&& bytes, const std::string& label) {
   if (auto accepted = accept_label(label); accepted && accepted->decoder == Decoder::Utf8 && utf8::is_valid(bytes)) {
-    return finished(read_cleanly(std::move(bytes)), std::move(accepted->name), 1.0f);
+    return finished(std::move(bytes), std::move(accepted->name), 1.0f);
   }
-  if (auto decoded = decode_with_encoding(bytes, label)) return finished(read_cleanly(std::move(decoded->text)), std::move(decoded->encoding), 1.0f);
+  if (auto decoded = decode_with_encoding(bytes, label)) return finished(std::move(decoded->text), std::move(decoded->encoding), 1.0f);
   return finished(decode_lossy(Decoder::Utf8, bytes), "UTF-8", 0.5f);
 }
 
@@ -120,11 +122,11 @@ DecodedFile decode_by_label(std::string&& bytes, const std::string& label) {
 // first that decodes them all gives the text, so no candidate runs twice.
 // The last candidate accepts any bytes and is not tested.
 DecodedFile detect(std::string&& bytes) {
-  if (utf8::is_valid(bytes)) return finished(read_cleanly(std::move(bytes)), "UTF-8", 1.0f);
+  if (utf8::is_valid(bytes)) return finished(std::move(bytes), "UTF-8", 1.0f);
   const auto* last = std::end(kEncodingCandidates) - 1;
   for (const auto* candidate = std::begin(kEncodingCandidates); candidate != last; ++candidate) {
     auto accepted = accept_label(*candidate);
-    if (auto text = decode_strict(accepted->decoder, bytes)) return finished(read_cleanly(std::move(*text)), std::move(accepted->name), 0.7f);
+    if (auto text = decode_strict(accepted->decoder, bytes)) return finished(std::move(*text), std::move(accepted->name), 0.7f);
   }
   auto accepted = accept_label(*last);
   return finished(decode_lossy(accepted->decoder, bytes), std::move(accepted->name), 0.7f);
