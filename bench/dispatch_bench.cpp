@@ -8,7 +8,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
+#include <memory>
 #include <random>
 
 #include "lib/dispatcher.h"
@@ -48,11 +50,12 @@ Fixture& fixture() {
   return instance;
 }
 
+// Both commands run on the async runtime: the call ends with their reply.
 size_t dispatch(std::string_view name, std::string args) {
   auto payload = norvane::Payload::from_json(std::move(args)).value();
-  size_t answered = 0;
-  norvane::dispatch_command({name, payload, fixture().states}, [&](norvane::CommandReply reply) { answered = reply.json.size(); });
-  return answered;
+  auto answered = std::make_shared<std::promise<size_t>>();
+  norvane::dispatch_command({name, payload, fixture().states}, [answered](norvane::CommandReply reply) { answered->set_value(reply.json.size()); });
+  return answered->get_future().get();
 }
 
 void plain_read(benchmark::State& state) {

@@ -132,7 +132,7 @@ bool all_agree = true;
 // Both sides must decode the same bytes to the same text, and the label must
 // have been taken (a label that fails falls back to UTF-8).
 void check_same_text(const char* title, const std::string& bytes, const char* label, const char* iconv_name) {
-  const auto ours = norvane::fs::encoding::decode_document(bytes, label);
+  const auto ours = norvane::fs::encoding::decode_document(bytes, label).value();
   const auto theirs = iconv_decode(iconv_name, bytes);
   std::string upper = label;
   std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
@@ -145,8 +145,8 @@ void compare(const char* title, const std::string& bytes, const char* label, con
   check_same_text(title, bytes, label, iconv_name);
   const double megabytes = bytes.size() / 1e6;
   using norvane::fs::encoding::decode_document;
-  const double ours = median_seconds(bytes, [&](std::string input) { return decode_document(std::move(input), label).content.size(); });
-  const double detected = median_seconds(bytes, [&](std::string input) { return decode_document(std::move(input), std::nullopt).content.size(); });
+  const double ours = median_seconds(bytes, [&](std::string input) { return decode_document(std::move(input), label).value().content.size(); });
+  const double detected = median_seconds(bytes, [&](std::string input) { return decode_document(std::move(input), std::nullopt).value().content.size(); });
   const double theirs = median_seconds(bytes, [&](std::string input) { return iconv_decode(iconv_name, input).size; });
   std::printf("%-16s %7.1f MB  labelled %8.1f MB/s  detected %8.1f MB/s  iconv %8.1f MB/s  ratio %5.2fx (detected %5.2fx)  target %.1fx\n",
               title, megabytes, megabytes / ours, megabytes / detected, megabytes / theirs, theirs / ours, theirs / detected, kTarget);

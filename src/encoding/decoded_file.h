@@ -9,6 +9,13 @@ struct DecodedFile {
   std::string content;   // the text, without the byte-order mark that decided it
   std::string encoding;  // the name of the encoding used
   float confidence;      // 1.0, 0.7 or 0.5
+  // Whether the text lost something of the bytes: the decoder put U+FFFD in
+  // place of what it could not read (or of U+0000), so writing the text back
+  // would not give those bytes again.
+  bool lossy = false;
+  // The bytes' `content_digest`, set by the reader: what the file held when
+  // it was read, against which a later check tells whether it changed.
+  std::string digest;
 };
 
 }  // namespace norvane::fs

@@ -115,9 +115,9 @@ inline char* put_utf8(char* target, char32_t cp) {
 // come from the pair table; the step decides only what the table leaves out:
 // single-byte characters from 0x80 up, four-byte sequences, errors and a lead
 // byte cut off by the end. Answers false at the first error unless errors are
-// replaced.
+// replaced; `errors` counts the replaced ones.
 template <StepFunction step, Mode mode>
-bool run_legacy(std::string_view bytes, std::string& out) {
+bool run_legacy(std::string_view bytes, std::string& out, size_t& errors) {
   const PackedUtf8* const pairs = pair_table<step>().data();
   Writer writer(out);
   const char* const begin = bytes.data();
@@ -128,6 +128,7 @@ bool run_legacy(std::string_view bytes, std::string& out) {
     const Step next = step(bytes, static_cast<size_t>(in - begin));
     in += next.length;
     if (next.error() && mode == Mode::Strict) return false;
+    errors += next.error();
     target = put_utf8(target, next.error() ? U'\uFFFD' : next.code_point);
     if (next.second) target = put_utf8(target, next.second);
     return true;
@@ -181,7 +182,7 @@ bool run_legacy(std::string_view bytes, std::string& out) {
 
 // UTF-16 has no ASCII runs to copy: every character goes through the step.
 template <bool big_endian, Mode mode>
-bool run_utf16(std::string_view bytes, std::string& out) {
+bool run_utf16(std::string_view bytes, std::string& out, size_t& errors) {
   Writer writer(out);
   size_t pos = 0;
   while (pos < bytes.size()) {
@@ -191,6 +192,7 @@ bool run_utf16(std::string_view bytes, std::string& out) {
       const Step next = utf16_step(bytes, pos, big_endian);
       pos += next.length;
       if (next.error() && mode == Mode::Strict) return false;
+      errors += next.error();
       target = put_utf8(target, next.error() ? U'\uFFFD' : next.code_point);
     }
     writer.commit(target);
@@ -199,14 +201,14 @@ bool run_utf16(std::string_view bytes, std::string& out) {
 }
 
 template <Mode mode>
-bool run(Decoder decoder, std::string_view bytes, std::string& out) {
+bool run(Decoder decoder, std::string_view bytes, std::string& out, size_t& errors) {
   switch (decoder) {
-    case Decoder::Gbk: return run_legacy<gbk_step, mode>(bytes, out);
-    case Decoder::Big5: return run_legacy<big5_step, mode>(bytes, out);
-    case Decoder::ShiftJis: return run_legacy<shift_jis_step, mode>(bytes, out);
-    case Decoder::EucKr: return run_legacy<euc_kr_step, mode>(bytes, out);
-    case Decoder::Utf16Be: return run_utf16<true, mode>(bytes, out);
-    default: return run_utf16<false, mode>(bytes, out);
+    case Decoder::Gbk: return run_legacy<gbk_step, mode>(bytes, out, errors);
+    case Decoder::Big5: return run_legacy<big5_step, mode>(bytes, out, errors);
+    case Decoder::ShiftJis: return run_legacy<shift_jis_step, mode>(bytes, out, errors);
+    case Decoder::EucKr: return run_legacy<euc_kr_step, mode>(bytes, out, errors);
+    case Decoder::Utf16Be: return run_utf16<true, mode>(bytes, out, errors);
+    default: return run_utf16<false, mode>(bytes, out, errors);
   }
 }
 
@@ -244,16 +246,17 @@ std::optional<std::string> decode_strict(Decoder decoder, std::string_view bytes
   if (decoder == Decoder::Utf8) return utf8::is_valid(bytes) ? std::optional<std::string>(bytes) : std::nullopt;
   if (decoder == Decoder::Windows1252) return windows_1252(bytes);
   std::string out;
-  if (!run<Mode::Strict>(decoder, bytes, out)) return std::nullopt;
+  size_t errors = 0;
+  if (!run<Mode::Strict>(decoder, bytes, out, errors)) return std::nullopt;
   return out;
 }
 
-std::string decode_lossy(Decoder decoder, std::string_view bytes) {
-  if (decoder == Decoder::Utf8) return utf8::to_lossy(bytes);
-  if (decoder == Decoder::Windows1252) return windows_1252(bytes);
-  std::string out;
-  run<Mode::Lossy>(decoder, bytes, out);
-  return out;
+LossyText decode_lossy(Decoder decoder, std::string_view bytes) {
+  LossyText lossy{{}, 0};
+  if (decoder == Decoder::Utf8) lossy.text = utf8::to_lossy(bytes, lossy.replacements);
+  else if (decoder == Decoder::Windows1252) lossy.text = windows_1252(bytes);
+  else run<Mode::Lossy>(decoder, bytes, lossy.text, lossy.replacements);
+  return lossy;
 }
 
 }  // namespace norvane::fs::encoding

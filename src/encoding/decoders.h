@@ -14,7 +14,12 @@ enum class Decoder { Utf8, Utf16Le, Utf16Be, Gbk, Big5, ShiftJis, EucKr, Windows
 // The decoded text, or nothing at the first malformed sequence.
 std::optional<std::string> decode_strict(Decoder decoder, std::string_view bytes);
 
+struct LossyText {
+  std::string text;
+  size_t replacements;  // how many errors became U+FFFD
+};
+
 // The decoded text with each error replaced by U+FFFD.
-std::string decode_lossy(Decoder decoder, std::string_view bytes);
+LossyText decode_lossy(Decoder decoder, std::string_view bytes);
 
 }  // namespace norvane::fs::encoding

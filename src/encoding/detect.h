@@ -13,10 +13,12 @@ namespace norvane::fs::encoding {
 // the last always decodes.
 inline constexpr std::string_view kEncodingCandidates[] = {"GBK", "Shift_JIS", "EUC-KR", "ISO-8859-1"};
 
-// The text, the name of the encoding used and the confidence: a byte-order
-// mark decides first, then the label when one is given, else detection.
-// Takes the bytes as read so that valid UTF-8 becomes the text without a
-// copy.
-DecodedFile decode_document(std::string bytes, const std::optional<std::string>& label);
+// The text, the name of the encoding used, the confidence and whether the
+// text is lossy: a UTF-16 byte-order mark decides first; bytes holding NUL
+// are then UTF-16 by their pattern or no text at all; then a UTF-8 mark,
+// the label when one is given, else detection. Nothing when the bytes are
+// not text. Takes the bytes as read so that valid UTF-8 becomes the text
+// without a copy.
+std::optional<DecodedFile> decode_document(std::string bytes, const std::optional<std::string>& label);
 
 }  // namespace norvane::fs::encoding

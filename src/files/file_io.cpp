@@ -140,7 +140,7 @@ int write_all(int fd, std::string_view bytes) {
   return 0;
 }
 
-Result<std::string, FsError> read_whole_file(const std::string& path) {
+Result<std::string, FsError> read_whole_file(const std::string& path, size_t limit) {
   if (!is_usable_path(path)) return fail(FsError::io(std::string(kNulInPath)));
   Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (file.get() < 0) return fail(FsError::os(errno));
@@ -148,10 +148,16 @@ Result<std::string, FsError> read_whole_file(const std::string& path) {
   if (::fstat(file.get(), &info) != 0) return fail(FsError::os(errno));
   if (S_ISDIR(info.st_mode)) return fail(FsError::os(EISDIR));
   if (!S_ISREG(info.st_mode)) return fail(FsError::io("Not a regular file: " + path));
-  return read_open_file(file.get(), info.st_size);
+  const auto too_large = [&](uint64_t size) {
+    return fail(FsError::io(fmt::format("File too large: {} is {} bytes, over the limit of {}", path, size, limit)));
+  };
+  if (static_cast<uint64_t>(info.st_size) > limit) return too_large(static_cast<uint64_t>(info.st_size));
+  auto bytes = read_open_file(file.get(), info.st_size, limit);
+  if (bytes && bytes.value().size() > limit) return too_large(bytes.value().size());
+  return bytes;
 }
 
-Result<std::string, FsError> read_open_file(int fd, off_t size) {
+Result<std::string, FsError> read_open_file(int fd, off_t size, size_t limit) {
   std::string bytes;
   size_t length = 0;
   bytes.resize(static_cast<size_t>(size) + 1);
@@ -162,6 +168,7 @@ Result<std::string, FsError> read_open_file(int fd, off_t size) {
     if (got < 0) return fail(FsError::os(errno));
     if (got == 0) break;
     length += static_cast<size_t>(got);
+    if (length > limit) break;
   }
   bytes.resize(length);
   return bytes;

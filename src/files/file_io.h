@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -30,12 +31,15 @@ bool is_folder(const std::string& path);
 int write_all(int fd, std::string_view bytes);
 
 // Reads a regular file whole. A folder fails with the system's "Is a
-// directory"; FIFOs and devices fail at once instead of blocking.
-Result<std::string, FsError> read_whole_file(const std::string& path);
+// directory"; FIFOs and devices fail at once instead of blocking. A file of
+// more than `limit` bytes fails with "File too large" and its size, told by
+// the opened file before anything is read (or once a growing file passes it).
+Result<std::string, FsError> read_whole_file(const std::string& path, size_t limit = SIZE_MAX);
 
 // Reads the open file whole from where it stands; `size` is what the file
 // held when it was examined, read in one go when it has not grown since.
-Result<std::string, FsError> read_open_file(int fd, off_t size);
+// Stops once it holds more than `limit` bytes.
+Result<std::string, FsError> read_open_file(int fd, off_t size, size_t limit = SIZE_MAX);
 
 // The device and inode that tell one file from another.
 using FileIdentity = std::pair<dev_t, ino_t>;

@@ -127,9 +127,9 @@ CommandReply ensure_search_index(shell::StateRegistry& states) {
 
 const std::unordered_map<std::string_view, Handler>& commands() {
   static const std::unordered_map<std::string_view, Handler> table = {
-      {"read_file_with_encoding", now<fs::read_file_with_encoding>(Path{"path"}, OptionalText{"encoding"})},
-      {"read_file", now<fs::read_file>(Path{"path"})},
-      {"write_file", now<fs::write_file>(Path{"path"}, Text{"content"})},
+      {"read_file_with_encoding", later<fs::read_file_with_encoding>(Path{"path"}, OptionalText{"encoding"})},
+      {"read_file", later<fs::read_file>(Path{"path"})},
+      {"write_file", later<fs::write_file>(Path{"path"}, Text{"content"})},
       {"create_file", now<fs::create_file>(Path{"path"}, Text{"content"})},
       {"save_image", now<save_image>(Path{"path"}, Bytes{"data"})},
       {"get_drives", now<fs::get_drives>()},

@@ -4,10 +4,10 @@
 
 #include <charconv>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -47,16 +47,27 @@ inline std::string to_json(const std::vector<uint8_t>& bytes) {
 inline std::string to_json(const nlohmann::ordered_json& record) {
   return record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
+// The text goes straight into the reply, with no JSON tree to copy it into.
 // The confidence is a 32-bit float written as its shortest decimal (0.7, not
 // 0.699999988079071); a whole number keeps its ".0".
 inline std::string to_json(const fs::DecodedFile& file) {
   char digits[32];
-  const auto end = std::to_chars(digits, digits + sizeof digits, file.confidence).ptr;
-  nlohmann::ordered_json record;
-  record["content"] = file.content;
-  record["encoding"] = file.encoding;
-  record["confidence"] = std::strtod(std::string(digits, end).c_str(), nullptr);
-  return to_json(record);
+  const std::string_view confidence(digits, std::to_chars(digits, digits + sizeof digits, file.confidence).ptr);
+  std::string out;
+  out.reserve(json_text::quoted_size(file.content) + file.encoding.size() + file.digest.size() + 96);
+  out += R"({"content":)";
+  json_text::append_string(out, file.content);
+  out += R"(,"encoding":)";
+  json_text::append_string(out, file.encoding);
+  out += R"(,"confidence":)";
+  out += confidence;
+  if (confidence.find_first_of(".e") == std::string_view::npos) out += ".0";
+  out += R"(,"lossy":)";
+  out += to_json(file.lossy);
+  out += R"(,"digest":)";
+  json_text::append_string(out, file.digest);
+  out += '}';
+  return out;
 }
 
 template <typename T>

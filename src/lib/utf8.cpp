@@ -94,7 +94,7 @@ size_t valid_prefix_length(std::string_view s, Scanner scanner) {
 
 bool is_valid(std::string_view s) { return best_scanner()(s) == s.size(); }
 
-std::string to_lossy(std::string_view s) {
+std::string to_lossy(std::string_view s, size_t& replacements) {
   const Scanner scanner = best_scanner();
   std::string out;
   out.reserve(s.size());
@@ -102,10 +102,16 @@ std::string to_lossy(std::string_view s) {
   size_t invalid = 0;
   for (size_t error = next_error(s, 0, scanner, invalid); error < s.size(); error = next_error(s, pos, scanner, invalid)) {
     out.append(s.substr(pos, error - pos)).append(kReplacement);
+    ++replacements;
     pos = error + invalid;
   }
   out.append(s.substr(pos));
   return out;
+}
+
+std::string to_lossy(std::string_view s) {
+  size_t replacements = 0;
+  return to_lossy(s, replacements);
 }
 
 size_t sequence_length(std::string_view s, size_t pos) {

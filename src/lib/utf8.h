@@ -13,6 +13,8 @@ bool is_valid(std::string_view bytes);
 // The bytes as UTF-8 text, each maximal ill-formed subsequence replaced by
 // one U+FFFD, exactly as the WHATWG UTF-8 decoder does.
 std::string to_lossy(std::string_view bytes);
+// The same, adding the number of replacements made to `replacements`.
+std::string to_lossy(std::string_view bytes, size_t& replacements);
 
 // Length of the well-formed sequence that starts at `pos` (1 to 4), or 0
 // when the bytes there do not start one.

@@ -1,14 +1,16 @@
 // A document and its file as a user changes them in the real window: typed
 // edits survive another encoding declined in the status bar, a rename or a
-// deletion from the file browser right after typing, and a CRLF document is
-// written back with CRLF.
+// deletion from the file browser right after typing, a CRLF document is
+// written back with CRLF, a UTF-16 one without a byte-order mark keeps its
+// text, and files that are no text or too large are refused while the
+// window goes on answering.
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
-import { readFile } from 'node:fs/promises';
+import { readFile, truncate } from 'node:fs/promises';
 import { after, before, describe } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { By, until } from 'selenium-webdriver';
-import { answerConfirmDialog, LIMIT_MS, rightClick, startDriver, stopDriver } from './harness.mjs';
+import { answerConfirmDialog, LIMIT_MS, pressKey, rightClick, startDriver, stopDriver } from './harness.mjs';
 import {
   browserRow,
   openFromBrowser,
@@ -19,6 +21,7 @@ import {
   statusText,
   tabs,
   typeAtEnd,
+  typeAtEndByKeyboard,
   windowForSuite,
   wysiwygEditor,
 } from './editing.mjs';
@@ -38,7 +41,13 @@ const home = {
   'gone.md': '# Gone\n\nBye.\n',
   'stay.md': '# Stay\n',
   'crlf.md': crlfText,
+  'utf16.md': Buffer.from('# 标题\n\nUTF-16 文字。\n', 'utf16le'),
+  // Made large, and sparse, by the tests that open them.
+  'zeros.md': '',
+  'huge.md': '',
 };
+
+const loadError = (app) => shownText(app, '[data-testid="document-load-error"]');
 
 // The file's text once `accepts` takes it.
 const fileOnceWritten = (file, accepts, what, ms) => pollFor(() => readFile(file, 'utf8').catch(() => ''), accepts, what, ms);
@@ -102,6 +111,50 @@ describe('documents and their files', () => {
     await answerConfirmDialog({ accept: true });
     await pollFor(() => tabs(app), ({ labels }) => !labels.includes('gone.md'), 'the tab closed');
     await staysAbsent(file('gone.md'), AUTO_SAVE_MS + 2_000, 'the deleted file written back');
+  });
+
+  pictured('a UTF-16 file without a byte-order mark is read as UTF-16, and typing and Ctrl+S keep its text', async () => {
+    const { app } = shared;
+    await openFromBrowser(app, 'utf16.md');
+    assert.equal(await statusText(app, 'stats-encoding'), 'UTF-16 LE');
+    assert.match((await shownText(app, wysiwygEditor)).trim(), /^标题\n+UTF-16 文字。$/);
+    await typeAtEndByKeyboard(app, wysiwygEditor, ' Typed');
+    await pollFor(() => shownText(app, wysiwygEditor), (text) => text.trim().endsWith('文字。 Typed'), 'the typed keys shown');
+    await pressKey('ctrl+s');
+    const saved = await fileOnceWritten(file('utf16.md'), (text) => text.includes('Typed'), 'the edit saved');
+    assert.equal(saved.trim(), '# 标题\n\nUTF-16 文字。 Typed');
+  });
+
+  // The read runs beside the window: another command is answered meanwhile.
+  pictured('100 MB of zero bytes are refused as no text, and the window answers meanwhile', async () => {
+    const { app } = shared;
+    await truncate(file('zeros.md'), 100 * 1024 * 1024);
+    const outcome = await app.session.executeAsyncScript(
+      `const [path, done] = arguments;
+       const post = (cmd, args) =>
+         window.webkit.messageHandlers.norvane.postMessage({ cmd, payload: JSON.stringify(args) }).then(JSON.parse);
+       const started = performance.now();
+       const reading = post('read_file_with_encoding', { path, encoding: null });
+       post('path_exists', { path }).then(async (second) => {
+         const answeredAfter = performance.now() - started;
+         done({ second, answeredAfter, read: await reading });
+       });`,
+      file('zeros.md'),
+    );
+    assert.deepEqual(outcome.read, { ok: false, error: `IO error: Not a text document: ${file('zeros.md')}` });
+    assert.deepEqual(outcome.second, { ok: true, value: true });
+    assert.ok(outcome.answeredAfter < 1_000, `the second command answered after ${outcome.answeredAfter} ms`);
+    await (await browserRow(app, 'zeros.md')).click();
+    const shown = await pollFor(() => loadError(app), (text) => text?.includes('zeros.md'), 'the refusal');
+    assert.equal(shown.trim(), '无法打开此文档\n“zeros.md”不是文本文档');
+  });
+
+  pictured('a file over 256 MB is refused with its size', async () => {
+    const { app } = shared;
+    await truncate(file('huge.md'), 3 * 1024 * 1024 * 1024);
+    await (await browserRow(app, 'huge.md')).click();
+    const shown = await pollFor(() => loadError(app), (text) => text?.includes('huge.md'), 'the refusal');
+    assert.equal(shown.trim(), '无法打开此文档\n“huge.md”有 3.0 GB，超过了可打开文档的上限 256 MB');
   });
 
   pictured('a CRLF document with front matter is written back with CRLF throughout', async () => {

@@ -6,7 +6,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { By, Key, until } from 'selenium-webdriver';
 import { after, before, test } from 'node:test';
-import { launch, LIMIT_MS, poll } from './harness.mjs';
+import { launch, LIMIT_MS, poll, pressKey, typeText } from './harness.mjs';
 import { elementSoon, windowPicture } from './page.mjs';
 
 // Written by every run, kept out of the repository with the rest of build/.
@@ -76,6 +76,17 @@ export async function typeAtEnd(app, selector, ...keys) {
     return (await caretAtEnd(app, selector)) || undefined;
   }, `the caret at the end of ${selector}`);
   await app.session.actions().sendKeys(...keys).perform();
+}
+
+// As typeAtEnd, with the X server's key events (xdotool) for every key:
+// Ctrl+End, then `text` typed.
+export async function typeAtEndByKeyboard(app, selector, text) {
+  await (await elementSoon(app, By.css(selector))).click();
+  await poll(async () => {
+    await pressKey('ctrl+End');
+    return (await caretAtEnd(app, selector)) || undefined;
+  }, `the caret at the end of ${selector}`);
+  await typeText(text);
 }
 
 // A row of the file browser's folder view by the end of its path, once the

@@ -219,6 +219,13 @@ export async function pressKey(key) {
   await x11('xdotool', ['key', '--clearmodifiers', key]);
 }
 
+// Types `text` with xdotool, wherever the focus is: the X server's own key
+// events, as a keyboard sends them.
+export async function typeText(text) {
+  if (!driver) throw new Error('typeText() needs startDriver() first');
+  await x11('xdotool', ['type', '--delay', '30', text]);
+}
+
 // Presses `key` `times` times, one press every `gapMs`, as a keyboard's
 // auto-repeat does while the key is held.
 export async function repeatKey(key, times, gapMs) {

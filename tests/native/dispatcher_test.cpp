@@ -110,10 +110,13 @@ TEST(Dispatcher, ReadsWithEncodingAsAnOrderedRecord) {
     std::string json;
   };
   const Case cases[] = {
-      {"{\"path\":" + path + "}", true, R"({"content":"中文","encoding":"GBK","confidence":0.7})"},
-      {"{\"path\":" + path + ",\"encoding\":null}", true, R"({"content":"中文","encoding":"GBK","confidence":0.7})"},
-      {"{\"path\":" + path + ",\"encoding\":\"gb2312\"}", true, R"({"content":"中文","encoding":"GB2312","confidence":1.0})"},
-      {"{\"path\":" + path + ",\"encoding\":\"utf-8\"}", true, R"({"content":"����","encoding":"UTF-8","confidence":0.5})"},
+      {"{\"path\":" + path + "}", true, R"({"content":"中文","encoding":"GBK","confidence":0.7,"lossy":false,"digest":"4-733eda3831996c8d"})"},
+      {"{\"path\":" + path + ",\"encoding\":null}", true,
+       R"({"content":"中文","encoding":"GBK","confidence":0.7,"lossy":false,"digest":"4-733eda3831996c8d"})"},
+      {"{\"path\":" + path + ",\"encoding\":\"gb2312\"}", true,
+       R"({"content":"中文","encoding":"GB2312","confidence":1.0,"lossy":false,"digest":"4-733eda3831996c8d"})"},
+      {"{\"path\":" + path + ",\"encoding\":\"utf-8\"}", true,
+       R"({"content":"����","encoding":"UTF-8","confidence":0.5,"lossy":true,"digest":"4-733eda3831996c8d"})"},
       {R"({"path":"nowhere.md","encoding":"GBK"})", false, R"("Path not found: nowhere.md")"},
       {"{\"path\":" + path + ",\"encoding\":5}", false,
        R"("invalid args `encoding` for command `read_file_with_encoding`: invalid type: integer `5`, expected a string")"},
@@ -126,9 +129,10 @@ TEST(Dispatcher, ReadsWithEncodingAsAnOrderedRecord) {
   }
 }
 
-// A folder walk runs on the runtime's threads and answers through the main
-// loop, never on the caller's stack.
-TEST(Dispatcher, AnswersAFolderWalkFromTheMainLoop) {
+// Bodies that can take long (a folder walk, reading or writing a document,
+// which may be large) run on the runtime's threads and answer through the
+// main loop, never on the caller's stack.
+TEST(Dispatcher, AnswersLongBodiesFromTheMainLoop) {
   TempDir dir;
   std::ofstream(dir / "a.md") << "a";
   std::mutex lock;
@@ -139,28 +143,43 @@ TEST(Dispatcher, AnswersAFolderWalkFromTheMainLoop) {
     main_loop.push_back(std::move(task));
     posted.notify_one();
   });
-
+  struct Case {
+    std::string command;
+    nlohmann::json args;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"list_directory_recursive", {{"path", dir.path().string()}}, ""},
+      {"read_file_with_encoding", {{"path", dir / "a.md"}, {"encoding", nullptr}}, R"({"content":"a","encoding":"UTF-8","confidence":1.0,"lossy":false,"digest":"1-3c2569b27fa09ea6"})"},
+      {"read_file", {{"path", dir / "a.md"}}, R"("a")"},
+      {"write_file", {{"path", dir / "b.md"}, {"content", "b"}}, "null"},
+  };
   Commands commands;
-  auto payload = Payload::from_json(nlohmann::json{{"path", dir.path().string()}}.dump()).value();
-  std::optional<CommandReply> reply;
-  std::thread::id answered_on;
-  const bool handled = dispatch_command({"list_directory_recursive", payload, commands.states()}, [&](CommandReply answer) {
-    reply = std::move(answer);
-    answered_on = std::this_thread::get_id();
-  });
-  ASSERT_TRUE(handled);
-  EXPECT_FALSE(reply);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    auto payload = Payload::from_json(c.args.dump()).value();
+    std::optional<CommandReply> reply;
+    std::thread::id answered_on;
+    const bool handled = dispatch_command({c.command, payload, commands.states()}, [&](CommandReply answer) {
+      reply = std::move(answer);
+      answered_on = std::this_thread::get_id();
+    });
+    ASSERT_TRUE(handled);
+    EXPECT_FALSE(reply);
 
-  std::unique_lock guard(lock);
-  ASSERT_TRUE(posted.wait_for(guard, std::chrono::seconds(10), [&] { return !main_loop.empty(); }));
-  auto task = std::move(main_loop.front());
-  guard.unlock();
+    std::unique_lock guard(lock);
+    ASSERT_TRUE(posted.wait_for(guard, std::chrono::seconds(10), [&] { return !main_loop.empty(); }));
+    auto task = std::move(main_loop.front());
+    main_loop.pop_front();
+    guard.unlock();
+    task();
+    ASSERT_TRUE(reply);
+    EXPECT_TRUE(reply->ok) << reply->json;
+    if (!c.answer.empty()) EXPECT_EQ(reply->json, c.answer);
+    EXPECT_EQ(answered_on, std::this_thread::get_id());
+  }
   shell::set_main_poster(nullptr);
-  task();
-  ASSERT_TRUE(reply);
-  EXPECT_TRUE(reply->ok) << reply->json;
-  EXPECT_EQ(nlohmann::json::parse(reply->json).size(), 1u);
-  EXPECT_EQ(answered_on, std::this_thread::get_id());
+  EXPECT_EQ(testing::read_bytes(dir / "b.md"), "b");
 }
 
 TEST(Dispatcher, HandsOutThePendingFileOnce) {

@@ -308,7 +308,9 @@ const std::vector<Subject>& subjects() {
 int compare(const Subject& subject, std::string_view bytes) {
   const Decoded expected = reference(subject.make(), bytes);
   const auto fatal = expected.error ? std::nullopt : std::optional(expected.text);
-  const bool agrees = decode_strict(subject.decoder, bytes) == fatal && decode_lossy(subject.decoder, bytes) == expected.text;
+  const auto lossy = decode_lossy(subject.decoder, bytes);
+  const bool agrees = decode_strict(subject.decoder, bytes) == fatal && lossy.text == expected.text &&
+                      (lossy.replacements > 0) == expected.error;
   if (!agrees) ADD_FAILURE() << subject.name << " disagrees on " << ::testing::PrintToString(std::string(bytes));
   return agrees ? 0 : 1;
 }
@@ -464,7 +466,7 @@ TEST(LegacyDecoders, DecodeKnownCharacters) {
       {Decoder::EucKr, "\xB0\xA1\xC7\xD1\x81\x41", "가한갂"},
       {Decoder::Windows1252, "\x80\x81\x9F\xE9\xFF", "€\u0081Ÿéÿ"},
   };
-  for (const auto& c : cases) EXPECT_EQ(decode_lossy(c.decoder, c.bytes), c.text) << ::testing::PrintToString(c.bytes);
+  for (const auto& c : cases) EXPECT_EQ(decode_lossy(c.decoder, c.bytes).text, c.text) << ::testing::PrintToString(c.bytes);
 }
 
 }  // namespace

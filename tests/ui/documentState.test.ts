@@ -1,6 +1,7 @@
 import { renderHook, type RenderHookResult } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi, type MockInstance } from 'vitest';
 import { countText } from '../../ui/editor/document/countText';
+import { contentDigest } from '../../ui/lib/contentDigest';
 import { idleReleaseDelayMs, largeTextSize, releaseDelayMs } from '../../ui/lib/memoryRelease';
 
 vi.mock('../../ui/lib/invoke', () => ({ invoke: vi.fn() }));
@@ -18,10 +19,12 @@ let invoke: MockInstance<(cmd: string, args?: unknown) => Promise<unknown>>;
 let host: RenderHookResult<AutoSave, { path: string | null }>;
 let consoleError: MockInstance<typeof console.error>;
 
-// What the native side answers: the files on disk, the save dialog's choice,
-// write failures, and the buttons pressed in questions (null: dismissed).
+// What the native side answers: the files on disk, files it refuses to read
+// (with the reason), the save dialog's choice, write failures, and the
+// buttons pressed in questions (null: dismissed).
 const native = {
   disk: new Map<string, string>(),
+  unreadable: new Map<string, string>(),
   chosenPath: null as string | null,
   dialogError: null as string | null,
   writeError: null as string | null,
@@ -45,8 +48,10 @@ async function answer(cmd: string, args?: unknown): Promise<unknown> {
     return null;
   }
   if (cmd === 'read_file_with_encoding') {
+    if (native.unreadable.has(path)) throw native.unreadable.get(path);
     if (!native.disk.has(path)) throw `Path not found: ${path}`;
-    return { content: native.disk.get(path), encoding: 'UTF-8', confidence: 1 };
+    const content = native.disk.get(path)!;
+    return { content, encoding: 'UTF-8', confidence: 1, lossy: false, digest: contentDigest(content) };
   }
   if (cmd === 'path_exists') return native.disk.has(path);
   if (cmd === 'plugin:dialog|save') {
@@ -62,12 +67,16 @@ function showStatusBar(): void {
     '<span id="save-status"></span><span id="stats-lines">0 行</span><span id="stats-words">0 字</span><button id="stats-encoding">UTF-8</button>';
 }
 
+// What a read of the file `path` holds now finds, its text lossy or not.
+const readOfDisk = (path: string, lossy = false) => ({ lossy, digest: contentDigest(native.disk.get(path)!) });
+
 // What the editor host does with a document that loaded: it becomes active,
-// and its text is current and clean.
+// what the read found is recorded, and its text is current and clean.
 function openDocument(path: string, text: string): void {
   if (!doc.isUntitled(path)) {
     native.disk.set(path, text);
     useAppStore.getState().openFile(path);
+    doc.recordRead(path, readOfDisk(path));
   }
   host.rerender({ path });
   doc.setDocumentPath(path);
@@ -81,6 +90,7 @@ function openRead(path: string, read: string): string {
   const text = doc.textFromDisk(path, read);
   openDocument(path, text);
   native.disk.set(path, read);
+  doc.recordRead(path, readOfDisk(path));
   return text;
 }
 
@@ -109,7 +119,7 @@ beforeEach(async () => {
   invoke = vi.mocked((await import('../../ui/lib/invoke')).invoke) as never;
   invoke.mockReset();
   invoke.mockImplementation(answer);
-  Object.assign(native, { disk: new Map(), chosenPath: null, dialogError: null, writeError: null, answers: [] });
+  Object.assign(native, { disk: new Map(), unreadable: new Map(), chosenPath: null, dialogError: null, writeError: null, answers: [] });
   consoleError = vi.spyOn(console, 'error').mockImplementation(() => {});
   showStatusBar();
   host = renderHook(({ path }) => doc.useAutoSave(path), { initialProps: { path: null as string | null } });
@@ -974,6 +984,60 @@ describe('a file changed by another program', () => {
   });
 });
 
+describe('a file whose bytes are unchanged', () => {
+  const path = '/notes/gbk.md';
+
+  // The user picked another encoding: the same bytes read again give another
+  // text, here one with bytes lost. Nothing else touched the file.
+  it('is no change by another program when read again in another encoding', async () => {
+    openDocument(path, 'GBK text');
+    const reread = '\uFFFD\uFFFD text';
+    doc.recordRead(path, readOfDisk(path, true));
+    doc.setDocumentText(reread);
+    host.result.current.markClean(reread);
+    edit(`${reread}!`);
+    native.answers = [0];
+    await doc.saveActiveDocument();
+    expect(questions().map(({ message }) => message)).toEqual([
+      '“gbk.md”读取时有无法解码的字节，显示为 �。保存会用 � 永久替换这些字节，原来的内容将无法恢复。仍要保存吗？',
+    ]);
+    expect(native.disk.get(path)).toBe(`${reread}!`);
+  });
+});
+
+describe('a file that can no longer be read', () => {
+  const path = '/notes/a.md';
+  const refused = () => native.unreadable.set(path, `IO error: Not a text document: ${path}`);
+
+  it.each<[string, number | null, string]>([
+    ['overwrite', 0, 'mine'],
+    ['cancel', 1, 'v0'],
+    ['dismissed', null, 'v0'],
+  ])('is written over only when the user agrees: %s', async (_case, button, written) => {
+    openDocument(path, 'v0');
+    edit('mine');
+    refused();
+    native.answers = [button];
+    await doc.saveActiveDocument();
+    expect(questions()).toEqual([
+      { message: '“a.md”已无法读取：“a.md”不是文本文档。要用你的版本覆盖它吗？', buttons: ['覆盖(_O)', '取消(_C)'] },
+    ]);
+    expect(native.disk.get(path)).toBe(written);
+  });
+
+  it('is asked about once by auto save', async () => {
+    openDocument(path, 'v0');
+    refused();
+    native.answers = [1];
+    edit('mine');
+    await vi.advanceTimersByTimeAsync(10_000);
+    edit('mine, more');
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(questions()).toHaveLength(1);
+    expect(writes()).toEqual([]);
+  });
+});
+
 describe('auto-save settings', () => {
   it('write nothing while auto save is off, and hold the edit of a document left', async () => {
     useAppStore.getState().setAutoSave(false);
@@ -1245,7 +1309,7 @@ describe('a text read with undecodable bytes replaced', () => {
 
   it('is written only when the user agrees, asked at every manual save', async () => {
     openDocument('/notes/gbk.md', '# \uFFFD\uFFFD');
-    doc.recordRead('/notes/gbk.md', true);
+    doc.recordRead('/notes/gbk.md', readOfDisk('/notes/gbk.md', true));
     native.disk.set('/notes/gbk.md', '# \uFFFD\uFFFD');
     const before = native.disk.get('/notes/gbk.md');
     edit('# \uFFFD\uFFFD!');
@@ -1265,7 +1329,7 @@ describe('a text read with undecodable bytes replaced', () => {
 
   it('is asked about once by auto save, which writes nothing while unanswered or declined', async () => {
     openDocument('/notes/gbk.md', 'x\uFFFD');
-    doc.recordRead('/notes/gbk.md', true);
+    doc.recordRead('/notes/gbk.md', readOfDisk('/notes/gbk.md', true));
     edit('x\uFFFD1');
     await vi.advanceTimersByTimeAsync(10_000);
     edit('x\uFFFD2');
@@ -1276,8 +1340,8 @@ describe('a text read with undecodable bytes replaced', () => {
 
   it('is not asked about after a clean read of the same file', async () => {
     openDocument('/notes/a.md', 'v0');
-    doc.recordRead('/notes/a.md', true);
-    doc.recordRead('/notes/a.md', false);
+    doc.recordRead('/notes/a.md', readOfDisk('/notes/a.md', true));
+    doc.recordRead('/notes/a.md', readOfDisk('/notes/a.md'));
     edit('v1');
     await doc.saveActiveDocument();
     expect(lossyQuestion()).toEqual([]);

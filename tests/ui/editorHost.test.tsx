@@ -83,7 +83,7 @@ vi.mock('../../ui/editor/document/documentState', async () => {
     }),
     setDocumentStats: (lines: number, chars: number) => doc.stats.push([lines, chars]),
     setEncodingStatus: (name: string) => doc.encodingStatus.push(name),
-    recordRead: () => {},
+    recordRead: (path: string, { lossy, digest }: { lossy: boolean; digest: string }) => doc.log.push(`recordRead ${path} ${lossy} ${digest}`),
     setDocumentPath: (path: string | null, encoding = 'UTF-8') => {
       doc.path = path;
       doc.encoding = encoding;
@@ -349,6 +349,44 @@ describe('EditorHost loading', () => {
     await answer(readCalls()[2], { content: 'again', encoding: 'UTF-8', confidence: 1 });
     expect(screen.queryByRole('alert')).toBeNull();
     expect(editorText()).toBe('again');
+  });
+
+  // Whether a text lost bytes is the decoder's word, whatever the confidence:
+  // a label that fell back loses nothing on valid UTF-8, and a mark decides
+  // with full confidence over bytes it could not read.
+  it.each([
+    [0.5, false],
+    [1, true],
+  ])('records what the read found: confidence %s, lossy %s', async (confidence, lossy) => {
+    useAppStore.setState({ openFiles: [fileA], activeFile: fileA });
+    render(<EditorHost />);
+    await answer(readCalls()[0], { content: 'text', encoding: 'UTF-8', confidence, lossy, digest: '4-0011223344556677' });
+    expect(doc.log.filter((entry) => entry.startsWith('recordRead'))).toEqual([`recordRead ${fileA} ${lossy} 4-0011223344556677`]);
+  });
+
+  // The core refuses a file that is no text or too large in its own words;
+  // the user reads why in the interface's language.
+  it.each([
+    ['IO error: Not a text document: /docs/b.md', 'zh', '“b.md”不是文本文档'],
+    ['IO error: Not a text document: /docs/b.md', 'en', '"b.md" is not a text document'],
+    [
+      'IO error: File too large: /docs/b.md is 3221225472 bytes, over the limit of 268435456',
+      'zh',
+      '“b.md”有 3.0 GB，超过了可打开文档的上限 256 MB',
+    ],
+    [
+      'IO error: File too large: /docs/b.md is 3221225472 bytes, over the limit of 268435456',
+      'en',
+      '"b.md" is 3.0 GB, more than the 256 MB a document may have',
+    ],
+  ] as const)('shows the refusal %j in %s as %j', async (refusal, locale, shown) => {
+    useAppStore.setState({ locale });
+    await showLoaded(fileA, 'first', 'UTF-8');
+    activate(fileB);
+    await fail(readCalls()[1], refusal);
+    await act(() => vi.dynamicImportSettled());
+    expect(screen.getByRole('alert').textContent).toContain(shown);
+    expect(doc.path).toBeNull();
   });
 
   it('shows a held edit again instead of reading the file, and keeps the saved text', async () => {

@@ -1,8 +1,9 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { savedTexts, setDocumentPath, setDocumentText } from '../../ui/editor/document/documentState';
+import { recordRead, savedTexts, setDocumentPath, setDocumentText } from '../../ui/editor/document/documentState';
 import { ExportDialog } from '../../ui/export/ExportDialog';
 import { exportDefaultPath, failureMessage, withPageEnding } from '../../ui/export/exportPaths';
+import { contentDigest } from '../../ui/lib/contentDigest';
 import { invoke } from '../../ui/lib/invoke';
 import { useToastStore } from '../../ui/shell/toastStore';
 import { useAppStore } from '../../ui/store/useAppStore';
@@ -53,6 +54,8 @@ describe('failure message', () => {
   });
 });
 
+const onDiskDigest = contentDigest('on disk\n');
+
 describe('ExportDialog', () => {
   let saveAnswer: string | null;
   let failing: Record<string, string>;
@@ -68,7 +71,7 @@ describe('ExportDialog', () => {
       if (command === 'plugin:dialog|save') return saveAnswer;
       if (command === 'export_html') return '<html>page</html>';
       if (command === 'export_print_html') return '<html>print</html>';
-      if (command === 'read_file_with_encoding') return { content: 'on disk\n', encoding: 'UTF-8', confidence: 1 };
+      if (command === 'read_file_with_encoding') return { content: 'on disk\n', encoding: 'UTF-8', confidence: 1, lossy: false, digest: onDiskDigest };
       return null;
     });
   });
@@ -171,6 +174,7 @@ describe('ExportDialog', () => {
       useAppStore.setState({ activeFile: '/docs/Plan.md' });
       setDocumentPath('/docs/Plan.md');
       savedTexts.set('/docs/Plan.md', 'on disk\n');
+      recordRead('/docs/Plan.md', { lossy: false, digest: onDiskDigest });
       setDocumentText('on disk\ntyped\n');
     });
 

@@ -1,3 +1,4 @@
+import { contentDigest } from '../../ui/lib/contentDigest';
 import type { DirectoryEntry, DriveInfo, UserFolder } from '../../ui/workspace/workspaceRecords';
 
 // A folder tree in memory that answers the workspace commands the way the
@@ -81,6 +82,11 @@ export class FakeDisk {
       if (content === undefined) throw `Path not found: ${String(path)}`;
       return content;
     },
+    read_file_with_encoding: ({ path }) => {
+      const content = this.contents.get(path as string);
+      if (content === undefined) throw `Path not found: ${String(path)}`;
+      return { content, encoding: 'UTF-8', confidence: 1, lossy: false, digest: contentDigest(content) };
+    },
     // Creates exclusively, and the missing folder above the file.
     create_file: ({ path, content }) => {
       if (this.located(path as string)) throw `IO error: File already exists: ${String(path)}`;
@@ -108,6 +114,9 @@ export class FakeDisk {
       const entry = found.folder[found.index];
       found.folder.splice(found.index, 1);
       this.add(newPath as string, entry.is_dir);
+      const content = this.contents.get(oldPath as string);
+      this.contents.delete(oldPath as string);
+      if (content !== undefined) this.contents.set(newPath as string, content);
       return null;
     },
     delete_file: ({ path }) => {

@@ -1,6 +1,7 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import * as documentState from '../../ui/editor/document/documentState';
+import { contentDigest } from '../../ui/lib/contentDigest';
 import { invoke } from '../../ui/lib/invoke';
 import { SearchPanel } from '../../ui/search/SearchPanel';
 import { useToastStore } from '../../ui/shell/toastStore';
@@ -13,6 +14,9 @@ vi.mock('../../ui/lib/invoke', () => ({ invoke: vi.fn() }));
 // in for the native one with a literal replace of the query; the query "b*"
 // matches empty text. The question is answered with `questionAnswer`.
 const disk = new Map<string, string>();
+
+// The core's answer to a read of a UTF-8 file holding `content`.
+const readAnswer = (content: string) => ({ content, encoding: 'UTF-8', confidence: 1, lossy: false, digest: contentDigest(content) });
 let searchAnswers: (SearchResult[] | string | ((search: Record<string, unknown>) => Promise<SearchResult[]>))[] = [];
 let partialAnswer = false;
 let questionAnswer: number | null = 0;
@@ -73,7 +77,7 @@ async function answer(cmd: string, args?: unknown): Promise<unknown> {
     case 'read_file':
     case 'read_file_with_encoding':
       if (!disk.has(path)) throw `No such file: ${path}`;
-      return cmd === 'read_file' ? disk.get(path) : { content: disk.get(path), encoding: 'UTF-8', confidence: 1 };
+      return cmd === 'read_file' ? disk.get(path) : readAnswer(disk.get(path)!);
     case 'write_file':
       if (path.includes('locked')) throw 'Permission denied (os error 13)';
       disk.set(path, content);
@@ -391,12 +395,14 @@ describe('SearchPanel replacing in an open document', () => {
   const onReplace = (event: Event) => replaced.push((event as CustomEvent<{ text: string }>).detail.text);
 
   // The document as the editor host shows it after loading `text` from disk.
+  // Loaded as the host loads it: the text, and what its read found.
   function openShown(text: string): void {
     disk.set(path, text);
     useAppStore.getState().openFile(path);
     documentState.setDocumentPath(path);
     documentState.setDocumentText(text);
     documentState.savedTexts.set(path, text);
+    documentState.recordRead(path, readAnswer(text));
   }
 
   async function replaceAll(query: string, replacement: string): Promise<void> {
@@ -441,6 +447,7 @@ describe('SearchPanel replacing in an open document', () => {
   it('changes an edit held for a document that is not shown', async () => {
     disk.set(path, 'cat\n');
     documentState.savedTexts.set(path, 'cat\n');
+    documentState.recordRead(path, readAnswer('cat\n'));
     documentState.heldEdits.set(path, 'cat and more cat\n');
     await replaceAll('cat', 'dog');
     expect(disk.get(path)).toBe('dog\n');

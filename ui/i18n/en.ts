@@ -66,10 +66,13 @@ export const en: Record<TextKey, string> = {
   unsavedOnClose: 'These documents have unsaved changes:\n{names}\nSave them before closing?',
   fileChangedOnDisk: '"{name}" was changed by another program. Overwrite it with your version, or reload it and drop your edits?',
   fileRemovedOnDisk: '"{name}" was deleted or moved by another program. Save your version again?',
+  fileUnreadableOnDisk: '"{name}" can no longer be read: {reason}. Overwrite it with your version?',
   lossyTextSave: 'Some bytes of "{name}" could not be decoded and are shown as �. Saving replaces them with � for good, and what they held cannot be recovered. Save anyway?',
   saveFailedWithReason: 'Could not save "{name}": {error}',
   docxNotConverted: 'Word documents (.docx) are not converted; the file is left unchanged',
   documentUnreadable: 'This document cannot be opened',
+  notTextDocument: '"{name}" is not a text document',
+  documentTooLarge: '"{name}" is {size}, more than the {limit} a document may have',
   loadingDocumentRest: 'Loading the rest of the document; editing starts once it is in...',
 
   // Settings dialog

@@ -65,10 +65,13 @@ export const zh = {
   unsavedOnClose: '以下文档有未保存的修改：\n{names}\n关闭前要保存吗？',
   fileChangedOnDisk: '“{name}”已被其他程序修改。要用你的版本覆盖它，还是重新载入并放弃你的修改？',
   fileRemovedOnDisk: '“{name}”已被其他程序删除或移走。要按你的版本重新保存吗？',
+  fileUnreadableOnDisk: '“{name}”已无法读取：{reason}。要用你的版本覆盖它吗？',
   lossyTextSave: '“{name}”读取时有无法解码的字节，显示为 �。保存会用 � 永久替换这些字节，原来的内容将无法恢复。仍要保存吗？',
   saveFailedWithReason: '无法保存“{name}”：{error}',
   docxNotConverted: 'Word 文档（.docx）不会被转换，文件保持原样',
   documentUnreadable: '无法打开此文档',
+  notTextDocument: '“{name}”不是文本文档',
+  documentTooLarge: '“{name}”有 {size}，超过了可打开文档的上限 {limit}',
   loadingDocumentRest: '正在载入文档的其余部分，载入完成后即可编辑...',
 
   // Settings dialog

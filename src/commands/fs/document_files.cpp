@@ -8,10 +8,17 @@
 
 namespace norvane::fs {
 
-Result<std::string, FsError> read_file(const std::string& path) {
+Result<std::string, FsError> read_document_bytes(const std::string& path) {
   if (!can_examine(path)) return fail(FsError::path_not_found(path));
-  auto bytes = read_whole_file(path);
+  return read_whole_file(path, kDocumentSizeLimit);
+}
+
+FsError not_a_text_document(const std::string& path) { return FsError::io("Not a text document: " + path); }
+
+Result<std::string, FsError> read_file(const std::string& path) {
+  auto bytes = read_document_bytes(path);
   if (!bytes) return bytes;
+  if (bytes.value().find('\0') != std::string::npos) return fail(not_a_text_document(path));
   if (!utf8::is_valid(bytes.value())) return fail(FsError::io("stream did not contain valid UTF-8"));
   return bytes;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Reading and writing a document as plain UTF-8 text.
 
+#include <cstddef>
 #include <string>
 
 #include "files/fs_error.h"
@@ -8,7 +9,19 @@
 
 namespace norvane::fs {
 
-// The whole file as text; a byte-order mark stays as U+FEFF.
+// Documents larger than this are refused before anything is read: their
+// text, several times their size on its way to the page and in it, would
+// not fit the window's memory, and would hold it for minutes.
+inline constexpr size_t kDocumentSizeLimit = size_t{256} << 20;
+
+// A document's bytes, read whole unless it is over the size limit.
+Result<std::string, FsError> read_document_bytes(const std::string& path);
+
+// The refusal of a file whose bytes are not text (they hold NUL).
+FsError not_a_text_document(const std::string& path);
+
+// The whole file as text; a byte-order mark stays as U+FEFF. Bytes holding
+// NUL are no text.
 Result<std::string, FsError> read_file(const std::string& path);
 
 // Writes the text as UTF-8 without a byte-order mark, creating missing

@@ -2,16 +2,20 @@
 
 #include <utility>
 
+#include "commands/fs/document_files.h"
 #include "encoding/detect.h"
-#include "files/file_io.h"
+#include "lib/content_digest.h"
 
 namespace norvane::fs {
 
 Result<DecodedFile, FsError> read_file_with_encoding(const std::string& path, const std::optional<std::string>& encoding) {
-  if (!can_examine(path)) return fail(FsError::path_not_found(path));
-  auto bytes = read_whole_file(path);
+  auto bytes = read_document_bytes(path);
   if (!bytes) return fail(bytes.error());
-  return encoding::decode_document(std::move(bytes).value(), encoding);
+  std::string digest = content_digest(bytes.value());
+  auto decoded = encoding::decode_document(std::move(bytes).value(), encoding);
+  if (!decoded) return fail(not_a_text_document(path));
+  decoded->digest = std::move(digest);
+  return std::move(*decoded);
 }
 
 }  // namespace norvane::fs

@@ -11,7 +11,9 @@
 
 namespace norvane::fs {
 
-// Decoding never fails the call; only examining or reading the path does.
+// Fails when the path cannot be examined or read, when the file is over the
+// documents' size limit, and when its bytes are not text. The answer
+// carries the digest of the bytes read.
 Result<DecodedFile, FsError> read_file_with_encoding(const std::string& path, const std::optional<std::string>& encoding);
 
 }  // namespace norvane::fs

@@ -17,8 +17,9 @@ export const savedTexts = new Map<string, string>();
 // file, and closing the window asks about it.
 export const heldEdits = new Map<string, string>();
 
-// Path → what the file held when the user was last asked about a change made
-// by another program, so an auto save asks once per change.
+// Path → what the file held (its digest, or why it could not be read) when
+// the user was last asked about a change made by another program, so an auto
+// save asks once per change.
 export const askedDiskStates = new Map<string, string | typeof removedFile>();
 
 // Path → the reason of its failed save, once reported; a failing auto save
@@ -34,6 +35,11 @@ export const lineEndings = new Map<string, LineEnding>();
 // back destroys the bytes the file holds there.
 export const lossyReads = new Map<string, boolean>();
 
+// Path → the digest of the bytes the file held when it was last read or
+// written (contentDigest): a save writes over it without a question while
+// the file still holds them.
+export const diskDigests = new Map<string, string>();
+
 // Every record the document state keeps per document path. Renaming or
 // deleting a path on disk moves or drops the entries at or under it in each
 // (movePathRecords, dropPathRecords).
@@ -44,6 +50,7 @@ export const pathRecords: readonly Map<string, unknown>[] = [
   reportedFailures,
   lineEndings,
   lossyReads,
+  diskDigests,
   keptEditors,
 ];
 
@@ -56,10 +63,18 @@ export function textFromDisk(path: string, text: string): string {
   return editorText(text);
 }
 
-// Records whether the text last read for `path` lost bytes in decoding.
-export function recordRead(path: string, lossy: boolean): void {
+// What a read of a file found: whether its text lost bytes in decoding,
+// and the digest of the bytes.
+export interface ReadRecord {
+  lossy: boolean;
+  digest: string;
+}
+
+// Records what the read of `path` whose text the editors now hold found.
+export function recordRead(path: string, { lossy, digest }: ReadRecord): void {
   if (lossy) lossyReads.set(path, false);
   else lossyReads.delete(path);
+  diskDigests.set(path, digest);
 }
 
 // The bytes' text a write of `text` to `path` puts on disk.

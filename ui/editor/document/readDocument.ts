@@ -1,20 +1,18 @@
+import { translateNow } from '../../i18n';
+import { errorText } from '../../lib/errorText';
 import { invoke } from '../../lib/invoke';
+import { tabLabel } from '../../shell/tabLabel';
 import { useAppStore } from '../../store/useAppStore';
 
 export interface DecodedDocument {
   content: string;
   encoding: string;
   confidence: number;
-}
-
-// The core answers this confidence only when the encoding it was asked for
-// did not fit the bytes: it then decoded them as UTF-8 with U+FFFD in place of
-// every sequence it could not read, so the text no longer holds those bytes.
-const fallbackConfidence = 0.5;
-
-// Whether the text lost bytes in decoding: written back, they are gone.
-export function isLossy(decoded: DecodedDocument): boolean {
-  return decoded.confidence === fallbackConfidence;
+  // Whether decoding put U+FFFD in place of bytes it could not read (or of
+  // NULs): written back, those bytes are gone. The core's decoder says so.
+  lossy: boolean;
+  // The digest of the bytes read (contentDigest): what the file held.
+  digest: string;
 }
 
 // The encoding the user chose or the last read reported for `path`; null lets
@@ -29,13 +27,13 @@ function readWith(path: string, encoding: string | null): Promise<DecodedDocumen
 }
 
 // Reads a named document with its remembered encoding. When that encoding no
-// longer fits the file (another program rewrote it), the file is read as a
-// new one is, unless the user has just chosen that encoding: then the text
-// shows what the choice gives.
+// longer reads the file faithfully (another program rewrote it), the file is
+// read as a new one is, unless the user has just chosen that encoding: then
+// the text shows what the choice gives.
 export async function readDocument(path: string, { encodingChosen = false } = {}): Promise<DecodedDocument> {
   const remembered = rememberedEncoding(path);
   const decoded = await readWith(path, remembered);
-  return remembered !== null && !encodingChosen && isLossy(decoded) ? readWith(path, null) : decoded;
+  return remembered !== null && !encodingChosen && decoded.lossy ? readWith(path, null) : decoded;
 }
 
 // Reads a file that another program may have rewritten as a new file is read:
@@ -48,5 +46,43 @@ export async function readDocumentAfresh(path: string): Promise<DecodedDocument>
   const legacyGuess = detected.confidence < 1;
   if (!legacyGuess || remembered === null || remembered.toUpperCase() === detected.encoding) return detected;
   const hinted = await readWith(path, remembered);
-  return isLossy(hinted) ? detected : hinted;
+  return hinted.lossy ? detected : hinted;
+}
+
+const byteUnits = ['bytes', 'KB', 'MB', 'GB', 'TB'];
+
+// "256 MB", "3.5 GB": binary units, one decimal below ten.
+export function byteSize(bytes: number): string {
+  let size = bytes;
+  let unit = 0;
+  while (size >= 1024 && unit < byteUnits.length - 1) {
+    size /= 1024;
+    unit += 1;
+  }
+  const shown = unit > 0 && size < 10 ? size.toFixed(1) : String(Math.round(size));
+  return `${shown} ${byteUnits[unit]}`;
+}
+
+// The core's refusals of a file that is not a document it will open, in the
+// words of the interface's language.
+const readRefusals: { pattern: RegExp; text: (match: RegExpMatchArray) => string }[] = [
+  {
+    pattern: /^IO error: Not a text document: ([\s\S]*)$/,
+    text: ([, path]) => translateNow('notTextDocument', { name: tabLabel(path) }),
+  },
+  {
+    pattern: /^IO error: File too large: ([\s\S]*) is (\d+) bytes, over the limit of (\d+)$/,
+    text: ([, path, size, limit]) =>
+      translateNow('documentTooLarge', { name: tabLabel(path), size: byteSize(Number(size)), limit: byteSize(Number(limit)) }),
+  },
+];
+
+// Why a document could not be read, as the user is told.
+export function readFailureText(error: unknown): string {
+  const reason = errorText(error, String(error));
+  for (const { pattern, text } of readRefusals) {
+    const match = reason.match(pattern);
+    if (match) return text(match);
+  }
+  return reason;
 }

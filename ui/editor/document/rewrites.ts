@@ -1,7 +1,8 @@
+import { contentDigest } from '../../lib/contentDigest';
 import { invoke } from '../../lib/invoke';
 import { useAppStore } from '../../store/useAppStore';
 import { editorText } from './lineEndings';
-import { heldEdits, savedTexts, textFromDisk } from './pathRecords';
+import { diskDigests, heldEdits, savedTexts, textFromDisk } from './pathRecords';
 import { inTurn } from './saveQueue';
 import { currentDocument, flushEditorChanges, getDocumentText, isUntitled } from './shownDocument';
 
@@ -15,13 +16,17 @@ export type TextChange = (text: string) => Promise<string>;
 // What the user's text of `path` becomes when the file is rewritten from
 // `before` to `after` by `change`. Without edits of its own the shown text
 // becomes the file's new text; an edit not on disk yet takes the same change
-// and stays unsaved, so it is neither lost nor written by the rewrite. The
-// text recorded as saved follows the file only while it still matched it:
-// otherwise another program changed the file too, and the next save asks.
+// and stays unsaved, so it is neither lost nor written by the rewrite. What
+// is recorded as on disk follows the file only while the file still held
+// what was last read or written: otherwise another program changed it too,
+// and the next save asks.
 async function followRewrite(path: string, before: string, after: string, change: TextChange): Promise<void> {
   const recorded = savedTexts.get(path);
-  const fileWasKnown = recorded !== undefined && recorded === editorText(before);
-  if (fileWasKnown) savedTexts.set(path, textFromDisk(path, after));
+  const fileWasKnown = recorded !== undefined && diskDigests.get(path) === contentDigest(before);
+  if (fileWasKnown) {
+    savedTexts.set(path, textFromDisk(path, after));
+    diskDigests.set(path, contentDigest(after));
+  }
   const held = heldEdits.get(path);
   if (held !== undefined) heldEdits.set(path, await change(held));
   // The change is worked out while the user may go on typing: it is made

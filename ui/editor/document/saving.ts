@@ -1,17 +1,20 @@
 import { translateNow } from '../../i18n';
 import { askQuestion } from '../../lib/askQuestion';
+import { contentDigest } from '../../lib/contentDigest';
 import { errorText } from '../../lib/errorText';
 import { invoke } from '../../lib/invoke';
 import { tabLabel } from '../../shell/tabLabel';
 import { useToastStore } from '../../shell/toastStore';
 import { useAppStore } from '../../store/useAppStore';
-import { askAboutDiskChange, type DiskChoice, diskStateOf } from './diskCheck';
+import { askAboutDiskChange, type DiskChange, type DiskChoice, diskStateOf } from './diskCheck';
 import { failedClass, savedClass, setSaveStatus, statusTime } from './saveStatus';
 import {
   askedDiskStates,
+  diskDigests,
   heldEdits,
   lineEndings,
   lossyReads,
+  recordRead,
   removedFile,
   reportedFailures,
   savedTexts,
@@ -39,8 +42,10 @@ function showSaved(what: string): void {
 }
 
 async function writeDocument(path: string, text: string): Promise<void> {
-  await invoke('write_file', { path, content: textForDisk(path, text) });
+  const content = textForDisk(path, text);
+  await invoke('write_file', { path, content });
   savedTexts.set(path, text);
+  diskDigests.set(path, contentDigest(content));
   // The next load must decode the UTF-8 now on disk, not the encoding the
   // file was read in.
   useAppStore.getState().setFileEncoding(path, writtenEncoding);
@@ -62,12 +67,13 @@ function reportFailure(path: string, error: unknown, kind: SaveKind): void {
   useToastStore.getState().showToast('error', translateNow('saveFailedWithReason', { name: tabLabel(path), error: reason }));
 }
 
-// The file's text replaces the edit: recorded as the saved text, the held
-// edit dropped, and the shown document read again in the encoding the
-// file's text was found in.
-function takeDiskText(path: string, text: string, encoding: string): void {
-  useAppStore.getState().setFileEncoding(path, encoding);
-  savedTexts.set(path, text);
+// The file's text replaces the edit: recorded as the saved text with what its
+// read found, the held edit dropped, and the shown document read again in
+// the encoding the file's text was found in.
+function takeDiskText(path: string, state: Extract<DiskChange, { kind: 'changed' }>): void {
+  useAppStore.getState().setFileEncoding(path, state.encoding);
+  savedTexts.set(path, textFromDisk(path, state.text));
+  recordRead(path, state);
   heldEdits.delete(path);
   askedDiskStates.delete(path);
   reportedFailures.delete(path);
@@ -79,21 +85,26 @@ function readShownAgain(path: string): void {
   if (currentDocument()?.path === path) window.dispatchEvent(new CustomEvent('document:reload', { detail: { path } }));
 }
 
+// What the file held when the user was asked about it.
+function seenOnDisk(state: DiskChange): string | typeof removedFile {
+  if (state.kind === 'removed') return removedFile;
+  return state.kind === 'changed' ? state.digest : state.reason;
+}
+
 // Whether to write over the file: yes while it still holds what was last read
-// or written; otherwise the user decides. An auto save asks once per change
-// on disk; a manual save asks every time.
+// or written; otherwise the user decides, also when it can no longer be read
+// (another program may have put something there that is no text). An auto
+// save asks once per change on disk; a manual save asks every time.
 async function confirmDiskWrite(path: string, kind: SaveKind): Promise<DiskChoice> {
-  const recorded = savedTexts.get(path);
+  const recorded = diskDigests.get(path);
   if (recorded === undefined) return 'overwrite';
   const state = await diskStateOf(path, recorded);
-  // A file that cannot be read but is still there: the write reports its
-  // own failure.
-  if (state.kind === 'unchanged' || state.kind === 'unreadable') return 'overwrite';
-  const seen = state.kind === 'removed' ? removedFile : state.text;
+  if (state.kind === 'unchanged') return 'overwrite';
+  const seen = seenOnDisk(state);
   if (kind === 'auto' && askedDiskStates.get(path) === seen) return 'keep';
   askedDiskStates.set(path, seen);
   const choice = await askAboutDiskChange(path, state);
-  if (choice === 'reload' && state.kind === 'changed') takeDiskText(path, textFromDisk(path, state.text), state.encoding);
+  if (choice === 'reload' && state.kind === 'changed') takeDiskText(path, state);
   return choice;
 }
 
@@ -179,14 +190,15 @@ export function holdUntitled(path: string, text: string, announce = true): void 
 export function recheckShownDocument(path: string): Promise<void> {
   return inTurn(async () => {
     const recorded = savedTexts.get(path);
-    if (recorded === undefined) return;
-    const state = await diskStateOf(path, recorded);
+    const recordedDigest = diskDigests.get(path);
+    if (recorded === undefined || recordedDigest === undefined) return;
+    const state = await diskStateOf(path, recordedDigest);
     if (state.kind === 'unchanged') return;
     flushEditorChanges();
     const shown = currentDocument();
     if (shown?.path !== path || shown.untitled || heldEdits.has(path)) return;
     if (getDocumentText() !== recorded || savedTexts.get(path) !== recorded) return;
-    if (state.kind === 'changed') takeDiskText(path, textFromDisk(path, state.text), state.encoding);
+    if (state.kind === 'changed') takeDiskText(path, state);
     else readShownAgain(path);
   });
 }

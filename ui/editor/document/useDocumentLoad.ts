@@ -1,5 +1,4 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
-import { errorText } from '../../lib/errorText';
 import { useAppStore } from '../../store/useAppStore';
 import { countText } from './countText';
 import { docxNotConverted, isDocxPath } from './docxImport';
@@ -18,7 +17,8 @@ import {
   textFromDisk,
 } from './documentState';
 import { keptEditors } from './keptEditors';
-import { isLossy, readDocument, rememberedEncoding } from './readDocument';
+import type { ReadRecord } from './pathRecords';
+import { readDocument, readFailureText, rememberedEncoding } from './readDocument';
 
 const defaultEncoding = 'UTF-8';
 
@@ -27,10 +27,9 @@ export function writeCounts(text: string): void {
   setDocumentStats(lines, chars);
 }
 
-interface FetchedDocument {
+interface FetchedDocument extends ReadRecord {
   text: string;
   encoding: string;
-  lossy: boolean;
 }
 
 // How a load reads the file: `encodingChosen` when the user has just picked
@@ -41,8 +40,8 @@ export interface LoadOptions {
 
 async function fetchDocument(path: string, options: LoadOptions): Promise<FetchedDocument> {
   if (isDocxPath(path)) throw docxNotConverted();
-  const answer = await readDocument(path, options);
-  return { text: answer.content, encoding: answer.encoding, lossy: isLossy(answer) };
+  const { content, encoding, lossy, digest } = await readDocument(path, options);
+  return { text: content, encoding, lossy, digest };
 }
 
 export interface DocumentLoad {
@@ -113,7 +112,7 @@ export function useDocumentLoad(activeFile: string | null, markClean: (text: str
         setDocumentStats(0, 0);
         setDocumentPath(null);
         setLoadingPath(null);
-        setLoadError(errorText(error, String(error)));
+        setLoadError(readFailureText(error));
       };
       // Whatever text is held now belongs to the outgoing load.
       setDocumentPath(null);
@@ -137,7 +136,7 @@ export function useDocumentLoad(activeFile: string | null, markClean: (text: str
           if (!isLatest()) return;
           useAppStore.getState().setFileEncoding(path, fetched.encoding);
           setEncodingStatus(fetched.encoding);
-          recordRead(path, fetched.lossy);
+          recordRead(path, fetched);
           showLoaded(textFromDisk(path, fetched.text), fetched.encoding);
         },
         (error: unknown) => {
