@@ -69,7 +69,7 @@ bool ScriptReply::page_gone() const { return pages_shown(view_).count != page_; 
 void ScriptReply::answer(Value value) {
   assert_main_thread();
   if (answered_ || page_gone()) return;
-  if (handling_) return send(handling_, value);
+  if (handling_) return send(handling_, std::move(value));
   // The script's value comes back in the context WebKit uses now.
   webkit_web_view_evaluate_javascript(view_, "0", -1, nullptr, nullptr, nullptr, on_context_fetched,
                                       new LateAnswer{shared_from_this(), std::move(value)});
@@ -81,13 +81,15 @@ void ScriptReply::on_context_fetched(GObject* view, GAsyncResult* result, gpoint
   // No value: the page went while the context was fetched.
   JSCValue* probe = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
   if (!probe) return;
-  if (!late->reply->page_gone()) late->reply->send(jsc_value_get_context(probe), late->value);
+  if (!late->reply->page_gone()) late->reply->send(jsc_value_get_context(probe), std::move(late->value));
   g_object_unref(probe);
 }
 
-void ScriptReply::send(JSCContext* context, const Value& value) {
+void ScriptReply::send(JSCContext* context, Value value) {
   if (std::exchange(answered_, true)) return;
   JSCValue* made = value_in(context, value);
+  // The native text goes as soon as the page's copy of it exists.
+  value = false;
   webkit_script_message_reply_return_value(reply_, made);
   g_object_unref(made);
 }

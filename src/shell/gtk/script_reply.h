@@ -49,7 +49,7 @@ class ScriptReply : public std::enable_shared_from_this<ScriptReply> {
  private:
   static void on_context_fetched(GObject* view, GAsyncResult* result, gpointer data);
   bool page_gone() const;
-  void send(JSCContext* context, const Value& value);
+  void send(JSCContext* context, Value value);
 
   WebKitWebView* view_;
   WebKitScriptMessageReply* reply_;
