@@ -162,16 +162,21 @@ const std::unordered_map<std::string_view, Handler>& commands() {
 }
 
 // Runs the job on the runtime; its reply, or the text of what it threw,
-// goes back to the page from the main loop.
+// goes back to the page from the main loop. The respond callback moves on
+// with the reply: it holds the page's reply object, whose last release must
+// happen on the main loop, and a copy kept here would be released by the
+// worker whenever the main loop answered before the worker was done. (An
+// init-capture: a plain capture of the const reference would be const, and
+// moving it would copy it.)
 void run_later(Job job, const Respond& respond) {
-  shell::spawn([job = std::move(job), respond] {
+  shell::spawn([job = std::move(job), respond = respond]() mutable {
     CommandReply reply;
     try {
       reply = job();
     } catch (const std::exception& error) {
       reply = failure(error.what());
     }
-    shell::post_to_main([reply = std::move(reply), respond]() mutable { respond(std::move(reply)); });
+    shell::post_to_main([reply = std::move(reply), respond = std::move(respond)]() mutable { respond(std::move(reply)); });
   });
 }
 

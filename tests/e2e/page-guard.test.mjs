@@ -7,7 +7,18 @@ import { after, before, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { By } from 'selenium-webdriver';
 import { forgetShownEditor, newEditorShown, preview, sourceEditor, sourceLines, typeAtEnd, wysiwygEditor } from './editing.mjs';
-import { answerQuestion, launchFor, LIMIT_MS, poll, popupMenuShown, pressKey, rightClick, startDriver, stopDriver } from './harness.mjs';
+import {
+  answerQuestion,
+  cancelFileDialog,
+  launchFor,
+  LIMIT_MS,
+  poll,
+  popupMenuShown,
+  pressKey,
+  rightClick,
+  startDriver,
+  stopDriver,
+} from './harness.mjs';
 import { elementSoon } from './page.mjs';
 
 const APP_URL = 'norvane://localhost/index.html';
@@ -211,4 +222,18 @@ test('a web process that dies is replaced at once, and the page says what happen
   await app.waitForAppRoot();
   await sleep(SETTLE_MS);
   assert.equal(await toast(), null, 'a reload tells nothing again');
+});
+
+test('a dialog closed after its page was lost answers nothing, and the program goes on', async (t) => {
+  const app = await started(t);
+  await app.script(`window.webkit.messageHandlers.norvane.postMessage({ cmd: 'plugin:dialog|open', payload: JSON.stringify({ options: { directory: true } }) })`);
+  const [lost] = await app.webProcesses();
+  process.kill(lost, 'SIGKILL');
+  await poll(async () => ((await app.webProcesses()).some((id) => id !== lost) ? true : undefined), 'a new web process');
+  await app.reattach();
+  await app.waitForAppRoot();
+  await app.script('window.marker = true');
+  await cancelFileDialog();
+  assert.deepEqual(await app.call('ensure_search_index'), { ok: true, value: null });
+  assert.equal(await app.script('return window.marker'), true, 'the new page stays');
 });

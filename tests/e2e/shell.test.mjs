@@ -11,6 +11,8 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { answerConfirmDialog, answerFileDialog, cancelFileDialog, fixtures, launchFor, norvaneBin, poll, startDriver, stopDriver } from './harness.mjs';
+import { forgetShownEditor, newEditorShown, openFromBrowser, pollFor, preview, toolbarButton } from './editing.mjs';
+import { byTestId, elementSoon } from './page.mjs';
 
 const APP_URL = 'norvane://localhost/index.html';
 const ASSET_ADDRESS = /^norvane:\/\/localhost\/assets\/[\w.-]+\.(js|css)$/;
@@ -405,4 +407,64 @@ test('the file dialogs answer what the user picks, and null when cancelled', asy
     await answer();
     assert.deepEqual(JSON.parse(await reply), { ok: true, value: expected }, `${command} ${JSON.stringify(options)}`);
   }
+});
+
+// WebKit lets the script context of a message go ten seconds after its last
+// use: a folder chooser kept open longer is answered after that.
+const CONTEXT_IDLE_MS = 11_000;
+
+test('a folder chooser cancelled after a while, then a document with a diagram, formulas and a table in source mode: the program lives on and answers', async (t) => {
+  const showcase = [
+    '# Showcase',
+    '',
+    '```mermaid',
+    'graph LR',
+    '  Draft-->Review-->Done',
+    '```',
+    '',
+    'Inline $a^2+b^2=c^2$ here.',
+    '',
+    '$$',
+    '\\sum_{k=1}^{n} k = \\frac{n(n+1)}{2}',
+    '$$',
+    '',
+    '| Name | Count |',
+    '| --- | --- |',
+    '| apples | 3 |',
+    '| pears | 5 |',
+    '',
+  ].join('\n');
+  const app = await launchFor(t, { home: { 'showcase.md': showcase } });
+  await app.waitForAppRoot();
+
+  await (await elementSoon(app, byTestId('file-tree-open-folder'))).click();
+  await sleep(CONTEXT_IDLE_MS);
+  await cancelFileDialog();
+
+  await openFromBrowser(app, 'showcase.md');
+  await forgetShownEditor(app);
+  await (await toolbarButton(app, '切换到源码模式')).click();
+  await newEditorShown(app);
+  await pollFor(
+    () =>
+      app.script(
+        `const page = document.querySelector(arguments[0]);
+         return page && {
+           diagrams: page.querySelectorAll('.mermaid-container > svg').length,
+           formulas: page.querySelectorAll('.katex').length,
+           cells: page.querySelectorAll('td').length,
+         };`,
+        preview,
+      ),
+    (found) => found?.diagrams === 1 && found.formulas >= 2 && found.cells === 4,
+    'the diagram, the formulas and the table rendered',
+  );
+  // The crash came about four seconds after the switch.
+  await sleep(6_000);
+
+  assert.deepEqual(await app.call('path_exists', { path: path.join(app.home, 'showcase.md') }), { ok: true, value: true });
+  // A command that runs on a worker answers through the main loop too.
+  const listed = await app.call('list_directory_recursive', { path: app.home });
+  assert.ok(listed.ok && listed.value.some((entry) => entry.name === 'showcase.md'), JSON.stringify(listed).slice(0, 300));
+  assert.equal(await app.script('return window.webkit.messageHandlers.norvaneMemory.postMessage(false)'), true);
 });

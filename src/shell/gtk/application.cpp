@@ -13,6 +13,7 @@
 #include <string>
 
 #include "lib/processors.h"
+#include "shell/core/main_thread.h"
 #include "shell/core/runtime.h"
 #include "shell/core/single_instance.h"
 #include "shell/gtk/asset_scheme.h"
@@ -126,6 +127,7 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* automatio
 // A later start handed over its message: the hook takes it, the page is
 // told to look, and the window comes to the front.
 gboolean on_later_start(gint, GIOCondition, gpointer data) {
+  assert_main_thread();
   auto& session = *static_cast<Session*>(data);
   const auto message = take_message(session.claim);
   if (!message) return G_SOURCE_CONTINUE;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "shell/core/asset_serving.h"
+#include "shell/core/main_thread.h"
 #include "shell/core/reply_bytes.h"
 
 namespace norvane::shell::gtk {
@@ -28,6 +29,7 @@ GBytes* held_bytes(const ByteBuffer& buffer) {
 }
 
 void serve(WebKitURISchemeRequest* request, gpointer data) {
+  assert_main_thread();
   const auto& sources = *static_cast<const Sources*>(data);
   const std::string_view uri = webkit_uri_scheme_request_get_uri(request);
   const auto path = is_app_address(uri.data()) ? uri.substr(std::strlen(kOrigin)) : std::string_view("/");

@@ -3,6 +3,8 @@
 #include <utility>
 #include <vector>
 
+#include "shell/core/main_thread.h"
+
 namespace norvane::shell::gtk {
 namespace {
 
@@ -59,6 +61,7 @@ void answer(LeaveQuestion& question, PageAnswer page_answer) {
 }
 
 void on_page_answered(GObject* view, GAsyncResult* result, gpointer data) {
+  assert_main_thread();
   auto* asking = static_cast<Asking*>(data);
   GError* error = nullptr;
   JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
@@ -71,6 +74,7 @@ void on_page_answered(GObject* view, GAsyncResult* result, gpointer data) {
 }
 
 void on_ping_answered(GObject* view, GAsyncResult* result, gpointer data) {
+  assert_main_thread();
   auto* asking = static_cast<Asking*>(data);
   if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr)) g_object_unref(value);
   if (asking->current()) asking->question->ping_sent = 0;
@@ -129,6 +133,7 @@ gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
 }  // namespace
 
 void ask_page_to_leave(WebKitWebView* view, std::function<void(PageAnswer)> then) {
+  assert_main_thread();
   auto& question = question_of(view);
   question.waiting.push_back(std::move(then));
   if (question.asking) return;

@@ -7,7 +7,9 @@
 #include <string>
 #include <system_error>
 
+#include "shell/core/main_thread.h"
 #include "shell/gtk/asset_scheme.h"
+#include "shell/gtk/script_reply.h"
 #include "shell/gtk/web_extension/messages.h"
 
 namespace norvane::shell::gtk {
@@ -15,38 +17,25 @@ namespace {
 
 constexpr const char* kHandlerName = "norvaneMemory";
 
-// The page's question, kept until the web process has answered it.
-struct Asked {
-  WebKitScriptMessageReply* reply;
-  JSCContext* context;
-  ~Asked() {
-    webkit_script_message_reply_unref(reply);
-    g_object_unref(context);
-  }
-};
-
-void answer(const Asked& asked, bool released) {
-  JSCValue* value = jsc_value_new_boolean(asked.context, released);
-  webkit_script_message_reply_return_value(asked.reply, value);
-  g_object_unref(value);
-}
-
 // An engine without the extension leaves the message unhandled, which
 // arrives here as an error: nothing was released then.
 void on_released(GObject* view, GAsyncResult* result, gpointer data) {
-  const std::unique_ptr<Asked> asked(static_cast<Asked*>(data));
+  assert_main_thread();
+  const std::unique_ptr<std::shared_ptr<ScriptReply>> asked(static_cast<std::shared_ptr<ScriptReply>*>(data));
   WebKitUserMessage* reply = webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
   GVariant* parameters = reply ? webkit_user_message_get_parameters(reply) : nullptr;
-  answer(*asked, parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(parameters));
+  (*asked)->answer(parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(parameters));
   if (reply) g_object_unref(reply);
 }
 
 gboolean on_release_asked(WebKitUserContentManager*, JSCValue* deep, WebKitScriptMessageReply* reply, gpointer data) {
+  assert_main_thread();
   auto* view = WEBKIT_WEB_VIEW(data);
-  auto asked = std::make_unique<Asked>(webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(jsc_value_get_context(deep))));
+  const auto asked = std::make_shared<ScriptReply>(view, reply);
+  const ScriptReply::Handling handling(*asked, deep);
   // Only the program's own page asks.
   if (!is_app_address(webkit_web_view_get_uri(view))) {
-    answer(*asked, false);
+    asked->answer(false);
     return TRUE;
   }
   const bool deep_release = jsc_value_to_boolean(deep);
@@ -55,7 +44,7 @@ gboolean on_release_asked(WebKitUserContentManager*, JSCValue* deep, WebKitScrip
   // system only at their top: with the window idle, all of it goes back.
   if (deep_release) malloc_trim(0);
   WebKitUserMessage* message = webkit_user_message_new(kReleaseMemoryMessage, g_variant_new_boolean(deep_release));
-  webkit_web_view_send_message_to_page(view, message, nullptr, on_released, asked.release());
+  webkit_web_view_send_message_to_page(view, message, nullptr, on_released, new std::shared_ptr<ScriptReply>(asked));
   return TRUE;
 }
 

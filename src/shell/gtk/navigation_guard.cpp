@@ -1,5 +1,6 @@
 #include "shell/gtk/navigation_guard.h"
 
+#include "shell/core/main_thread.h"
 #include "shell/gtk/asset_scheme.h"
 #include "shell/gtk/close_guard.h"
 
@@ -50,6 +51,7 @@ gboolean reload_when_page_lets_go(WebKitWebView* view, WebKitPolicyDecision* dec
 }
 
 gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  assert_main_thread();
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
   auto& guard = guard_of(view);
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));

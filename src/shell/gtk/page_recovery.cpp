@@ -1,6 +1,7 @@
 #include "shell/gtk/page_recovery.h"
 
 #include "lib/logging.h"
+#include "shell/core/main_thread.h"
 #include "shell/gtk/navigation_guard.h"
 
 namespace norvane::shell::gtk {
@@ -27,6 +28,7 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 }
 
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
+  assert_main_thread();
   auto& recovery = *static_cast<Recovery*>(data);
   const char* name = reason_name(reason);
   if (!name) return;

@@ -7,8 +7,10 @@
 #include "lib/base64.h"
 #include "lib/command_args.h"
 #include "lib/logging.h"
+#include "shell/core/main_thread.h"
 #include "shell/core/reply_bytes.h"
 #include "shell/gtk/asset_scheme.h"
+#include "shell/gtk/script_reply.h"
 
 namespace norvane::shell::gtk {
 namespace {
@@ -79,26 +81,19 @@ Result<Payload, std::string> read_payload(std::string_view command, JSCValue* me
 }
 
 // Sends one envelope back to the page; a binary answer's bytes wait to be
-// fetched from the app's origin. Safe to call after the view is gone.
-Respond replier(WebKitScriptMessageReply* reply, JSCContext* context) {
-  auto owned = std::shared_ptr<WebKitScriptMessageReply>(webkit_script_message_reply_ref(reply), webkit_script_message_reply_unref);
-  auto scope = std::shared_ptr<JSCContext>(JSC_CONTEXT(g_object_ref(context)), g_object_unref);
-  return [owned, scope](CommandReply answer) {
-    JSCValue* value = nullptr;
-    {
-      // The native text goes as soon as the page's copy of it exists.
-      const std::string envelope =
-          answer.ok && answer.bytes ? binary_envelope(reply_bytes().hold(answer.bytes)) : reply_envelope(std::move(answer));
-      value = jsc_value_new_string(scope.get(), envelope.c_str());
-    }
-    webkit_script_message_reply_return_value(owned.get(), value);
-    g_object_unref(value);
+// fetched from the app's origin.
+Respond replier(const std::shared_ptr<ScriptReply>& reply) {
+  return [reply](CommandReply answer) {
+    reply->answer(answer.ok && answer.bytes ? binary_envelope(reply_bytes().hold(answer.bytes)) : reply_envelope(std::move(answer)));
   };
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
+  assert_main_thread();
   auto& connection = *static_cast<Connection*>(data);
-  const Respond respond = replier(reply, jsc_value_get_context(message));
+  const auto held = std::make_shared<ScriptReply>(connection.view, reply);
+  const Respond respond = replier(held);
+  const ScriptReply::Handling handling(*held, message);
   if (!jsc_value_is_object(message)) return respond(failure("malformed command message")), TRUE;
   const auto name = string_property(message, "cmd");
   auto payload = read_payload(name, message);

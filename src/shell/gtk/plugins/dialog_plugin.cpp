@@ -3,7 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <memory>
 
+#include "shell/core/main_thread.h"
 #include "shell/core/message_request.h"
 
 namespace norvane::shell::gtk {
@@ -94,40 +96,38 @@ struct PendingChoice {
 };
 
 void on_chooser_response(GtkNativeDialog* dialog, gint response, gpointer data) {
-  auto* pending = static_cast<PendingChoice*>(data);
+  assert_main_thread();
+  const std::unique_ptr<PendingChoice> pending(static_cast<PendingChoice*>(data));
   const auto chosen = response == GTK_RESPONSE_ACCEPT ? chosen_paths(GTK_FILE_CHOOSER(dialog), pending->multiple) : nlohmann::json();
   pending->respond({true, chosen.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)});
-  delete pending;
   g_object_unref(dialog);
 }
 
-void on_message_response(GtkDialog* dialog, gint, gpointer data) {
-  auto* respond = static_cast<Respond*>(data);
-  (*respond)(success(Nothing{}));
-  delete respond;
+// Answers the page once the user has closed a message dialog, which then goes.
+void answer_and_close(GtkDialog* dialog, gpointer data, CommandReply reply) {
+  assert_main_thread();
+  const std::unique_ptr<Respond> respond(static_cast<Respond*>(data));
+  (*respond)(std::move(reply));
   gtk_widget_destroy(GTK_WIDGET(dialog));
 }
+
+void on_message_response(GtkDialog* dialog, gint, gpointer data) { answer_and_close(dialog, data, success(Nothing{})); }
 
 // A question's buttons answer their index; Escape and closing the window,
 // whose responses are negative, answer null.
 void on_question_response(GtkDialog* dialog, gint response, gpointer data) {
-  auto* respond = static_cast<Respond*>(data);
-  (*respond)(response >= 0 ? success(nlohmann::ordered_json(response)) : success(Nothing{}));
-  delete respond;
-  gtk_widget_destroy(GTK_WIDGET(dialog));
+  answer_and_close(dialog, data, response >= 0 ? success(nlohmann::ordered_json(response)) : success(Nothing{}));
 }
 
 // Only the OK button says yes; Cancel, Escape and closing the window say no.
 void on_confirm_response(GtkDialog* dialog, gint response, gpointer data) {
-  auto* respond = static_cast<Respond*>(data);
-  (*respond)(success(response == GTK_RESPONSE_OK));
-  delete respond;
-  gtk_widget_destroy(GTK_WIDGET(dialog));
+  answer_and_close(dialog, data, success(response == GTK_RESPONSE_OK));
 }
 
 }  // namespace
 
 bool DialogPlugin::handle(std::string_view command, const Payload& payload, const Respond& respond) {
+  assert_main_thread();
   if (command == "open") {
     choose_file(GTK_FILE_CHOOSER_ACTION_OPEN, payload, respond);
   } else if (command == "save") {
