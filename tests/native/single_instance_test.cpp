@@ -175,48 +175,55 @@ TEST(SingleInstance, AStartWhileTheWindowClosesWaitsForItsOutcome) {
   EXPECT_EQ(taken.messages, std::vector<std::string>{"kept"});
 }
 
-// Starts that connect and stay silent are read as their bytes come, so
-// the loop keeps running and a start that sends its message is answered
-// while they wait.
-TEST(SingleInstance, SilentStartsNeitherStallTheLoopNorHoldUpOthers) {
-  TempDir home;
-  Loop loop;
-  auto first = claim_or_hand_over(home.path(), "");
-  Taken taken;
-  LaterStarts starts(claim_of(first), taken.take(), {std::chrono::hours(1), 200});
-  std::vector<int> silent;
-  for (int i = 0; i < 100; ++i) silent.push_back(silent_start(home.path()));
-  const int ticks_before = loop.ticks();
-  auto later = start_later(home.path(), "/docs/real.md");
-  ASSERT_TRUE(loop.run_until([&] { return ready(later); }));
+// A program holding a fresh folder, heard on a loop of the test's own, and
+// starts that connect to it and stay silent.
+class SilentStarts : public ::testing::Test {
+ protected:
+  ~SilentStarts() override {
+    for (const int fd : silent_) ::close(fd);
+  }
+  InstanceClaim& claim() { return claim_of(first_); }
+  std::vector<int> connect_silent(int count) {
+    std::vector<int> added;
+    for (int i = 0; i < count; ++i) added.push_back(silent_start(home_.path()));
+    silent_.insert(silent_.end(), added.begin(), added.end());
+    return added;
+  }
+
+  TempDir home_;
+  Loop loop_;
+  InstanceOutcome first_ = claim_or_hand_over(home_.path(), "");
+  Taken taken_;
+  std::vector<int> silent_;
+};
+
+// Starts that stay silent are read as their bytes come, so the loop keeps
+// running and a start that sends its message is answered while they wait.
+TEST_F(SilentStarts, NeitherStallTheLoopNorHoldUpOthers) {
+  LaterStarts starts(claim(), taken_.take(), {std::chrono::hours(1), 200});
+  connect_silent(100);
+  const int ticks_before = loop_.ticks();
+  auto later = start_later(home_.path(), "/docs/real.md");
+  ASSERT_TRUE(loop_.run_until([&] { return ready(later); }));
   EXPECT_TRUE(std::holds_alternative<HandedOver>(later.get()));
-  EXPECT_EQ(taken.messages, std::vector<std::string>{"/docs/real.md"});
-  EXPECT_GT(loop.ticks(), ticks_before);
+  EXPECT_EQ(taken_.messages, std::vector<std::string>{"/docs/real.md"});
+  EXPECT_GT(loop_.ticks(), ticks_before);
   EXPECT_EQ(starts.waiting(), 100u);
-  for (const int fd : silent) ::close(fd);
 }
 
-TEST(SingleInstance, SilentStartsAreCutOffAndThoseBeyondTheCapClosedAtOnce) {
-  TempDir home;
-  Loop loop;
-  auto first = claim_or_hand_over(home.path(), "");
-  Taken taken;
+TEST_F(SilentStarts, AreCutOffAndThoseBeyondTheCapClosedAtOnce) {
   {
-    LaterStarts capped(claim_of(first), taken.take(), {std::chrono::hours(1), 4});
-    std::vector<int> starts;
-    for (int i = 0; i < 6; ++i) starts.push_back(silent_start(home.path()));
-    ASSERT_TRUE(loop.run_until([&] { return closed_unanswered(starts[4]) && closed_unanswered(starts[5]); }));
+    LaterStarts capped(claim(), taken_.take(), {std::chrono::hours(1), 4});
+    const auto starts = connect_silent(6);
+    ASSERT_TRUE(loop_.run_until([&] { return closed_unanswered(starts[4]) && closed_unanswered(starts[5]); }));
     EXPECT_EQ(capped.waiting(), 4u);
     for (int i = 0; i < 4; ++i) EXPECT_FALSE(closed_unanswered(starts[i])) << i;
-    for (const int fd : starts) ::close(fd);
   }
-  LaterStarts timed(claim_of(first), taken.take(), {50ms, 200});
-  std::vector<int> starts;
-  for (int i = 0; i < 3; ++i) starts.push_back(silent_start(home.path()));
-  ASSERT_TRUE(loop.run_until([&] { return std::all_of(starts.begin(), starts.end(), closed_unanswered); }));
+  LaterStarts timed(claim(), taken_.take(), {50ms, 200});
+  const auto starts = connect_silent(3);
+  ASSERT_TRUE(loop_.run_until([&] { return std::all_of(starts.begin(), starts.end(), closed_unanswered); }));
   EXPECT_EQ(timed.waiting(), 0u);
-  EXPECT_TRUE(taken.messages.empty());
-  for (const int fd : starts) ::close(fd);
+  EXPECT_TRUE(taken_.messages.empty());
 }
 
 // A link put at the lock's name would have the start create, or lock, a
