@@ -6,7 +6,8 @@ import assert from 'node:assert/strict';
 import { writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { launchFor, startAgain, startDriver, startTogether, stopDriver } from './harness.mjs';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { answerQuestion, launchFor, startAgain, startDriver, startTogether, stopDriver } from './harness.mjs';
 import { pollFor, shownText, tabs, windowForSuite } from './editing.mjs';
 
 before(startDriver);
@@ -45,6 +46,32 @@ describe('later starts on the same home folder', () => {
     await pollFor(() => tabs(app), ({ labels }) => labels.includes('f6.md'), 'the next file open');
     assert.deepEqual((await tabs(app)).labels, [...before, 'f6.md']);
   });
+});
+
+// While the window closes it takes no file: one taken then would go with
+// the window. The start waits, and reaches the window once it stays.
+test('a start made while the window asks before closing waits, and opens its file once the window stays', async (t) => {
+  const app = await launchFor(t, { home: { 'late.md': '# Late\n' } });
+  await app.waitForAppRoot();
+  await app.script(
+    `window.__norvaneBeforeClose = async () => {
+       const reply = await window.webkit.messageHandlers.norvane.postMessage({
+         cmd: 'plugin:dialog|message',
+         payload: JSON.stringify({ message: 'Close anyway?', buttons: ['_Close', '_Stay'] }),
+       });
+       return JSON.parse(reply).value === 0;
+     }`,
+  );
+  await app.script('setTimeout(() => window.close())');
+  const later = startAgain(app.home, [path.join(app.home, 'late.md')], 60_000);
+  // Long enough for a window that took it to open it.
+  await sleep(2_000);
+  assert.ok(!(await tabs(app)).labels.includes('late.md'), 'nothing opened while the window was closing');
+  await answerQuestion('Escape');
+  const { status, output } = await later;
+  assert.equal(status, 0, output);
+  assert.match(output, handedOver);
+  await pollFor(() => tabs(app), ({ labels }) => labels.includes('late.md'), 'the file open in the window that stayed');
 });
 
 test('two starts at the same instant on a fresh home open both files', async (t) => {

@@ -66,7 +66,7 @@ std::string start_notice_script(const UnusablePlace& unusable) {
 }
 
 void log_unusable(const UnusablePlace& unusable) {
-  logging::logger("norvane_lib::shell")->warn("无法使用 {}: {}；不接收其他启动交来的文件", json_text::escape_controls(unusable.path), unusable.reason);
+  logging::logger("norvane_lib::shell")->warn("无法使用 {}: {}", json_text::escape_controls(unusable.path), unusable.reason);
 }
 
 WebKitWebContext* create_web_context(const config::AssetBundle& assets, const LocalImageRoots& image_roots) {
