@@ -115,7 +115,10 @@ Result<JsonText, fs::FsError> read_epub_chapters(const std::string& path) { retu
 std::optional<std::string> get_pending_open_file(shell::StateRegistry& states) {
   auto& state = states.get<AppState>();
   std::lock_guard guard(state.lock);
-  return std::exchange(state.pending_open_file, std::nullopt);
+  if (state.pending_open_files.empty()) return std::nullopt;
+  auto first = std::move(state.pending_open_files.front());
+  state.pending_open_files.pop_front();
+  return first;
 }
 
 CommandReply ensure_search_index(shell::StateRegistry& states) {

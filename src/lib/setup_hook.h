@@ -15,8 +15,4 @@ std::string working_folder_text();
 // working folder as it was when the window opened.
 void on_setup(shell::StateRegistry& states);
 
-// A later start handed over the file it was asked to open (empty for none):
-// it becomes the pending file, which the page takes as it does at start-up.
-void on_later_start(shell::StateRegistry& states, const std::string& file);
-
 }  // namespace norvane

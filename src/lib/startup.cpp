@@ -29,12 +29,10 @@ std::string argument_list(const std::vector<std::string>& args) {
   return text + "]";
 }
 
-std::filesystem::path make_absolute(const std::string& argument) {
+std::filesystem::path make_absolute(const std::string& argument, const std::filesystem::path& working) {
   const std::filesystem::path path(argument);
   if (path.is_absolute()) return path;
-  std::error_code error;
-  const auto working = std::filesystem::current_path(error);
-  return (error ? std::filesystem::path(".") : working) / path;
+  return (working.empty() ? std::filesystem::path(".") : working) / path;
 }
 
 // True when the path can be examined, following links.
@@ -56,11 +54,21 @@ void* build_context(void* data) {
 
 }  // namespace
 
+std::string working_folder() {
+  std::error_code error;
+  const auto folder = std::filesystem::current_path(error);
+  return error ? std::string() : folder.string();
+}
+
 std::optional<std::string> take_pending_file(const std::vector<std::string>& args) {
-  const auto log = logging::logger("norvane_lib");
-  log->info("启动参数: {}", argument_list(args));
+  logging::logger("norvane_lib")->info("启动参数: {}", argument_list(args));
   if (args.size() < 2) return std::nullopt;
-  const auto path = make_absolute(args[1]).string();
+  return checked_pending_file(args[1], working_folder());
+}
+
+std::optional<std::string> checked_pending_file(const std::string& argument, const std::filesystem::path& working) {
+  const auto log = logging::logger("norvane_lib");
+  const auto path = make_absolute(argument, working).string();
   const auto logged = json_text::escape_controls(path);
   if (!exists(path)) {
     log->warn("文件不存在: {}", logged);

@@ -2,6 +2,7 @@
 // Process start-up: logging, the file named on the command line, the shared
 // states and the application context.
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,14 @@ namespace norvane {
 // as text, with U+FFFD for bytes that are not UTF-8, unless that text names
 // another entry. Logged paths have their control characters escaped.
 std::optional<std::string> take_pending_file(const std::vector<std::string>& args);
+
+// The check behind `take_pending_file`, for an argument given in the
+// folder `working` (empty when it could not be read: the argument is then
+// taken against "."). Logs what it decided.
+std::optional<std::string> checked_pending_file(const std::string& argument, const std::filesystem::path& working);
+
+// The process's working folder, empty when it cannot be read.
+std::string working_folder();
 
 // Registers the shared states in their fixed order.
 void register_states(shell::StateRegistry& states, std::optional<std::string> pending_file);

@@ -1,6 +1,7 @@
 #pragma once
 // The native states that outlive a command call.
 
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <optional>
@@ -8,11 +9,17 @@
 
 namespace norvane {
 
-// The file named on the command line, handed to the page once.
+// The files the page is to open, each handed to it once, in the order they
+// came: the one named on the command line, then those later starts handed
+// over. A queue, not one slot: starts that come together (a file manager
+// opening several files) must not overwrite each other's file, nor the
+// first start's own before the page took it.
 struct AppState {
-  explicit AppState(std::optional<std::string> pending) : pending_open_file(std::move(pending)) {}
+  explicit AppState(std::optional<std::string> pending) {
+    if (pending) pending_open_files.push_back(std::move(*pending));
+  }
   std::mutex lock;
-  std::optional<std::string> pending_open_file;
+  std::deque<std::string> pending_open_files;
 };
 
 // The folder search's state: empty until a search is prepared, then the

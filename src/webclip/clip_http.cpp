@@ -69,6 +69,12 @@ uint64_t content_length_value(std::string_view rest) {
 void ClipHeaders::take(std::string_view line) {
   static constexpr std::string_view kLength = "Content-Length:";
   if (line.starts_with(kLength)) content_length_ = content_length_value(line.substr(kLength.size()));
+  if (const auto length = header_value(line, "content-length")) {
+    const uint64_t value = content_length_value(*length);
+    conflicting_lengths_ = conflicting_lengths_ || (first_length_ && *first_length_ != value);
+    first_length_ = first_length_.value_or(value);
+  }
+  transfer_coded_ = transfer_coded_ || header_value(line, "transfer-encoding").has_value();
   if (const auto origin = header_value(line, "origin")) trusted_ = trusted_ && is_extension_origin(*origin);
   if (const auto host = header_value(line, "host")) {
     const std::string port = ":" + std::to_string(port_);

@@ -35,6 +35,11 @@ class ClipHeaders {
   void take(std::string_view line);
 
   uint64_t content_length() const { return content_length_; }
+  // True when the body's length could be read two ways: a transfer coding
+  // beside a length, or lengths that differ (in any letter case of the
+  // name). A peer or proxy in between may have framed the body otherwise,
+  // so such a request is refused whole.
+  bool ambiguous_length() const { return conflicting_lengths_ || (transfer_coded_ && first_length_); }
   // False when a web page or a foreign host name sent the request: an
   // "Origin" other than a browser extension's, or a "Host" other than this
   // endpoint's own address. Requests without either are a local program's.
@@ -43,6 +48,9 @@ class ClipHeaders {
  private:
   uint16_t port_;
   uint64_t content_length_ = 0;
+  std::optional<uint64_t> first_length_;
+  bool conflicting_lengths_ = false;
+  bool transfer_coded_ = false;
   bool trusted_ = true;
 };
 

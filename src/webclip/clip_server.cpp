@@ -43,6 +43,7 @@ auto log() { return logging::logger("norvane_lib::commands::webclip"); }
 
 std::string plain(std::string_view status, std::string_view body) { return http_response(status, "text/plain", body); }
 std::string unavailable() { return plain("503 Service Unavailable", "Service Unavailable"); }
+std::string bad_request() { return plain("400 Bad Request", "Bad Request"); }
 
 struct Server {
   uint16_t port;
@@ -154,6 +155,7 @@ asio::awaitable<std::optional<std::string>> answer_clip(Connection& c, const Cli
     headers.take(line);
   }
   if (c.timed_out) co_return std::nullopt;
+  if (headers.ambiguous_length()) co_return bad_request();
   if (!headers.from_trusted_sender()) co_return plain("403 Forbidden", "Forbidden");
   const uint64_t length = headers.content_length();
   if (length == 0 || length > kMaxBodyBytes) co_return plain("400 Bad Request", "Invalid Content-Length");
@@ -171,7 +173,7 @@ asio::awaitable<std::optional<std::string>> answer(Connection& c, const ClipFold
   std::string line;
   const auto read = co_await read_line(c, line);
   if (c.timed_out) co_return std::nullopt;
-  if (read != LineRead::Ok) co_return plain("400 Bad Request", "Bad Request");
+  if (read != LineRead::Ok) co_return bad_request();
   switch (route_of(line)) {
     case Route::Preflight: co_return plain("204 No Content", "");
     case Route::Health: co_return http_response("200 OK", "application/json", "{\"status\":\"ok\"}");

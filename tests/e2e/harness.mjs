@@ -82,8 +82,12 @@ export async function poll(probe, what, ms = LIMIT_MS) {
 // A virtual screen of the test process's own. Test files run side by side,
 // and windows that share a screen take each other's keyboard focus. Xvfb
 // picks a free display number and writes it to the pipe once it is ready.
+// It never resets: by default the server starts over whenever its last
+// client leaves, as when a window closes before the next starts, and on a
+// loaded machine the next window then found no screen, or waited for it
+// for longer than any limit.
 async function startScreen() {
-  const child = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', SCREEN, '-nolisten', 'tcp'], {
+  const child = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', SCREEN, '-nolisten', 'tcp', '-noreset'], {
     stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
   });
   let exited = false;
@@ -308,16 +312,24 @@ async function seed(home, files) {
   }
 }
 
-// Starts norvane with `args` in a fresh HOME, which is also its working
-// folder and holds `home` (relative file name → content) beforehand, with
-// `env` (name → value) added to its environment.
-// `relaunch` starts it again in the same HOME; `close` ends it and removes
-// the HOME.
-export async function launch({ args = [], home = {}, env = {} } = {}) {
-  if (!driver) throw new Error('launch() needs startDriver() first');
+// A fresh folder for one launch, with the HOME in it: named "home", or as
+// long as its path is `homeBytes` bytes.
+async function launchFolder(homeBytes) {
   const launchDir = await mkdtemp(path.join(tmpdir(), 'norvane-e2e-'));
   launchDirs.add(launchDir);
-  const homeDir = path.join(launchDir, 'home');
+  const name = homeBytes === undefined ? 'home' : 'h'.repeat(homeBytes - launchDir.length - 1);
+  return { launchDir, homeDir: path.join(launchDir, name) };
+}
+
+// Starts norvane with `args` in a fresh HOME, which is also its working
+// folder and holds `home` (relative file name → content) beforehand, with
+// `env` (name → value) added to its environment. `homeBytes` makes the
+// HOME's path that long.
+// `relaunch` starts it again in the same HOME; `close` ends it and removes
+// the HOME.
+export async function launch({ args = [], home = {}, env = {}, homeBytes } = {}) {
+  if (!driver) throw new Error('launch() needs startDriver() first');
+  const { launchDir, homeDir } = await launchFolder(homeBytes);
   await seed(homeDir, home);
   let runs = 0;
   // The current run: its folder's files (see norvane-wrapper.sh), its
@@ -441,9 +453,11 @@ export async function launch({ args = [], home = {}, env = {} } = {}) {
     // Closes the window as a user does, waits until norvane and its web
     // processes have ended by themselves, and starts norvane again with
     // `args` in the same HOME, where it finds what the last run stored.
-    // Resolves with the exit status of the run that ended.
+    // Resolves with the exit status of the run that ended. The driver may
+    // never answer a close that ended the program: the run's own end is
+    // what counts, so the new start never meets the old program.
     async relaunch({ args = [] } = {}) {
-      await app.session.close();
+      await within(app.session.close(), LIMIT_MS, 'window close').catch(() => {});
       return app.restart({ args });
     },
 
@@ -481,20 +495,81 @@ export async function launchFor(t, options) {
   return app;
 }
 
-// Starts the program as a double click would, beside the running window,
-// in the same home folder. Resolves with its exit status and output; fails
-// when it has not ended within `ms`.
-export function startAgain(homeDir, args, ms = 15_000) {
+// The environment of a start made beside the driver's: the test process's
+// screen, `homeDir` as HOME, no XDG folder variables and no automation.
+function startEnvironment(homeDir) {
   const env = { ...process.env, HOME: homeDir, DISPLAY: driverDisplay() };
   for (const name of ['XDG_DATA_HOME', 'XDG_CONFIG_HOME', 'XDG_CACHE_HOME', 'XDG_STATE_HOME', 'NORVANE_WEBDRIVER']) delete env[name];
-  const child = spawn(norvaneBin, args, { cwd: homeDir, env, stdio: ['ignore', 'pipe', 'pipe'] });
+  return env;
+}
+
+// Starts norvane in a process group of its own; `ended` resolves with its
+// exit status and output.
+function spawnStart(args, homeDir, env) {
+  const child = spawn(norvaneBin, args, { cwd: homeDir, env, stdio: ['ignore', 'pipe', 'pipe'], detached: true });
   let output = '';
   child.stdout.on('data', (chunk) => (output += chunk));
   child.stderr.on('data', (chunk) => (output += chunk));
   const ended = new Promise((resolve) => child.once('exit', (status) => resolve({ status, output })));
+  return { child, ended };
+}
+
+// Starts the program as a double click would, beside the running window,
+// in the same home folder. Resolves with its exit status and output; fails
+// when it has not ended within `ms`.
+export function startAgain(homeDir, args, ms = 15_000) {
+  const { child, ended } = spawnStart(args, homeDir, startEnvironment(homeDir));
   return poll(
     () => Promise.race([ended, new Promise((resolve) => setTimeout(() => resolve(undefined), 100))]),
     'the second start ends',
     ms,
-  ).finally(() => child.kill('SIGKILL'));
+  ).finally(() => killGroup(child.pid));
+}
+
+// Starts norvane once for each argument list, all in the same instant, in a
+// fresh HOME holding `home`, as a file manager does for several selected
+// files. One of them keeps a window, which a driver attached to it drives;
+// the others end. Resolves with that window (`session`, `home`, `script`,
+// `close`, which ends it and removes the HOME) and the others' exit
+// statuses and output, in the order of `argsLists`.
+export async function startTogether(argsLists, { home = {} } = {}) {
+  if (!driver) throw new Error('startTogether() needs startDriver() first');
+  const { launchDir, homeDir } = await launchFolder();
+  await seed(homeDir, home);
+  const inspector = `127.0.0.1:${await freePort()}`;
+  const env = { ...startEnvironment(homeDir), NORVANE_WEBDRIVER: '1', WEBKIT_INSPECTOR_SERVER: inspector };
+  const starts = argsLists.map((args) => spawnStart(args, homeDir, env));
+  const outcomes = starts.map(() => null);
+  starts.forEach(({ child, ended }, index) => {
+    running.add(child.pid);
+    ended.then((outcome) => (outcomes[index] = outcome));
+  });
+  const app = {
+    home: homeDir,
+    session: null,
+    script: (source, ...values) => app.session.executeScript(source, ...values),
+    // Closes the window as a user does, so that norvane ends by itself: a
+    // driver attached to it only ends its session when it quits.
+    async close() {
+      if (app.session) await within(app.session.close(), 5_000, 'window close').catch(() => {});
+      await within(Promise.all(starts.map(({ ended }) => ended)), LIMIT_MS, 'norvane ended').catch(() => {});
+      for (const { child } of starts) killGroup(child.pid);
+      await Promise.all(starts.map(({ ended }) => ended));
+      for (const { child } of starts) running.delete(child.pid);
+      await rm(launchDir, { recursive: true, force: true });
+      launchDirs.delete(launchDir);
+    },
+  };
+  try {
+    const endedCount = () => outcomes.filter((outcome) => outcome !== null).length;
+    await poll(async () => (endedCount() >= starts.length - 1 ? true : undefined), 'all starts but one ended', START_MS);
+    if (endedCount() === starts.length) throw new Error(`no start kept a window: ${JSON.stringify(outcomes)}`);
+    const attached = await startAttachedDriver(inspector);
+    app.session = WebDriver.createSession(new Executor(new HttpClient(attached)), new Capabilities({}));
+    await app.session.manage().setTimeouts({ script: LIMIT_MS, pageLoad: LIMIT_MS });
+    return { app, others: outcomes.filter((outcome) => outcome !== null) };
+  } catch (error) {
+    await app.close();
+    throw error;
+  }
 }

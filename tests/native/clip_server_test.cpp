@@ -12,6 +12,7 @@
 #include <asio/detached.hpp>
 
 #include <chrono>
+#include <cstdio>
 #include <future>
 #include <filesystem>
 #include <fstream>
@@ -200,7 +201,7 @@ TEST_F(ClipEndpoint, TakesTheBodyLengthOnlyFromAStrictContentLength) {
       {"Content-Length: 18446744073709551616\r\n", false},
       {"Content-Length: 10485761\r\n", false},
       {"Transfer-Encoding: chunked\r\n", false},
-      {"Content-Length: 99\r\nContent-Length: 10\r\n", true},
+      {"Content-Length: 10\r\nContent-Length: +10\r\n", true},
   };
   for (const auto& [headers, accepted] : cases) {
     const auto reply = round_trip(port_, post(headers, "0123456789"));
@@ -214,13 +215,33 @@ TEST_F(ClipEndpoint, TakesTheBodyLengthOnlyFromAStrictContentLength) {
   EXPECT_TRUE(names_in(folder_->path()).empty());
 }
 
+// A body whose length a peer in between could read another way is refused
+// whole, and nothing of it is saved (RFC 9112, section 6.3).
+TEST_F(ClipEndpoint, RefusesABodyWhoseLengthIsAmbiguous) {
+  const std::string bad_request =
+      "HTTP/1.1 400 Bad Request\r\nContent-Type: text/plain\r\nContent-Length: 11\r\n" + std::string(kFixedHeaders) + "Bad Request";
+  char chunk_size[20];
+  std::snprintf(chunk_size, sizeof chunk_size, "%zX", kClip.size());
+  const std::string chunked = chunk_size + ("\r\n" + kClip + "\r\n0\r\n\r\n");
+  const std::string requests[] = {
+      post(with_length(kClip) + "Transfer-Encoding: chunked\r\n", kClip),
+      post("Transfer-Encoding: chunked\r\n" + with_length(chunked), chunked),
+      post("transfer-encoding: identity\r\n" + with_length(kClip), kClip),
+      post(with_length(kClip) + "Content-Length: 5\r\n", kClip),
+      post("Content-Length: 5\r\n" + with_length(kClip), kClip),
+      post(with_length(kClip) + "content-length: 5\r\n", kClip),
+  };
+  for (const auto& request : requests) EXPECT_EQ(round_trip(port_, request), bad_request) << request;
+  EXPECT_TRUE(names_in(folder_->path()).empty());
+}
+
 // What the parser reports shows exactly which bytes made the body.
 TEST_F(ClipEndpoint, ReadsTheBodyUpToItsLengthOrTheEndOfTheStream) {
   const struct {
     std::string request;
     std::string error;
   } cases[] = {
-      {post("Content-Length: 5\r\nContent-Length: 7\r\n", "1234567"), "invalid type: integer `1234567`, expected struct ClipRequest at line 1 column 7"},
+      {post("Content-Length: 7\r\ncontent-length: 7\r\n", "1234567"), "invalid type: integer `1234567`, expected struct ClipRequest at line 1 column 7"},
       {post("Content-Length: 20\r\n", "12345678901234567890" + std::string(30, 'x')),
        "invalid type: integer `12345678901234567890`, expected struct ClipRequest at line 1 column 20"},
       {post("Content-Length: 100\r\n", R"({"title":"T","url":"U","content":")" + std::string(26, 'c')), "EOF while parsing a string at line 1 column 60"},

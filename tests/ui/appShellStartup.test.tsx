@@ -45,6 +45,12 @@ async function mountShell() {
   return view;
 }
 
+// The native side hands each waiting file out once, in order, then null.
+function handOut(...paths: (string | null)[]): () => Promise<string | null> {
+  const waiting = [...paths];
+  return async () => waiting.shift() ?? null;
+}
+
 function replyWith(reply: () => Promise<unknown>) {
   invokeMock.mockImplementation(async (cmd: string) => {
     steps.push(cmd);
@@ -136,10 +142,25 @@ describe('the pending file', () => {
     ['empty opens nothing', '', { openFiles: [], activeFile: null, currentDir: '.' }, { openFiles: [], activeFile: null, currentDir: '.' }],
   ])('%s', async (_name, reply, before, after) => {
     useAppStore.setState(before);
-    replyWith(async () => reply);
+    replyWith(handOut(reply));
     await mountShell();
     expect(files()).toStrictEqual(after);
     expect(consoleInfo.mock.calls).toStrictEqual(reply ? [['打开启动文件:', reply]] : []);
+  });
+
+  // Files handed over before the page listened have no event of their own.
+  it('and those handed over before the page started open in their order, the last active', async () => {
+    replyWith(handOut('/n/first.md', '/n/second.md', '/m/third.md'));
+    await mountShell();
+    expect(files()).toStrictEqual({ openFiles: ['/n/first.md', '/n/second.md', '/m/third.md'], activeFile: '/m/third.md', currentDir: '/m' });
+    expect(invokeMock.mock.calls).toHaveLength(4);
+  });
+
+  it('handed over by a later start opens when the window is told', async () => {
+    await mountShell();
+    replyWith(handOut('/n/late.md'));
+    await act(async () => void window.dispatchEvent(new Event('norvane:later-start')));
+    expect(files()).toStrictEqual({ openFiles: ['/n/late.md'], activeFile: '/n/late.md', currentDir: '/n' });
   });
 
   it('is only reported on the console when the query fails', async () => {

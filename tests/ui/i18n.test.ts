@@ -54,7 +54,8 @@ const allKeys = [
   'searchHelp3', 'searchHelp4', 'searchMatchesFound', 'searchMdHint', 'searchNoResults', 'searchPartial', 'searchPlaceholder',
   'searchTitle', 'searchUseRegex', 'searchWholeWord', 'searching', 'seconds10', 'seconds30', 'seconds5',
   'seconds60', 'selectAll', 'selectDirectory', 'selectFilesToExport', 'selectTemplateFile', 'settings',
-  'settingsTooltip', 'somethingWentWrong', 'sourceMode', 'startEditing', 'switchToSourceMode',
+  'settingsTooltip', 'somethingWentWrong', 'sourceMode', 'startDataFolderUnusable', 'startEditing',
+  'startLockUnusable', 'startSocketUnusable', 'switchToSourceMode',
   'switchToWysiwygMode', 'tabAppearance', 'tabEditor', 'templateContentPlaceholder', 'templateCreated',
   'templateDeleted', 'templateImportError', 'templateImported', 'templateManager', 'templateManagerItem',
   'templateManagerSubtitle', 'templateNamePlaceholder', 'templateUpdated', 'templatesExportError',
@@ -96,6 +97,9 @@ const placeholderOf: Partial<Record<string, string>> = {
   replaceAllPartial: '{matches} {files} {failed} {list}',
   replaceFailedFile: '{name} {error}',
   replaceMoreFailed: '{count}',
+  startDataFolderUnusable: '{path} {reason}',
+  startLockUnusable: '{path} {reason}',
+  startSocketUnusable: '{path} {reason}',
 };
 
 const tables: [Locale, Record<string, string>][] = [
@@ -110,13 +114,13 @@ describe('text tables', () => {
     expect(textTables.en).toBe(en);
   });
 
-  it('list 290 distinct key names', () => {
-    expect(allKeys).toHaveLength(290);
-    expect(new Set(allKeys).size).toBe(290);
+  it('list 296 distinct key names', () => {
+    expect(allKeys).toHaveLength(296);
+    expect(new Set(allKeys).size).toBe(296);
   });
 
-  it.each(tables)('%s holds exactly the 290 keys', (_locale, table) => {
-    expect(Object.keys(table)).toHaveLength(290);
+  it.each(tables)('%s holds exactly the 296 keys', (_locale, table) => {
+    expect(Object.keys(table)).toHaveLength(296);
     expect(Object.keys(table).sort()).toEqual(allKeys);
   });
 

@@ -54,6 +54,11 @@ export const en: Record<TextKey, string> = {
   somethingWentWrong: 'Something went wrong',
   recoveredCrashed: 'The page process crashed and the interface was loaded again. Text not yet saved may be lost.',
   recoveredMemory: 'The page process ran out of memory and was stopped; the interface was loaded again. Text not yet saved may be lost.',
+
+  // Start-up: a part of the data folder this start could not use
+  startDataFolderUnusable: 'The data folder {path} cannot be used: {reason}. Settings and open tabs may not be kept, and starting Norvane again opens another window.',
+  startLockUnusable: "The instance lock {path} cannot be used: {reason}. Starting Norvane again opens another window, and the windows overwrite each other's settings.",
+  startSocketUnusable: 'Files handed over by later starts cannot be received at {path}: {reason}. While this window runs, files opened from elsewhere cannot reach it.',
   retry: 'Retry',
 
   // Saving and closing: the questions, their buttons and the failures

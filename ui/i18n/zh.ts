@@ -53,6 +53,11 @@ export const zh = {
   somethingWentWrong: '出了点问题',
   recoveredCrashed: '页面进程意外崩溃，界面已重新载入。尚未保存的文字可能已经丢失。',
   recoveredMemory: '页面进程内存不足被终止，界面已重新载入。尚未保存的文字可能已经丢失。',
+
+  // Start-up: a part of the data folder this start could not use
+  startDataFolderUnusable: '无法使用数据文件夹 {path}：{reason}。设置和打开的标签可能不会保留，再次启动会另开一个窗口。',
+  startLockUnusable: '无法使用实例锁 {path}：{reason}。再次启动会另开一个窗口，各窗口的设置会互相覆盖。',
+  startSocketUnusable: '无法在 {path} 接收其他启动交来的文件：{reason}。本窗口运行期间，从别处打开的文件无法到达这里。',
   retry: '重试',
 
   // Saving and closing: the questions, their buttons and the failures

@@ -4,6 +4,7 @@ import { useThemeApplication } from '../styles/theme';
 import { installErrorLog } from './errorLog';
 import { openPendingFile } from './pendingFile';
 import { reportRecovery } from './recoveryNote';
+import { reportStartNotice } from './startNotice';
 import { useGlobalShortcuts } from './useGlobalShortcuts';
 import type { OverlayFlags } from './useOverlayFlags';
 import { useWindowEvent } from './useWindowEvent';
@@ -11,8 +12,8 @@ import { useWindowEvent } from './useWindowEvent';
 // What the shell sets up once its first render is committed, in this order:
 // the error log, the theme, the global shortcuts, the two overlay events, the
 // query for the file named on the command line (again whenever a later start
-// of the program hands its file over), and the note of a recovery from a lost
-// page process.
+// of the program hands its file over), what of the data folder this start
+// could not use, and the note of a recovery from a lost page process.
 const openPendingFileNow = () => void openPendingFile();
 
 export function useShellStartup({ requestExport, openTemplates }: OverlayFlags): void {
@@ -28,5 +29,8 @@ export function useShellStartup({ requestExport, openTemplates }: OverlayFlags):
   }, []);
   useWindowEvent('norvane:later-start', openPendingFileNow);
   const { t } = useTranslation();
+  // One toast shows at a time: the note of a lost page, which may have
+  // taken typed text, goes last and so wins.
+  useEffect(() => reportStartNotice(t), [t]);
   useEffect(() => reportRecovery(t), [t]);
 }

@@ -9,16 +9,25 @@
 
 namespace norvane::shell {
 
+// What this start does when a program already runs on the same data folder.
+struct Handoff {
+  // Sent to that program, which shows it; this start then ends.
+  std::string message;
+  // Printed once that program took the message (on standard error when
+  // `status` is not 0), and this start's exit status.
+  std::string note;
+  int status = 0;
+};
+
 struct ShellSetup {
   config::AppContext context;
   StateRegistry& states;
   // Runs once on the event-loop thread after the main window exists.
   std::function<void(StateRegistry&)> on_setup;
-  // What this start hands to a program already running on the same data
-  // folder, which then shows it; this start then ends.
-  std::string handoff;
-  // Runs on the event-loop thread when a later start handed its message here.
-  std::function<void(StateRegistry&, const std::string&)> on_handoff;
+  Handoff handoff;
+  // Runs on the event-loop thread when a later start handed its message
+  // here; false refuses it, and the later start says so.
+  std::function<bool(StateRegistry&, const std::string&)> on_handoff;
 };
 
 // Runs the event loop until the main window closes; answers the exit status.

@@ -5,6 +5,9 @@
 // lock and listens on a socket beside it; a later start hands its message
 // (the file it was asked to open) to the first and ends.
 
+#include <sys/socket.h>
+#include <sys/un.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,34 +15,72 @@
 
 namespace norvane::shell {
 
-// The folder's lock and listening socket, held for the life of the process.
+// A part of the data folder this start could not use, and why. The program
+// runs all the same: without the folder or the lock, later starts open
+// windows of their own; without the socket, they cannot reach this one.
+struct UnusablePlace {
+  enum class Kind { kDataFolder, kLock, kSocket };
+  Kind kind;
+  std::string path;
+  std::string reason;
+};
+
+// Where later starts reach the holder: the socket file beside the lock, or,
+// when the folder's path is too long for a socket's name, an abstract
+// socket named after the folder.
+struct SocketAddress {
+  sockaddr_un address{};
+  socklen_t size = 0;
+  // The socket file; empty for an abstract socket.
+  std::filesystem::path file;
+};
+
+// This process's hold on the folder: its lock and the listening socket
+// through which later starts reach it, or what it could not use.
 class InstanceClaim {
  public:
-  InstanceClaim(int lock_fd, int listen_fd) : lock_fd_(lock_fd), listen_fd_(listen_fd) {}
+  explicit InstanceClaim(UnusablePlace unusable) : unusable_(std::move(unusable)) {}
+  InstanceClaim(int lock_fd, SocketAddress address) : lock_fd_(lock_fd), address_(std::move(address)) {}
   InstanceClaim(InstanceClaim&& other) noexcept;
   InstanceClaim& operator=(InstanceClaim&&) = delete;
   ~InstanceClaim();
 
-  // Readable when a later start connects; `take_message` answers what it sent.
+  // Listens for later starts (without blocking: the socket never holds up
+  // whoever reads it); false when it cannot, and `unusable` says why.
+  bool listen();
+  // Stops listening: later starts that connect now are refused, so they try
+  // again until this process has ended and the lock is free.
+  void stop_listening();
+
+  // The listening socket, or -1.
   int listen_fd() const { return listen_fd_; }
+  const std::optional<UnusablePlace>& unusable() const { return unusable_; }
 
  private:
-  int lock_fd_;
-  int listen_fd_;
+  int lock_fd_ = -1;
+  int listen_fd_ = -1;
+  SocketAddress address_;
+  std::optional<UnusablePlace> unusable_;
 };
 
-// This start handed its message to the running program.
-struct HandedOver {};
+// This start handed its message to the running program, which took it or,
+// when it found the file it names wanting, refused it.
+struct HandedOver {
+  bool taken;
+};
 
 // Claims `folder` for this process, or hands `message` to the process that
-// holds it. Fails with the reason when neither happens within the wait (a
-// holder that never answers, a folder that cannot be created).
+// holds it. Fails with the reason when neither can happen: the holder does
+// not answer within the wait, or cannot hear later starts at all.
 using InstanceOutcome = std::variant<InstanceClaim, HandedOver, std::string>;
 InstanceOutcome claim_or_hand_over(const std::filesystem::path& folder, const std::string& message);
 
-// Accepts one waiting start on the claim's socket and reads its message; the
-// start ends once the connection closes. Nothing when no start of the same
-// user was waiting or it sent nothing readable in time.
-std::optional<std::string> take_message(const InstanceClaim& claim);
+// A later start's answer from the holder: one byte, sent once the message
+// was taken or refused. A connection closed without it means "try again".
+inline constexpr char kTaken = 'y';
+inline constexpr char kRefused = 'n';
+
+// True when the peer of a connected local socket runs as this user.
+bool peer_is_same_user(int connection);
 
 }  // namespace norvane::shell

@@ -1,6 +1,5 @@
 #include "shell/gtk/application.h"
 
-#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
@@ -12,8 +11,11 @@
 #include <functional>
 #include <string>
 
+#include "lib/json_text.h"
+#include "lib/logging.h"
 #include "lib/processors.h"
 #include "shell/core/main_thread.h"
+#include "shell/core/later_starts.h"
 #include "shell/core/runtime.h"
 #include "shell/core/single_instance.h"
 #include "shell/gtk/asset_scheme.h"
@@ -56,6 +58,18 @@ void add_page_script(WebKitUserContentManager* content, const char* source) {
 // affinity: more workers than processors slow the page that waits for them.
 std::string processors_script() { return "window.__norvaneProcessors = " + std::to_string(usable_processors()) + ";"; }
 
+// What of the data folder this start could not use, for the page to tell
+// the user in the interface's language.
+std::string start_notice_script(const UnusablePlace& unusable) {
+  static constexpr const char* kKinds[] = {"dataFolder", "lock", "socket"};
+  return std::string("window.__norvaneStartNotice = {\"kind\":\"") + kKinds[static_cast<int>(unusable.kind)] +
+         "\",\"path\":" + json_text::quoted(unusable.path) + ",\"reason\":" + json_text::quoted(unusable.reason) + "};";
+}
+
+void log_unusable(const UnusablePlace& unusable) {
+  logging::logger("norvane_lib::shell")->warn("无法使用 {}: {}", json_text::escape_controls(unusable.path), unusable.reason);
+}
+
 WebKitWebContext* create_web_context(const config::AssetBundle& assets, const LocalImageRoots& image_roots) {
   const auto data = data_folder().string();
   const auto cache = (std::filesystem::path(g_get_user_cache_dir()) / "norvane").string();
@@ -85,6 +99,7 @@ struct Session {
   Session(ShellSetup& shell_setup, InstanceClaim instance_claim) : setup(shell_setup), claim(std::move(instance_claim)) {}
   ShellSetup& setup;
   InstanceClaim claim;
+  std::unique_ptr<LaterStarts> later_starts;
   GtkWindow* window = nullptr;
   std::unique_ptr<Bridge> bridge;
   WebKitWebContext* context = nullptr;
@@ -114,8 +129,15 @@ void open_main_window(Session& session) {
   load_app_page(session.view, page_uri);
   session.window = create_main_window(window_config, session.setup.context.window_icon, session.view);
   g_signal_connect(session.window, "destroy", G_CALLBACK(on_window_closed), nullptr);
-  // A page's window.close() (and WebDriver's) closes the window like its title bar does.
-  guard_window_close(session.window, session.view);
+  // A page's window.close() (and WebDriver's) closes the window like its
+  // title bar does. While the window closes, later starts are not taken: one
+  // taken then would be lost with the window, so it waits and finds the
+  // window kept or the folder free.
+  guard_window_close(session.window, session.view, [&session](bool closing) {
+    if (!session.later_starts) return;
+    if (closing) session.later_starts->pause();
+    else session.later_starts->resume();
+  });
 }
 
 WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data) { return static_cast<Session*>(data)->view; }
@@ -126,23 +148,21 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* automatio
 
 // A later start handed over its message: the hook takes it, the page is
 // told to look, and the window comes to the front.
-gboolean on_later_start(gint, GIOCondition, gpointer data) {
+bool take_later_start(Session& session, const std::string& message) {
   assert_main_thread();
-  auto& session = *static_cast<Session*>(data);
-  const auto message = take_message(session.claim);
-  if (!message) return G_SOURCE_CONTINUE;
-  session.setup.on_handoff(session.setup.states, *message);
+  if (!session.setup.on_handoff(session.setup.states, message)) return false;
   webkit_web_view_evaluate_javascript(session.view, kLaterStartScript, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
   gtk_window_present(session.window);
-  return G_SOURCE_CONTINUE;
+  return true;
 }
 
 // At the loop's ready, the main window being there: the setup hook; later
-// starts are heard from then on.
+// starts are heard from then on (those that came earlier wait queued).
 gboolean on_ready(gpointer data) {
   auto& session = *static_cast<Session*>(data);
   session.setup.on_setup(session.setup.states);
-  g_unix_fd_add(session.claim.listen_fd(), G_IO_IN, on_later_start, &session);
+  session.later_starts =
+      std::make_unique<LaterStarts>(session.claim, [&session](const std::string& message) { return take_later_start(session, message); });
   return G_SOURCE_REMOVE;
 }
 
@@ -157,6 +177,16 @@ void post_to_main_loop(std::function<void()> task) {
       new std::function<void()>(std::move(task)), [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
+// This start ends once the running program answered its hand-over.
+int report_hand_over(const Handoff& handoff, bool taken) {
+  if (!taken) {
+    std::fprintf(stderr, "error while running the application: the running Norvane refused this start's file\n");
+    return 1;
+  }
+  std::fprintf(handoff.status == 0 ? stdout : stderr, "%s\n", handoff.note.c_str());
+  return handoff.status;
+}
+
 }  // namespace
 
 int run_application(ShellSetup& setup) {
@@ -165,11 +195,8 @@ int run_application(ShellSetup& setup) {
     std::fprintf(stderr, "error while running the application: cannot open the display\n");
     return 101;
   }
-  auto outcome = claim_or_hand_over(data_folder(), setup.handoff);
-  if (std::holds_alternative<HandedOver>(outcome)) {
-    std::printf("Norvane is already running; it was handed this start's file\n");
-    return 0;
-  }
+  auto outcome = claim_or_hand_over(data_folder(), setup.handoff.message);
+  if (const auto* handed = std::get_if<HandedOver>(&outcome)) return report_hand_over(setup.handoff, handed->taken);
   if (const auto* reason = std::get_if<std::string>(&outcome)) {
     std::fprintf(stderr, "error while running the application: %s\n", reason->c_str());
     return 1;
@@ -182,6 +209,10 @@ int run_application(ShellSetup& setup) {
   add_page_script(session.content, kLinkOpenerScript);
   add_page_script(session.content, kDialogScript);
   add_page_script(session.content, processors_script().c_str());
+  if (const auto& unusable = session.claim.unusable()) {
+    log_unusable(*unusable);
+    add_page_script(session.content, start_notice_script(*unusable).c_str());
+  }
   if (automation_requested()) {
     webkit_web_context_set_automation_allowed(session.context, TRUE);
     g_signal_connect(session.context, "automation-started", G_CALLBACK(on_automation_started), &session);

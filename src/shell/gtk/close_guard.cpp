@@ -116,6 +116,7 @@ LeaveQuestion& question_of(WebKitWebView* view) {
 struct CloseRequest {
   GtkWindow* window;
   WebKitWebView* view;
+  std::function<void(bool)> closing;
   bool pending = false;
 };
 
@@ -123,9 +124,11 @@ gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
   auto& request = *static_cast<CloseRequest*>(data);
   if (request.pending) return TRUE;
   request.pending = true;
+  request.closing(true);
   ask_page_to_leave(request.view, [&request](PageAnswer page_answer) {
     request.pending = false;
-    if (page_answer != PageAnswer::kStay) gtk_widget_destroy(GTK_WIDGET(request.window));
+    if (page_answer != PageAnswer::kStay) return gtk_widget_destroy(GTK_WIDGET(request.window));
+    request.closing(false);
   });
   return TRUE;
 }
@@ -144,9 +147,9 @@ void ask_page_to_leave(WebKitWebView* view, std::function<void(PageAnswer)> then
   question.ping_timer = g_timeout_add(kPingEveryMs, on_ping_time, &question);
 }
 
-void guard_window_close(GtkWindow* window, WebKitWebView* view) {
+void guard_window_close(GtkWindow* window, WebKitWebView* view, std::function<void(bool closing)> closing) {
   // Lives as long as the process: the window is the program's only one.
-  auto* request = new CloseRequest{window, view};
+  auto* request = new CloseRequest{window, view, std::move(closing)};
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete_event), request);
   g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_window_close), window);
 }

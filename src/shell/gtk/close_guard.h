@@ -26,7 +26,8 @@ void ask_page_to_leave(WebKitWebView* view, std::function<void(PageAnswer)> then
 
 // A close request (title bar, window manager, the page's own window.close(),
 // WebDriver) asks the page first, then destroys the window unless the page
-// keeps it; a later request asks again.
-void guard_window_close(GtkWindow* window, WebKitWebView* view);
+// keeps it; a later request asks again. `closing` hears true when a request
+// begins and false when the page kept the window.
+void guard_window_close(GtkWindow* window, WebKitWebView* view, std::function<void(bool closing)> closing);
 
 }  // namespace norvane::shell::gtk
