@@ -13,6 +13,7 @@
 #include <string>
 
 #include "lib/processors.h"
+#include "lib/xdg_folders.h"
 #include "shell/core/runtime.h"
 #include "shell/core/single_instance.h"
 #include "shell/gtk/asset_scheme.h"
@@ -35,7 +36,7 @@ namespace {
 constexpr const char* kLaterStartScript = "window.dispatchEvent(new Event('norvane:later-start'))";
 
 // Browser storage and the store plugin's files live here, so they persist.
-std::filesystem::path data_folder() { return std::filesystem::path(g_get_user_data_dir()) / "norvane"; }
+std::filesystem::path data_folder() { return std::filesystem::path(user_data_folder()) / "norvane"; }
 
 bool automation_requested() {
   const char* value = std::getenv("NORVANE_WEBDRIVER");
@@ -57,7 +58,7 @@ std::string processors_script() { return "window.__norvaneProcessors = " + std::
 
 WebKitWebContext* create_web_context(const config::AssetBundle& assets, const LocalImageRoots& image_roots) {
   const auto data = data_folder().string();
-  const auto cache = (std::filesystem::path(g_get_user_cache_dir()) / "norvane").string();
+  const auto cache = (std::filesystem::path(user_cache_folder()) / "norvane").string();
   WebKitWebsiteDataManager* manager =
       webkit_website_data_manager_new("base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
