@@ -32,7 +32,7 @@ const allKeys = [
   'exportSaveFirst', 'exportSourceFile', 'exportStart', 'exportSuccess', 'exportTemplate', 'exportTooltip',
   'exportedCount', 'exporting', 'exportingHtml', 'exportingProgress', 'fileChangedOnDisk',
   'fileNamePlaceholder', 'fileRemovedOnDisk', 'fileTree', 'files', 'filesSelected', 'focusMode',
-  'folderNamePlaceholder', 'font', 'fontSize', 'foundResults', 'htmlExportComplete', 'htmlExportFailed',
+  'folderNamePlaceholder', 'folderUnlisted', 'font', 'fontSize', 'foundResults', 'htmlExportComplete', 'htmlExportFailed',
   'imagepathAbsolute', 'imagepathAbsoluteDesc', 'imagepathMode',
   'imagepathRelative', 'imagepathRelativeDesc', 'import', 'importComplete', 'importFailed', 'importTemplate',
   'importTemplates', 'importedCount', 'importing', 'includeBackground',
@@ -45,7 +45,7 @@ const allKeys = [
   'openRecent', 'orientationLandscape', 'orientationPortrait', 'outline', 'outlineTitle', 'pageOrientation',
   'pageSize', 'pageSizeA4', 'pageSizeLegal', 'pageSizeLetter', 'pageSizeTabloid', 'pageWidth',
   'parentDirectory', 'pictures', 'questionCancel', 'questionDontSave', 'questionOverwrite', 'questionReload',
-  'questionReplace', 'questionSave', 'quickAccess', 'quickOpenPlaceholder', 'recentCommands', 'recentFiles', 'recentlyOpened',
+  'questionReplace', 'questionSave', 'quickAccess', 'quickOpenPlaceholder', 'quickOpenSkipped', 'recentCommands', 'recentFiles', 'recentlyOpened',
   'recoveredCrashed', 'recoveredMemory', 'redo', 'refresh', 'reloadDropsEdits', 'rename', 'renameFailed',
   'renameTo', 'replace', 'replaceAll', 'replaceAllDone', 'replaceAllQuestion', 'replaceEmptyMatch', 'replaceFailed',
   'replaceNothing', 'replacePlaceholder', 'resetZoomItem', 'retry', 'save',
@@ -54,7 +54,7 @@ const allKeys = [
   'searchHelp3', 'searchHelp4', 'searchMatchesFound', 'searchMdHint', 'searchNoResults', 'searchPartial', 'searchPlaceholder',
   'searchTitle', 'searchUseRegex', 'searchWholeWord', 'searching', 'seconds10', 'seconds30', 'seconds5',
   'seconds60', 'selectAll', 'selectDirectory', 'selectFilesToExport', 'selectTemplateFile', 'settings',
-  'settingsTooltip', 'somethingWentWrong', 'sourceMode', 'startEditing', 'switchToSourceMode',
+  'settingsNotKept', 'settingsOversized', 'settingsTooltip', 'settingsUnreadable', 'somethingWentWrong', 'sourceMode', 'startEditing', 'switchToSourceMode',
   'switchToWysiwygMode', 'tabAppearance', 'tabEditor', 'templateContentPlaceholder', 'templateCreated',
   'templateDeleted', 'templateImportError', 'templateImported', 'templateManager', 'templateManagerItem',
   'templateManagerSubtitle', 'templateNamePlaceholder', 'templateUpdated', 'templatesExportError',
@@ -90,6 +90,9 @@ const placeholderOf: Partial<Record<string, string>> = {
   searchPartial: '{count}',
   replaceAllQuestion: '{matches} {files}',
   replaceAllDone: '{matches} {files}',
+  settingsNotKept: '{reason}',
+  folderUnlisted: '{reason}',
+  quickOpenSkipped: '{count}',
 };
 
 const tables: [Locale, Record<string, string>][] = [
@@ -104,13 +107,13 @@ describe('text tables', () => {
     expect(textTables.en).toBe(en);
   });
 
-  it('list 287 distinct key names', () => {
-    expect(allKeys).toHaveLength(287);
-    expect(new Set(allKeys).size).toBe(287);
+  it('list 292 distinct key names', () => {
+    expect(allKeys).toHaveLength(292);
+    expect(new Set(allKeys).size).toBe(292);
   });
 
-  it.each(tables)('%s holds exactly the 287 keys', (_locale, table) => {
-    expect(Object.keys(table)).toHaveLength(287);
+  it.each(tables)('%s holds exactly the 292 keys', (_locale, table) => {
+    expect(Object.keys(table)).toHaveLength(292);
     expect(Object.keys(table).sort()).toEqual(allKeys);
   });
 

@@ -54,6 +54,11 @@ export const en: Record<TextKey, string> = {
   somethingWentWrong: 'Something went wrong',
   recoveredCrashed: 'The page process crashed and the interface was loaded again. Text not yet saved may be lost.',
   recoveredMemory: 'The page process ran out of memory and was stopped; the interface was loaded again. Text not yet saved may be lost.',
+
+  // Stored settings that could not be read or kept
+  settingsUnreadable: 'The settings saved earlier could not be read; the defaults are used.',
+  settingsOversized: 'A saved setting was too large to keep and is back at its default.',
+  settingsNotKept: 'Settings cannot be saved; changes made now are lost when the program closes: {reason}',
   retry: 'Retry',
 
   // Saving and closing: the questions, their buttons and the failures
@@ -127,6 +132,7 @@ export const en: Record<TextKey, string> = {
   music: 'Music',
   videos: 'Videos',
   noMdFiles: 'No Markdown files found',
+  folderUnlisted: 'This folder cannot be listed: {reason}',
 
   // Quick open
   navigate: 'Navigate',
@@ -134,6 +140,7 @@ export const en: Record<TextKey, string> = {
   quickOpenPlaceholder: 'Type file name to open quickly...',
   recentFiles: 'Recent Files',
   currentFile: 'Current File',
+  quickOpenSkipped: 'Folders skipped as unreadable: {count}',
 
   // Search panel
   searchPlaceholder: 'Search file contents...',

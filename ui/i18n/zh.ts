@@ -53,6 +53,11 @@ export const zh = {
   somethingWentWrong: '出了点问题',
   recoveredCrashed: '页面进程意外崩溃，界面已重新载入。尚未保存的文字可能已经丢失。',
   recoveredMemory: '页面进程内存不足被终止，界面已重新载入。尚未保存的文字可能已经丢失。',
+
+  // Stored settings that could not be read or kept
+  settingsUnreadable: '之前保存的设置无法读取，已改用默认设置。',
+  settingsOversized: '保存的设置中有一项过大，已恢复为默认值。',
+  settingsNotKept: '设置无法保存，本次的更改在程序关闭后不会保留：{reason}',
   retry: '重试',
 
   // Saving and closing: the questions, their buttons and the failures
@@ -126,6 +131,7 @@ export const zh = {
   music: '音乐',
   videos: '视频',
   noMdFiles: '未找到 Markdown 文件',
+  folderUnlisted: '无法列出此文件夹：{reason}',
 
   // Quick open
   navigate: '导航',
@@ -133,6 +139,7 @@ export const zh = {
   quickOpenPlaceholder: '输入文件名以快速打开...',
   recentFiles: '最近打开的文件',
   currentFile: '当前文件',
+  quickOpenSkipped: '{count} 个文件夹无法读取，已跳过',
 
   // Search panel
   searchPlaceholder: '搜索文件内容...',

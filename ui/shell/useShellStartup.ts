@@ -4,6 +4,7 @@ import { useThemeApplication } from '../styles/theme';
 import { installErrorLog } from './errorLog';
 import { openPendingFile } from './pendingFile';
 import { reportRecovery } from './recoveryNote';
+import { useStorageNotices } from './storageNotice';
 import { useGlobalShortcuts } from './useGlobalShortcuts';
 import type { OverlayFlags } from './useOverlayFlags';
 import { useWindowEvent } from './useWindowEvent';
@@ -11,8 +12,8 @@ import { useWindowEvent } from './useWindowEvent';
 // What the shell sets up once its first render is committed, in this order:
 // the error log, the theme, the global shortcuts, the two overlay events, the
 // query for the file named on the command line (again whenever a later start
-// of the program hands its file over), and the note of a recovery from a lost
-// page process.
+// of the program hands its file over), the note of a recovery from a lost
+// page process, and the notices of stored settings lost or not kept.
 const openPendingFileNow = () => void openPendingFile();
 
 export function useShellStartup({ requestExport, openTemplates }: OverlayFlags): void {
@@ -29,4 +30,5 @@ export function useShellStartup({ requestExport, openTemplates }: OverlayFlags):
   useWindowEvent('norvane:later-start', openPendingFileNow);
   const { t } = useTranslation();
   useEffect(() => reportRecovery(t), [t]);
+  useStorageNotices(t);
 }

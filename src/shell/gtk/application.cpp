@@ -12,7 +12,9 @@
 #include <functional>
 #include <string>
 
+#include "lib/json_text.h"
 #include "lib/processors.h"
+#include "lib/utf8.h"
 #include "lib/xdg_folders.h"
 #include "shell/core/runtime.h"
 #include "shell/core/single_instance.h"
@@ -55,6 +57,18 @@ void add_page_script(WebKitUserContentManager* content, const char* source) {
 // the engine's navigator.hardwareConcurrency counts without the process's
 // affinity: more workers than processors slow the page that waits for them.
 std::string processors_script() { return "window.__norvaneProcessors = " + std::to_string(usable_processors()) + ";"; }
+
+// The page keeps the paths of its documents absolute across a restart, so
+// that a start in another folder opens the same files: it resolves the
+// relative ones it has (the file browser starts in ".") against this. A
+// folder that cannot be read, or whose name is no valid text, is left out;
+// the page then keeps no relative path at all.
+std::string working_folder_script() {
+  std::error_code error;
+  const auto folder = std::filesystem::current_path(error).string();
+  if (error || !utf8::is_valid(folder)) return "";
+  return "window.__norvaneWorkingFolder = " + json_text::quoted(folder) + ";";
+}
 
 WebKitWebContext* create_web_context(const config::AssetBundle& assets, const LocalImageRoots& image_roots) {
   const auto data = data_folder().string();
@@ -181,6 +195,7 @@ int run_application(ShellSetup& setup) {
   add_page_script(session.content, kLinkOpenerScript);
   add_page_script(session.content, kDialogScript);
   add_page_script(session.content, processors_script().c_str());
+  if (const auto script = working_folder_script(); !script.empty()) add_page_script(session.content, script.c_str());
   if (automation_requested()) {
     webkit_web_context_set_automation_allowed(session.context, TRUE);
     g_signal_connect(session.context, "automation-started", G_CALLBACK(on_automation_started), &session);
