@@ -4,7 +4,7 @@ import { invoke } from '../../ui/lib/invoke';
 import { useToastStore } from '../../ui/shell/toastStore';
 import { useAppStore } from '../../ui/store/useAppStore';
 import { FileTree } from '../../ui/workspace/FileTree';
-import { rowHeight } from '../../ui/workspace/visibleRows';
+import { rowHeight } from '../../ui/lib/visibleRows';
 import { FakeDisk } from './fileTreeDisk';
 
 vi.mock('../../ui/lib/invoke', () => ({ invoke: vi.fn() }));

@@ -2,8 +2,8 @@ import { FileText, Folder } from 'lucide-react';
 import { useEffect, useRef, useState, type KeyboardEvent, type MouseEvent, type RefObject } from 'react';
 import { useTranslation } from '../i18n';
 import { joinClassNames } from '../lib/joinClassNames';
-import { useVisibleRows } from './useVisibleRows';
-import { rowAfterKey, rowHeight } from './visibleRows';
+import { useVisibleRows } from '../lib/useVisibleRows';
+import { rowAfterKey, rowHeight } from '../lib/visibleRows';
 import type { DirectoryEntry } from './workspaceRecords';
 
 interface FolderViewProps {
