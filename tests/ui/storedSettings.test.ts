@@ -94,12 +94,14 @@ afterEach(() => {
 describe('a store whose writes fail', () => {
   it('tells once that changes are not kept, and again only after a write went through', async () => {
     const { store, problems } = await startPage();
+    const consoleError = vi.spyOn(console, 'error').mockImplementation(() => {});
     const refuse = vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {
       throw quotaError();
     });
     store.getState().setZoom(110);
     store.getState().openFile('/n/a.md');
     expect(problems).toEqual([{ kind: 'notKept', reason: 'The quota has been exceeded.' }]);
+    expect(consoleError.mock.calls).toEqual([['Settings could not be stored:', 'The quota has been exceeded.']]);
     expect(store.getState()).toMatchObject({ zoom: 110, activeFile: '/n/a.md' });
 
     refuse.mockRestore();

@@ -16,6 +16,9 @@ let listener: Listener | null = null;
 let waiting: StorageProblem[] = [];
 
 export function reportStorageProblem(problem: StorageProblem): void {
+  // A change that could not be stored is a failure of the program's: the
+  // error log keeps it too.
+  if (problem.kind === 'notKept') console.error('Settings could not be stored:', problem.reason);
   if (listener) listener([problem]);
   else waiting.push(problem);
 }
