@@ -10,6 +10,7 @@ const markFile = 'stored-settings.json';
 const plugin = vi.hoisted(() => ({
   saved: new Map<string, Record<string, unknown>>(),
   saveFailure: null as string | null,
+  loadFailure: null as string | null,
   files: [] as string[],
   live: new Map<number, Record<string, unknown>>(),
 }));
@@ -22,6 +23,7 @@ vi.mock('../../ui/lib/invoke', () => {
   };
   const calls: Record<string, (args: Record<string, unknown>) => unknown> = {
     'plugin:store|load': ({ path }) => {
+      if (plugin.loadFailure !== null) throw plugin.loadFailure;
       const known = files.indexOf(path as string);
       return known >= 0 ? known : files.push(path as string) - 1;
     },
@@ -82,6 +84,7 @@ beforeEach(() => {
   localStorage.clear();
   plugin.saved.clear();
   plugin.saveFailure = null;
+  plugin.loadFailure = null;
   plugin.files.length = 0;
   plugin.live.clear();
 });
@@ -196,6 +199,15 @@ describe('the mark of stored settings in the data folder', () => {
     store.getState().setZoom(130);
     await settle();
     expect(problems).toEqual([{ kind: 'notKept', reason: 'IO error: No space left on device (os error 28)' }]);
+  });
+
+  it('in a file that cannot be read says nothing either way', async () => {
+    plugin.loadFailure = 'store file stored-settings.json does not hold a JSON object';
+    const { store, problems, checkStoredSettings } = await startPage();
+    await checkStoredSettings();
+    store.getState().setZoom(120);
+    await settle();
+    expect(problems).toEqual([]);
   });
 
   it('is cleared with the stored settings', async () => {

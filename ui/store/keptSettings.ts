@@ -20,8 +20,20 @@ let marking = false;
 
 const failureText = (reason: unknown) => errorText(reason, String(reason));
 
+// The mark's store, or null when its file cannot be read (not there is
+// fine): that says nothing about whether settings are kept.
+async function markStore(): Promise<number | null> {
+  try {
+    return await invoke<number>('plugin:store|load', { path: markFile });
+  } catch {
+    return null;
+  }
+}
+
+// Fails only when the mark could not be saved.
 async function writeMark(stored: boolean): Promise<void> {
-  const rid = await invoke<number>('plugin:store|load', { path: markFile });
+  const rid = await markStore();
+  if (rid === null) return;
   await invoke('plugin:store|set', { rid, key: markKey, value: stored });
   await invoke('plugin:store|save', { rid });
 }
@@ -33,19 +45,19 @@ export async function checkMark(recordFound: boolean): Promise<void> {
   if (checking) return checked;
   checking = true;
   try {
-    const rid = await invoke<number>('plugin:store|load', { path: markFile });
-    const [stored] = await invoke<[unknown, boolean]>('plugin:store|get', { rid, key: markKey });
+    const rid = await markStore();
+    const [stored] = rid === null ? [null] : await invoke<[unknown, boolean]>('plugin:store|get', { rid, key: markKey });
     if (stored === true && !recordFound) reportStorageProblem({ kind: 'unreadable' });
   } catch {
-    // Nothing to compare with; the mark is set again below.
+    // Nothing to compare with.
   } finally {
     checkDone();
   }
 }
 
 // After a write of the record went through: the first of a run sets the
-// mark, once the check has read it. A mark that cannot be written means
-// that nothing written to the data folder is kept.
+// mark, once the check has read it. A mark that cannot be saved means that
+// nothing written to the data folder is kept.
 export function noteRecordStored(): void {
   if (marking) return;
   marking = true;
