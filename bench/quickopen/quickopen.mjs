@@ -5,8 +5,9 @@
 // Opening: a real Ctrl+P sent through WebDriver; a listener on the window
 // takes performance.now() at its keydown, a MutationObserver the moment the
 // first result row is in the page. Each opening lists the tree anew. The
-// reference, timed in the same page: the bare "list_directory_recursive"
-// call on the same tree through the command bridge, JSON.parse included.
+// reference, timed in the same page: the bare "list_directory_tree" call
+// that quick open makes, on the same tree through the command bridge,
+// JSON.parse included.
 //
 // Filtering: real key presses into the field, each changing the results
 // (digits typed one by one, then erased); from the keydown to the first
@@ -58,8 +59,8 @@ const referenceListing = `
   const [root, done] = arguments;
   const start = performance.now();
   window.webkit.messageHandlers.norvane
-    .postMessage({ cmd: 'list_directory_recursive', payload: JSON.stringify({ path: root }) })
-    .then((reply) => { const entries = JSON.parse(reply).value.length; done({ ms: performance.now() - start, entries }); },
+    .postMessage({ cmd: 'list_directory_tree', payload: JSON.stringify({ path: root }) })
+    .then((reply) => { const entries = JSON.parse(reply).value.entries.length; done({ ms: performance.now() - start, entries }); },
           (error) => done({ error: String(error) }));`;
 
 const layerShown = (app) => app.script(`return document.querySelector('[data-testid="quick-open"]') !== null`);

@@ -139,6 +139,7 @@ const std::unordered_map<std::string_view, Handler>& commands() {
       {"get_user_folders", now<fs::get_user_folders>()},
       {"list_directory", now<fs::list_directory>(Path{"path"})},
       {"list_directory_recursive", later<fs::list_directory_recursive>(Path{"path"})},
+      {"list_directory_tree", later<fs::list_directory_tree>(Path{"path"})},
       {"create_directory", now<fs::create_directory>(Path{"path"})},
       {"rename_path", now<fs::rename_path>(Path{"oldPath"}, Path{"newPath"})},
       {"delete_file", now<fs::delete_file>(Path{"path"})},

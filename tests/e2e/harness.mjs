@@ -456,18 +456,20 @@ export async function launch({ args = [], home = {}, env = {}, homeBytes } = {})
     // Resolves with the exit status of the run that ended. The driver may
     // never answer a close that ended the program: the run's own end is
     // what counts, so the new start never meets the old program.
-    async relaunch({ args = [] } = {}) {
+    async relaunch({ args = [], meanwhile } = {}) {
       await within(app.session.close(), LIMIT_MS, 'window close').catch(() => {});
-      return app.restart({ args });
+      return app.restart({ args, meanwhile });
     },
 
     // Once norvane has ended by itself (its window closed), waits until its
-    // web processes have ended too and starts it again with `args` in the
-    // same HOME. Resolves with the exit status of the run that ended.
-    async restart({ args = [] } = {}) {
+    // web processes have ended too, runs `meanwhile` (a change to HOME while
+    // nothing of norvane runs) and starts it again with `args` in the same
+    // HOME. Resolves with the exit status of the run that ended.
+    async restart({ args = [], meanwhile } = {}) {
       const status = await app.exitStatus();
       await poll(async () => ((await groupRuns(run.pid)) ? undefined : true), 'norvane processes ended by themselves');
       await stop();
+      await meanwhile?.();
       await start(args);
       return status;
     },

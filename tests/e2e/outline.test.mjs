@@ -23,11 +23,54 @@ function longText() {
   return lines.join('\n');
 }
 
-const home = { 'guide.md': longText() };
+// Every paragraph wraps over several rows of the source editor.
+const wrappedSections = 300;
+const wrappedTarget = 'Heading 250';
+function wrappedText() {
+  const paragraph = (k) => `Paragraph ${k} ${'runs on and on across the page '.repeat(25)}`;
+  const lines = [];
+  for (let k = 1; k <= wrappedSections; k += 1) lines.push(`## Heading ${k}`, '', paragraph(k), '');
+  return lines.join('\n');
+}
+
+const home = { 'guide.md': longText(), 'wrapped.md': wrappedText() };
+
+// Scrolls the outline page by page, as a user reads it, and answers the
+// entries met, top to bottom: the outline draws only the rows near its
+// viewport. With \`stopAt\`, stops on the page that shows that entry.
+const readOutline = (app, stopAt = null) =>
+  app.session.executeAsyncScript(
+    `const [stopAt, done] = arguments;
+     const first = document.querySelector('[data-testid="outline-panel"] [data-row]');
+     if (!first) return done({ rows: [], found: false });
+     const list = first.parentElement;
+     const scroller = list.parentElement;
+     const rowHeight = first.offsetHeight;
+     const count = Math.round(list.offsetHeight / rowHeight);
+     const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+     // The rows of a page are drawn a render after the scroll: until the
+     // row at its bottom edge is there.
+     const pageDrawn = async () => {
+       const bottom = Math.min(count - 1, Math.floor((scroller.scrollTop + scroller.clientHeight - 1) / rowHeight));
+       for (let tries = 0; tries < 100 && !list.querySelector('[data-row="' + bottom + '"]'); tries += 1) await frame();
+     };
+     const rows = new Map();
+     (async () => {
+       for (let top = 0; ; top += scroller.clientHeight) {
+         scroller.scrollTop = top;
+         await pageDrawn();
+         const drawn = [...list.querySelectorAll('[data-row]')];
+         for (const row of drawn) rows.set(Number(row.dataset.row), row.textContent);
+         if (drawn.some((row) => row.textContent === stopAt)) return done({ rows: [], found: true });
+         if (top + scroller.clientHeight >= list.offsetHeight) break;
+       }
+       done({ rows: [...rows].sort(([a], [b]) => a - b).map(([, text]) => text), found: false });
+     })();`,
+    stopAt,
+  );
 
 // The outline's entries, top to bottom.
-const outlineRows = (app) =>
-  app.script(`return [...document.querySelectorAll('[data-testid="outline-panel"] button')].map((row) => row.textContent)`);
+const outlineRows = async (app) => (await readOutline(app)).rows;
 
 // Whether the first element matching `selector` whose text is `text` lies
 // wholly inside the visible part of the pane that scrolls it.
@@ -44,7 +87,25 @@ const inView = (app, selector, text) =>
     text,
   );
 
+// Puts the source pane back at the top, where `topLine` is in view and
+// `farLine` is not drawn. The editor restores its place shortly after it is
+// shown, so the pane is put back until it stays.
+async function sourceAtTop(app, topLine, farLine) {
+  const atTop = async () => {
+    await app.script(
+      `let pane = document.querySelector('.cm-editor').parentElement;
+       while (!/auto|scroll/.test(getComputedStyle(pane).overflowY)) pane = pane.parentElement;
+       pane.scrollTop = 0;`,
+    );
+    await framesDrawn(app);
+    const drawn = await app.script(`return [...document.querySelectorAll('.cm-line')].some((line) => line.textContent === arguments[0])`, farLine);
+    return !drawn && (await inView(app, '.cm-line', topLine));
+  };
+  await pollFor(atTop, (shown) => shown, `the top of the text in view, ${farLine} not drawn`);
+}
+
 async function clickEntry(app, text) {
+  assert.equal((await readOutline(app, text)).found, true, `the entry ${text} listed`);
   const row = await elementSoon(app, By.xpath(`//*[@data-testid="outline-panel"]//button[normalize-space(.)="${text}"]`));
   await row.click();
 }
@@ -68,25 +129,24 @@ describe('outline', () => {
     await forgetShownEditor(app);
     await (await toolbarButton(app, '切换到源码模式')).click();
     await newEditorShown(app);
-    // Back at the top, where the end of the text is not drawn. The editor
-    // restores its place shortly after it is shown, so the pane is put back
-    // until it stays.
     const lastLine = `## ${lastHeading}`;
-    const atTop = async () => {
-      await app.script(
-        `let pane = document.querySelector('.cm-editor').parentElement;
-         while (!/auto|scroll/.test(getComputedStyle(pane).overflowY)) pane = pane.parentElement;
-         pane.scrollTop = 0;`,
-      );
-      await framesDrawn(app);
-      const drawn = await app.script(`return [...document.querySelectorAll('.cm-line')].some((line) => line.textContent === arguments[0])`, lastLine);
-      return !drawn && (await inView(app, '.cm-line', 'Read up to Closing words at the end.'));
-    };
-    await pollFor(atTop, (shown) => shown, 'the top of the text in view, its last heading line not drawn');
+    await sourceAtTop(app, 'Read up to Closing words at the end.', lastLine);
     await clickEntry(app, lastHeading);
     await pollFor(() => inView(app, '.cm-line', lastLine), (shown) => shown, 'the last heading line in view');
 
     await typeAtEnd(app, sourceEditor, Key.ENTER, '## Typed later');
     await pollFor(() => outlineRows(app), (shown) => shown.at(-1) === 'Typed later', 'the typed heading listed');
+  });
+
+  pictured('in source mode a click reaches its heading through lines that wrap', async () => {
+    const { app } = shared;
+    await (await activityItem(app, '文件')).click();
+    await openFromBrowser(app, 'wrapped.md');
+    await (await activityItem(app, '大纲')).click();
+    await pollFor(() => outlineRows(app), (shown) => shown[0] === 'Heading 1', 'the outline of the wrapped text');
+    const targetLine = `## ${wrappedTarget}`;
+    await sourceAtTop(app, '## Heading 1', targetLine);
+    await clickEntry(app, wrappedTarget);
+    await pollFor(() => inView(app, '.cm-line', targetLine), (shown) => shown, 'the heading line in view');
   });
 });

@@ -310,6 +310,7 @@ TEST(Dispatcher, RefusesPathsThatNameAnotherFile) {
       {"save_image", "path", {{"path", placeholder}, {"data", {1, 2}}}},
       {"list_directory", "path", {{"path", placeholder}}},
       {"list_directory_recursive", "path", {{"path", placeholder}}},
+      {"list_directory_tree", "path", {{"path", placeholder}}},
       {"create_directory", "path", {{"path", placeholder}}},
       {"rename_path", "oldPath", {{"oldPath", placeholder}, {"newPath", other}}},
       {"rename_path", "newPath", {{"oldPath", dir / "kept.md"}, {"newPath", placeholder}}},

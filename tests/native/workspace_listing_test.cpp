@@ -158,6 +158,23 @@ TEST(ListDirectory, RefusesWhatIsNotAFolder) {
   }
 }
 
+TEST(ListDirectory, SaysWhyAFolderCannotBeExamined) {
+  TempDir dir;
+  std::filesystem::create_symlink(dir / "loop", dir / "loop");
+  std::string too_long = dir.path().string();
+  while (too_long.size() <= 4096) too_long += "/folder";
+  const std::string name_too_long = dir / std::string(300, 'a');
+  const std::pair<std::string, std::string> cases[] = {
+      {too_long, "IO error: File name too long (os error 36)"},
+      {name_too_long, "IO error: File name too long (os error 36)"},
+      {dir / "loop", "IO error: Too many levels of symbolic links (os error 40)"},
+  };
+  for (const auto& [path, error] : cases) {
+    EXPECT_EQ(error_of(list_directory(path)), error) << path.size();
+    EXPECT_EQ(error_of(list_directory_tree(path)), error) << path.size();
+  }
+}
+
 TEST(ListDirectoryRecursive, ListsEachSubtreeRightAfterItsFolderAndNeverEntersLinks) {
   TempDir dir;
   for (const char* folder : {"a/b/c", "a/e", "f", ".git/objects", "outside/deep"}) make_folder(dir / folder);
@@ -204,6 +221,36 @@ TEST(ListDirectoryRecursive, FailsWholeOnOneUnreadableFolder) {
   // The same user can read the rest, so the failure is the locked folder's.
   EXPECT_EQ(testing::as_unprivileged([&] { return std::to_string(list_directory(tree).value().size()); }), "2");
   ::chmod(locked.c_str(), 0755);
+}
+
+// Quick open's walk goes past a subfolder it cannot read, keeping that
+// folder's own entry, and says how many it went past.
+TEST(ListDirectoryTree, SkipsAndCountsTheSubfoldersItCannotRead) {
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  for (const char* folder : {"tree/open", "tree/open/locked", "tree/open/shut", "tree/later"}) make_folder(dir / folder);
+  for (const char* file : {"tree/open/locked/secret.md", "tree/open/shut/hidden.md", "tree/open/note.md", "tree/later/last.md"}) {
+    make_file(dir / file);
+  }
+  for (const char* folder : {"tree/open/locked", "tree/open/shut"}) ASSERT_EQ(::chmod((dir / folder).c_str(), 0), 0);
+  const std::string tree = dir / "tree";
+
+  const std::string answer = testing::as_unprivileged([&] {
+    const auto listing = list_directory_tree(tree);
+    return listing ? to_json(listing.value()) : error_of(listing);
+  });
+  const auto reply = nlohmann::json::parse(answer, nullptr, false);
+  ASSERT_TRUE(reply.is_object()) << answer;
+  std::set<std::string> paths;
+  for (const auto& entry : reply["entries"]) paths.insert(entry["path"].get<std::string>().substr(tree.size() + 1));
+  EXPECT_EQ(paths, (std::set<std::string>{"open", "open/locked", "open/shut", "open/note.md", "later", "later/last.md"}));
+  EXPECT_EQ(reply["skipped"], 2) << answer;
+
+  // The folder asked for is no subfolder: unreadable, it fails the listing.
+  const std::string denied = "IO error: Permission denied (os error 13)";
+  EXPECT_EQ(testing::as_unprivileged([&] { return error_of(list_directory_tree(dir / "tree/open/locked")); }), denied);
+  EXPECT_EQ(error_of(list_directory_tree(dir / "tree/open/note.md")), "Path not found: " + (dir / "tree/open/note.md"));
+  for (const char* folder : {"tree/open/locked", "tree/open/shut"}) ::chmod((dir / folder).c_str(), 0755);
 }
 
 TEST(ListDirectory, AnswersAnEmptyFolderWithAnEmptyList) {

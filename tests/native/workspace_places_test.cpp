@@ -11,6 +11,7 @@
 namespace norvane::fs {
 namespace {
 
+using testing::ScopedVariable;
 using testing::TempDir;
 
 TEST(MountTable, DecodesEscapedFieldsAndSkipsBrokenLines) {
@@ -72,23 +73,6 @@ TEST(Drives, StartWithTheRootAndListOnlyFolders) {
   ASSERT_TRUE(answer.ok) << answer.json;
   EXPECT_TRUE(answer.json.starts_with("[{\"name\":\"/\",\"path\":\"/\",\"drive_type\":\"")) << answer.json;
 }
-
-// Points HOME and XDG_CONFIG_HOME somewhere else for one test.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = ::getenv(name)) old_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedVariable() {
-    if (old_) ::setenv(name_, old_->c_str(), 1);
-    else ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 std::string listed(const std::vector<UserFolder>& folders, const std::string& home) {
   std::string out;

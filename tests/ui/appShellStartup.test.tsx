@@ -17,6 +17,10 @@ vi.mock('../../ui/styles/theme', async () => {
   const { useEffect } = await import('react');
   return { useThemeApplication: () => useEffect(() => void steps.push('theme'), []) };
 });
+vi.mock('../../ui/shell/storageNotice', async () => {
+  const { useEffect } = await import('react');
+  return { useStorageNotices: () => useEffect(() => void steps.push('storage notices'), []) };
+});
 // The bars have listeners of their own; this file looks at the shell's only.
 vi.mock('../../ui/shell/Toolbar', () => ({ Toolbar: () => null }));
 vi.mock('../../ui/shell/ActivityBar', () => ({ ActivityBar: () => null }));
@@ -82,6 +86,7 @@ describe('mounting the shell', () => {
       'listen export:open',
       'listen templates:open',
       'get_pending_open_file',
+      'storage notices',
     ]);
   });
 

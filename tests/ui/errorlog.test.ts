@@ -239,7 +239,7 @@ describe('error log limits', () => {
     expect(stored()).toEqual([{ id: '1700000000000-i', timestamp: now, type: 'unhandledrejection', message: 'r'.repeat(1_100_000) }]);
   });
 
-  it('reports a full storage once through the console and keeps the old log', () => {
+  it('reports a full storage once through the console, keeps the old log, and writes the entry refused with the next one', () => {
     const previous = JSON.stringify(oldEntries(2));
     localStorage.setItem(key, previous);
     const quota = new DOMException('quota exceeded', 'QuotaExceededError');
@@ -247,7 +247,7 @@ describe('error log limits', () => {
       throw quota;
     });
     try {
-      reject('lost');
+      reject('refused');
       expect(setItem).toHaveBeenCalledTimes(1);
     } finally {
       setItem.mockRestore();
@@ -255,5 +255,8 @@ describe('error log limits', () => {
     expect(consoleOutput).toHaveBeenCalledTimes(1);
     expect(consoleOutput).toHaveBeenCalledWith('Failed to save error log:', quota);
     expect(localStorage.getItem(key)).toBe(previous);
+
+    reject('after');
+    expect(stored().map((entry) => entry.message)).toEqual(['', '', 'refused', 'after']);
   });
 });

@@ -4,7 +4,7 @@ import { invoke } from '../../ui/lib/invoke';
 import { useToastStore } from '../../ui/shell/toastStore';
 import { useAppStore } from '../../ui/store/useAppStore';
 import { FileTree } from '../../ui/workspace/FileTree';
-import { rowHeight } from '../../ui/workspace/visibleRows';
+import { rowHeight } from '../../ui/lib/visibleRows';
 import { FakeDisk } from './fileTreeDisk';
 
 vi.mock('../../ui/lib/invoke', () => ({ invoke: vi.fn() }));
@@ -62,14 +62,29 @@ describe('FileTree folder view', () => {
   });
 
   it.each([
-    ['a folder that cannot be listed', undefined],
-    ['a folder without documents', ['notes.txt', { is_dir: false, is_file: false, name: 'x.md', path: '/w/x.md' }]],
-  ] as const)('shows the empty text for %s', async (_case, shapes) => {
+    ['a folder without documents', ['notes.txt', { is_dir: false, is_file: false, name: 'x.md', path: '/w/x.md' }], '未找到 Markdown 文件'],
+    ['a folder that cannot be listed', undefined, '无法列出此文件夹：Path not found: /w'],
+  ] as const)('shows %s as such', async (_case, shapes, shown) => {
     if (shapes) disk.folder('/w', [...shapes]);
     useAppStore.setState({ currentDir: '/w' });
     await showTree();
     expect(rows()).toEqual([]);
-    expect(screen.getByTestId('file-tree-folder').textContent).toBe('未找到 Markdown 文件');
+    expect(screen.getByTestId('file-tree-folder').textContent).toBe(shown);
+  });
+
+  it('shows the reason of a folder gone since it was listed, and its rows again once it is back', async () => {
+    disk.folder('/w', ['a.md']);
+    useAppStore.setState({ currentDir: '/w', locale: 'en' });
+    await showTree();
+    expect(rowNames()).toEqual(['a.md']);
+    disk.folders.delete('/w');
+    fireEvent.click(screen.getByTitle('Refresh'));
+    await settle();
+    expect(screen.getByTestId('file-tree-folder').textContent).toBe('This folder cannot be listed: Path not found: /w');
+    disk.folder('/w', ['b.md']);
+    fireEvent.click(screen.getByTitle('Refresh'));
+    await settle();
+    expect(rowNames()).toEqual(['b.md']);
   });
 
   it('enters a folder on click and opens a document with openFile', async () => {

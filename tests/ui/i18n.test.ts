@@ -32,7 +32,7 @@ const allKeys = [
   'exportSaveFirst', 'exportSourceFile', 'exportStart', 'exportSuccess', 'exportTemplate', 'exportTooltip',
   'exportedCount', 'exporting', 'exportingHtml', 'exportingProgress', 'fileChangedOnDisk',
   'fileNamePlaceholder', 'fileRemovedOnDisk', 'fileTree', 'fileUnreadableOnDisk', 'files', 'filesSelected', 'focusMode',
-  'folderNamePlaceholder', 'font', 'fontSize', 'foundResults', 'htmlExportComplete', 'htmlExportFailed',
+  'folderNamePlaceholder', 'folderUnlisted', 'font', 'fontSize', 'foundResults', 'htmlExportComplete', 'htmlExportFailed',
   'imagepathAbsolute', 'imagepathAbsoluteDesc', 'imagepathMode',
   'imagepathRelative', 'imagepathRelativeDesc', 'import', 'importComplete', 'importFailed', 'importTemplate',
   'importTemplates', 'importedCount', 'importing', 'includeBackground',
@@ -45,7 +45,7 @@ const allKeys = [
   'openRecent', 'orientationLandscape', 'orientationPortrait', 'outline', 'outlineTitle', 'pageOrientation',
   'pageSize', 'pageSizeA4', 'pageSizeLegal', 'pageSizeLetter', 'pageSizeTabloid', 'pageWidth',
   'parentDirectory', 'pictures', 'questionCancel', 'questionDontSave', 'questionOverwrite', 'questionReload',
-  'questionReplace', 'questionSave', 'quickAccess', 'quickOpenPlaceholder', 'recentCommands', 'recentFiles', 'recentlyOpened',
+  'questionReplace', 'questionSave', 'quickAccess', 'quickOpenPlaceholder', 'quickOpenSkipped', 'recentCommands', 'recentFiles', 'recentlyOpened',
   'recoveredCrashed', 'recoveredMemory', 'redo', 'refresh', 'reloadDropsEdits', 'rename', 'renameFailed',
   'renameTo', 'replace', 'replaceAll', 'replaceAllDone', 'replaceAllPartial', 'replaceAllQuestion', 'replaceEmptyMatch',
   'replaceFailed', 'replaceFailedFile', 'replaceMoreFailed', 'replaceNothing', 'replacePlaceholder', 'resetZoomItem', 'retry', 'save',
@@ -54,8 +54,8 @@ const allKeys = [
   'searchHelp3', 'searchHelp4', 'searchMatchesFound', 'searchMdHint', 'searchNoResults', 'searchPartial', 'searchPlaceholder',
   'searchTitle', 'searchUseRegex', 'searchWholeWord', 'searching', 'seconds10', 'seconds30', 'seconds5',
   'seconds60', 'selectAll', 'selectDirectory', 'selectFilesToExport', 'selectTemplateFile', 'settings',
-  'settingsTooltip', 'somethingWentWrong', 'sourceMode', 'startDataFolderUnusable', 'startEditing',
-  'startLockUnusable', 'startSocketUnusable', 'switchToSourceMode',
+  'settingsNotKept', 'settingsOversized', 'settingsTooltip', 'settingsUnreadable', 'somethingWentWrong', 'sourceMode',
+  'startDataFolderUnusable', 'startEditing', 'startLockUnusable', 'startSocketUnusable', 'switchToSourceMode',
   'switchToWysiwygMode', 'tabAppearance', 'tabEditor', 'templateContentPlaceholder', 'templateCreated',
   'templateDeleted', 'templateImportError', 'templateImported', 'templateManager', 'templateManagerItem',
   'templateManagerSubtitle', 'templateNamePlaceholder', 'templateUpdated', 'templatesExportError',
@@ -100,6 +100,9 @@ const placeholderOf: Partial<Record<string, string>> = {
   startDataFolderUnusable: '{path} {reason}',
   startLockUnusable: '{path} {reason}',
   startSocketUnusable: '{path} {reason}',
+  settingsNotKept: '{reason}',
+  folderUnlisted: '{reason}',
+  quickOpenSkipped: '{count}',
 };
 
 const tables: [Locale, Record<string, string>][] = [
@@ -114,13 +117,13 @@ describe('text tables', () => {
     expect(textTables.en).toBe(en);
   });
 
-  it('list 296 distinct key names', () => {
-    expect(allKeys).toHaveLength(296);
-    expect(new Set(allKeys).size).toBe(296);
+  it('list 301 distinct key names', () => {
+    expect(allKeys).toHaveLength(301);
+    expect(new Set(allKeys).size).toBe(301);
   });
 
-  it.each(tables)('%s holds exactly the 296 keys', (_locale, table) => {
-    expect(Object.keys(table)).toHaveLength(296);
+  it.each(tables)('%s holds exactly the 301 keys', (_locale, table) => {
+    expect(Object.keys(table)).toHaveLength(301);
     expect(Object.keys(table).sort()).toEqual(allKeys);
   });
 

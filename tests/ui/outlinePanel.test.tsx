@@ -1,9 +1,10 @@
-import { EditorSelection } from '@codemirror/state';
+import { EditorSelection, type Transaction } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setDocumentText, setSourceView } from '../../ui/editor/document/documentState';
 import { OutlinePanel } from '../../ui/editor/outline/OutlinePanel';
+import { rowHeight } from '../../ui/lib/visibleRows';
 import { touchesHeadings, wysiwygHeadings } from '../../ui/editor/outline/outlineDom';
 import { useAppStore } from '../../ui/store/useAppStore';
 
@@ -195,44 +196,93 @@ describe('OutlinePanel', () => {
   });
 
   describe('a click in source mode', () => {
-    function sourcePage(lines: string[], lineHeight: string) {
-      const pane = document.createElement('div');
-      pane.style.overflowY = 'auto';
-      pane.innerHTML = `<div class="cm-editor"><div class="cm-scroller"><div class="cm-content" style="line-height: ${lineHeight}"></div></div></div>`;
-      const content = pane.querySelector('.cm-content') as HTMLElement;
-      for (const text of lines) {
-        const line = document.createElement('div');
-        line.className = 'cm-line';
-        line.textContent = text;
-        content.append(line);
-      }
-      Object.defineProperty(pane, 'clientHeight', { value: 300 });
-      document.body.append(pane);
-      return { pane, content };
+    // A source editor whose transactions are kept, registered as the shown one.
+    function sourceEditor(doc: string) {
+      const transactions: Transaction[] = [];
+      const view = new EditorView({
+        doc,
+        parent: document.body,
+        extensions: EditorView.updateListener.of((update) => transactions.push(...update.transactions)),
+      });
+      setSourceView(view);
+      setDocumentText(doc);
+      return { view, transactions };
     }
 
-    it('scrolls the rendered heading line to the centre, before an earlier line that mentions its text', () => {
-      const { content } = sourcePage(['Notes about B', '## B', 'text'], '24px');
-      setDocumentText('# A\n## B');
-      show(path, true);
-      render(<OutlinePanel />);
-      wait(300);
-      fireEvent.click(row('B'));
-      expect([...scrolled]).toEqual([[content.children[1], { behavior: 'smooth', block: 'center' }]]);
-    });
+    // What the editor was asked to scroll to: the effects of the last
+    // transaction, compared whole (their kind included) with the request
+    // expected.
+    const scrollRequest = (transactions: Transaction[]) => transactions.at(-1)?.effects ?? [];
+    const centred = (view: EditorView, lineNumber: number) => [EditorView.scrollIntoView(view.state.doc.line(lineNumber).from, { y: 'center' })];
 
     it.each([
-      ['a line height in pixels', '24px', 41 * 24 - 100],
-      ['no numeric line height', 'normal', 41 * 20 - 100],
-    ])('scrolls the pane to a heading line not rendered, by %s', (_, lineHeight, scrollTop) => {
-      const { pane } = sourcePage(['# First', 'Far below lies the end'], lineHeight);
-      setDocumentText(['# First', ...Array<string>(40).fill('text'), '## Far'].join('\n'));
+      ['its own line, not an earlier line that mentions its text', 'Notes about B\n# A\ntext\n## B\ntext', 'B', 4],
+      ['the first of two alike, by its place among the headings', '## B\ntext\n# A\n## B', 'B', 1],
+    ])('asks the editor to bring the heading to the middle: %s', (_name, doc, text, lineNumber) => {
+      const { view, transactions } = sourceEditor(doc);
       show(path, true);
       render(<OutlinePanel />);
       wait(300);
-      fireEvent.click(row('Far'));
-      expect(pane.scrollTop).toBe(scrollTop);
-      expect(scrolled.size).toBe(0);
+      fireEvent.click(screen.getAllByRole('button', { name: text })[0]);
+      expect(scrollRequest(transactions)).toEqual(centred(view, lineNumber));
+      view.destroy();
+    });
+
+    it('finds the heading where it is now when lines were typed above it since the list was read', () => {
+      const { view, transactions } = sourceEditor('# A\ntext\n## B\ntext');
+      show(path, true);
+      render(<OutlinePanel />);
+      wait(300);
+      view.dispatch({ changes: { from: 0, insert: 'new\nlines\n' } });
+      fireEvent.click(row('B'));
+      expect(scrollRequest(transactions)).toEqual(centred(view, 5));
+      view.destroy();
+    });
+  });
+
+  describe('a document of ten thousand headings', () => {
+    const count = 10_000;
+    const text = Array.from({ length: count }, (_, k) => `## Heading ${k}\ntext`).join('\n');
+
+    // The panel's scroller, 300 px high, with the list laid out under it.
+    function laidOut() {
+      const list = screen.getAllByRole('button')[0].parentElement as HTMLElement;
+      const scroller = list.parentElement as HTMLElement;
+      Object.defineProperty(scroller, 'clientHeight', { value: 300 });
+      list.getBoundingClientRect = () => new DOMRect(0, -scroller.scrollTop, 200, count * rowHeight);
+      return { list, scroller };
+    }
+
+    it('builds only the rows near the viewport, each in its place, and brings the marked heading into view once', () => {
+      const view = new EditorView({ doc: text, parent: document.body });
+      setSourceView(view);
+      setDocumentText(text);
+      show(path, true);
+      render(<OutlinePanel />);
+      wait(300);
+      const { list, scroller } = laidOut();
+      expect(list.style.height).toBe(`${count * rowHeight}px`);
+      const drawn = screen.getAllByRole('button');
+      expect(drawn.length).toBeLessThan(100);
+      expect(drawn.map((entry) => [entry.textContent, entry.style.top]).slice(0, 2)).toEqual([
+        ['Heading 0', '0px'],
+        ['Heading 1', `${rowHeight}px`],
+      ]);
+
+      view.dispatch({ selection: EditorSelection.cursor(view.state.doc.line(2 * 9000 + 2).from) });
+      fireEvent.keyUp(view.dom);
+      expect(scroller.scrollTop).toBe(9001 * rowHeight - 300);
+      act(() => void scroller.dispatchEvent(new Event('scroll')));
+      const marked = screen.getByTestId('outline-active');
+      expect([marked.textContent, marked.style.top]).toEqual(['Heading 9000', `${9000 * rowHeight}px`]);
+
+      // Scrolled away by hand, the list stays where it is put.
+      scroller.scrollTop = 0;
+      act(() => void scroller.dispatchEvent(new Event('scroll')));
+      fireEvent.keyUp(view.dom);
+      expect(scroller.scrollTop).toBe(0);
+      expect(screen.queryByTestId('outline-active')).toBeNull();
+      view.destroy();
     });
   });
 });

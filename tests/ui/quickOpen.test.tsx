@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { invoke } from '../../ui/lib/invoke';
 import { useAppStore } from '../../ui/store/useAppStore';
 import { QuickOpen } from '../../ui/workspace/QuickOpen';
-import type { DirectoryEntry } from '../../ui/workspace/workspaceRecords';
+import type { DirectoryEntry, TreeListing } from '../../ui/workspace/workspaceRecords';
 
 vi.mock('../../ui/lib/invoke', () => ({ invoke: vi.fn() }));
 
@@ -16,8 +16,10 @@ const entry = (path: string, kind: 'file' | 'dir' | 'link' = 'file'): DirectoryE
   path,
 });
 
-// The trees the fake listing answers, by folder.
+// The trees the fake listing answers, by folder, and how many unreadable
+// subfolders it went past in each.
 let trees: Record<string, DirectoryEntry[]>;
+let skipped: Record<string, number>;
 
 beforeEach(() => {
   trees = {
@@ -32,13 +34,14 @@ beforeEach(() => {
     ],
     '/other': [entry('/other/elsewhere.md')],
   };
+  skipped = {};
   vi.mocked(invoke)
     .mockReset()
     .mockImplementation((async (cmd: string, args: { path: string }) => {
-      if (cmd !== 'list_directory_recursive') throw `unexpected ${cmd}`;
+      if (cmd !== 'list_directory_tree') throw `unexpected ${cmd}`;
       const tree = trees[args.path];
       if (!tree) throw `IO error: Permission denied (os error 13)`;
-      return tree;
+      return { entries: tree, skipped: skipped[args.path] ?? 0 };
     }) as typeof invoke);
   useAppStore.setState(defaults, true);
   useAppStore.setState({ locale: 'en', currentDir: '/notes', openFiles: [], activeFile: null });
@@ -54,7 +57,7 @@ const selectedName = () =>
   items()
     .find((item) => item.getAttribute('aria-selected') === 'true')
     ?.querySelector('span > span')?.textContent ?? null;
-const listings = () => vi.mocked(invoke).mock.calls.filter(([cmd]) => cmd === 'list_directory_recursive').map(([, args]) => args);
+const listings = () => vi.mocked(invoke).mock.calls.filter(([cmd]) => cmd === 'list_directory_tree').map(([, args]) => args);
 
 function pressShortcut(init: KeyboardEventInit = { key: 'p', ctrlKey: true }) {
   const event = new KeyboardEvent('keydown', { cancelable: true, ...init });
@@ -206,6 +209,18 @@ describe('QuickOpen', () => {
     expect(screen.getByText('No matching files')).toBeTruthy();
   });
 
+  it('offers what the readable folders hold and says how many it could not read', async () => {
+    skipped['/notes'] = 2;
+    await openQuickOpen();
+    expect(names()).toEqual(['note.md', 'my note x.md', 'book.pdf', 'todo.txt']);
+    expect(screen.getByTestId('quick-open-skipped').textContent).toBe('Folders skipped as unreadable: 2');
+    act(() => useAppStore.getState().setLocale('zh'));
+    expect(screen.getByTestId('quick-open-skipped').textContent).toBe('2 个文件夹无法读取，已跳过');
+    act(() => useAppStore.getState().setCurrentDir('/other'));
+    await settle();
+    expect(screen.queryByTestId('quick-open-skipped')).toBeNull();
+  });
+
   it('reopens on "Loading...", never showing the last opening\'s files meanwhile', async () => {
     await openQuickOpen();
     press('Escape');
@@ -222,14 +237,15 @@ describe('QuickOpen', () => {
   });
 
   it('shows "Loading..." while listing and drops a listing overtaken by a newer one', async () => {
-    const answers: Array<(tree: DirectoryEntry[]) => void> = [];
-    vi.mocked(invoke).mockImplementation((() => new Promise<DirectoryEntry[]>((resolve) => answers.push(resolve))) as typeof invoke);
+    const answers: Array<(tree: TreeListing) => void> = [];
+    vi.mocked(invoke).mockImplementation((() => new Promise<TreeListing>((resolve) => answers.push(resolve))) as typeof invoke);
     await openQuickOpen();
     expect(screen.getByText('Loading...')).toBeTruthy();
     act(() => useAppStore.getState().setCurrentDir('/other'));
     await settle();
-    await act(async () => answers[1](trees['/other']));
-    await act(async () => answers[0](trees['/notes']));
+    await act(async () => answers[1]({ entries: trees['/other'], skipped: 0 }));
+    await act(async () => answers[0]({ entries: trees['/notes'], skipped: 3 }));
     expect(names()).toEqual(['elsewhere.md']);
+    expect(screen.queryByTestId('quick-open-skipped')).toBeNull();
   });
 });

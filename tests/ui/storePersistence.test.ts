@@ -107,13 +107,14 @@ describe('writing the record', () => {
     });
   });
 
-  it('keeps a change in memory and hands the storage error to the caller when the write fails', async () => {
+  it('keeps a change in memory, and the action goes on, when the write fails', async () => {
     const store = await loadStore();
     vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {
       throw new DOMException('full', 'QuotaExceededError');
     });
-    expect(() => store.getState().setZoom(120)).toThrow('full');
-    expect(store.getState().zoom).toBe(120);
+    store.getState().openFile('/n/a.md');
+    store.getState().setZoom(120);
+    expect(store.getState()).toMatchObject({ zoom: 120, activeFile: '/n/a.md' });
   });
 
   it('works in memory with a warning at each change when storage cannot be reached', async () => {
@@ -217,18 +218,18 @@ describe('untitled documents after a restart', () => {
   it.each<[string, { openFiles: string[]; activeFile: string | null }, { openFiles: string[]; activeFile: string | null }]>([
     [
       'an active untitled document',
-      { openFiles: ['a.md', '未保存文档1.md', 'b.md', '未保存文档12.md'], activeFile: '未保存文档1.md' },
-      { openFiles: ['a.md', 'b.md'], activeFile: null },
+      { openFiles: ['/n/a.md', '未保存文档1.md', '/n/b.md', '未保存文档12.md'], activeFile: '未保存文档1.md' },
+      { openFiles: ['/n/a.md', '/n/b.md'], activeFile: null },
     ],
     [
       'an inactive untitled document',
-      { openFiles: ['未保存文档2.md', 'a.md'], activeFile: 'a.md' },
-      { openFiles: ['a.md'], activeFile: 'a.md' },
+      { openFiles: ['未保存文档2.md', '/n/a.md'], activeFile: '/n/a.md' },
+      { openFiles: ['/n/a.md'], activeFile: '/n/a.md' },
     ],
     [
       'files on disk that only look alike',
-      { openFiles: ['/n/未保存文档1.md', '未保存文档1.md.bak'], activeFile: '/n/未保存文档1.md' },
-      { openFiles: ['/n/未保存文档1.md', '未保存文档1.md.bak'], activeFile: '/n/未保存文档1.md' },
+      { openFiles: ['/n/未保存文档1.md', '/n/未保存文档1.md.bak'], activeFile: '/n/未保存文档1.md' },
+      { openFiles: ['/n/未保存文档1.md', '/n/未保存文档1.md.bak'], activeFile: '/n/未保存文档1.md' },
     ],
   ])('are dropped from the tabs and the active file: %s', async (_name, stored, expected) => {
     localStorage.setItem(storeKey, recordText(stored));
@@ -253,12 +254,81 @@ describe('untitled documents after a restart', () => {
 
   it('are not restored after a restart, and their numbers start over', async () => {
     const first = await loadStore();
-    first.getState().openFile('a.md');
+    first.getState().openFile('/n/a.md');
     first.getState().newFile();
     const store = await loadStore();
-    expect(store.getState().openFiles).toStrictEqual(['a.md']);
+    expect(store.getState().openFiles).toStrictEqual(['/n/a.md']);
     store.getState().newFile();
-    expect(store.getState().openFiles).toStrictEqual(['a.md', '未保存文档1.md']);
+    expect(store.getState().openFiles).toStrictEqual(['/n/a.md', '未保存文档1.md']);
+  });
+});
+
+describe('documents after a restart', () => {
+  type Documents = { openFiles?: string[]; activeFile?: string | null; currentDir?: string };
+  it.each<[string, Documents, Documents]>([
+    [
+      'an active file that has no tab',
+      { openFiles: ['/n/a.md'], activeFile: '/n/b.md' },
+      { openFiles: ['/n/a.md'], activeFile: null },
+    ],
+    ['an active file without any tabs', { activeFile: '/n/b.md' }, { openFiles: [], activeFile: null }],
+    [
+      'tabs and an active file relative to the working folder',
+      { openFiles: ['./a.md', '/n/b.md', 'c.md', '../d.md'], activeFile: './a.md', currentDir: './docs' },
+      { openFiles: ['/n/b.md'], activeFile: null, currentDir: '.' },
+    ],
+    [
+      'absolute paths, Windows ones included',
+      { openFiles: ['/n/a.md', 'C:\\n\\b.md', '\\\\server\\share\\c.md'], activeFile: 'C:\\n\\b.md', currentDir: '/n' },
+      { openFiles: ['/n/a.md', 'C:\\n\\b.md', '\\\\server\\share\\c.md'], activeFile: 'C:\\n\\b.md', currentDir: '/n' },
+    ],
+  ])('keep only absolute paths, and an active file among the tabs: %s', async (_name, stored, expected) => {
+    localStorage.setItem(storeKey, recordText(stored));
+    const { openFiles, activeFile, currentDir } = (await loadStore()).getState();
+    expect({ openFiles, activeFile, currentDir }).toMatchObject(expected);
+  });
+});
+
+describe('paths in the record', () => {
+  afterEach(() => {
+    delete window.__norvaneWorkingFolder;
+  });
+
+  it.each<[string, string | undefined, Record<string, unknown>]>([
+    [
+      'resolves the relative ones against the working folder',
+      '/home/me',
+      { openFiles: ['/home/me/a.md', '/n/b.md', '/home/me/docs/c.md'], activeFile: '/home/me/docs/c.md', currentDir: '/home/me/docs' },
+    ],
+    [
+      'resolves them against a working folder at the root',
+      '/',
+      { openFiles: ['/a.md', '/n/b.md', '/docs/c.md'], activeFile: '/docs/c.md', currentDir: '/docs' },
+    ],
+    [
+      'leaves the relative ones out without a working folder',
+      undefined,
+      { openFiles: ['/n/b.md'], activeFile: null, currentDir: '.' },
+    ],
+  ])('%s', async (_name, folder, expected) => {
+    if (folder !== undefined) window.__norvaneWorkingFolder = folder;
+    const store = await loadStore();
+    const s = store.getState();
+    s.openFile('./a.md');
+    s.openFile('/n/b.md');
+    s.openFile('docs/c.md');
+    s.setCurrentDir('./docs');
+    const { openFiles, activeFile, currentDir } = JSON.parse(localStorage.getItem(storeKey) as string).state;
+    expect({ openFiles, activeFile, currentDir }).toStrictEqual(expected);
+    expect(store.getState().openFiles).toStrictEqual(['./a.md', '/n/b.md', 'docs/c.md']);
+  });
+
+  it('keeps no current folder as it is', async () => {
+    window.__norvaneWorkingFolder = '/home/me';
+    const store = await loadStore();
+    store.getState().setCurrentDir('');
+    expect(JSON.parse(localStorage.getItem(storeKey) as string).state.currentDir).toBe('');
+    expect((await loadStore()).getState().currentDir).toBe('');
   });
 });
 

@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
-import { rowAfterKey, rowHeight, rowsInView, scrollToShow } from '../../ui/workspace/visibleRows';
+import { rowAfterKey, rowHeight, rowsInView, scrollToShow } from '../../ui/lib/visibleRows';
 
 describe('rowsInView', () => {
   it.each([

@@ -59,6 +59,11 @@ export const en: Record<TextKey, string> = {
   startDataFolderUnusable: 'The data folder {path} cannot be used: {reason}. Settings and open tabs may not be kept, and starting Norvane again opens another window.',
   startLockUnusable: "The instance lock {path} cannot be used: {reason}. Starting Norvane again opens another window, and the windows overwrite each other's settings.",
   startSocketUnusable: 'Files handed over by later starts cannot be received at {path}: {reason}. While this window runs, files opened from elsewhere cannot reach it.',
+
+  // Stored settings that could not be read or kept
+  settingsUnreadable: 'The settings saved earlier could not be read; the defaults are used.',
+  settingsOversized: 'A saved setting was too large to keep and is back at its default.',
+  settingsNotKept: 'Settings cannot be saved; changes made now are lost when the program closes: {reason}',
   retry: 'Retry',
 
   // Saving and closing: the questions, their buttons and the failures
@@ -135,6 +140,7 @@ export const en: Record<TextKey, string> = {
   music: 'Music',
   videos: 'Videos',
   noMdFiles: 'No Markdown files found',
+  folderUnlisted: 'This folder cannot be listed: {reason}',
 
   // Quick open
   navigate: 'Navigate',
@@ -142,6 +148,7 @@ export const en: Record<TextKey, string> = {
   quickOpenPlaceholder: 'Type file name to open quickly...',
   recentFiles: 'Recent Files',
   currentFile: 'Current File',
+  quickOpenSkipped: 'Folders skipped as unreadable: {count}',
 
   // Search panel
   searchPlaceholder: 'Search file contents...',

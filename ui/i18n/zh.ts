@@ -58,6 +58,11 @@ export const zh = {
   startDataFolderUnusable: '无法使用数据文件夹 {path}：{reason}。设置和打开的标签可能不会保留，再次启动会另开一个窗口。',
   startLockUnusable: '无法使用实例锁 {path}：{reason}。再次启动会另开一个窗口，各窗口的设置会互相覆盖。',
   startSocketUnusable: '无法在 {path} 接收其他启动交来的文件：{reason}。本窗口运行期间，从别处打开的文件无法到达这里。',
+
+  // Stored settings that could not be read or kept
+  settingsUnreadable: '之前保存的设置无法读取，已改用默认设置。',
+  settingsOversized: '保存的设置中有一项过大，已恢复为默认值。',
+  settingsNotKept: '设置无法保存，本次的更改在程序关闭后不会保留：{reason}',
   retry: '重试',
 
   // Saving and closing: the questions, their buttons and the failures
@@ -134,6 +139,7 @@ export const zh = {
   music: '音乐',
   videos: '视频',
   noMdFiles: '未找到 Markdown 文件',
+  folderUnlisted: '无法列出此文件夹：{reason}',
 
   // Quick open
   navigate: '导航',
@@ -141,6 +147,7 @@ export const zh = {
   quickOpenPlaceholder: '输入文件名以快速打开...',
   recentFiles: '最近打开的文件',
   currentFile: '当前文件',
+  quickOpenSkipped: '{count} 个文件夹无法读取，已跳过',
 
   // Search panel
   searchPlaceholder: '搜索文件内容...',

@@ -27,3 +27,11 @@ export function pathSeparator(path: string): PathSeparator {
 export function lastSeparatorIndex(path: string): number {
   return path.lastIndexOf(pathSeparator(path));
 }
+
+// A path from a root: "/…" on Linux, or a Windows path from a drive's root
+// ("C:\…", "C:/…") or a network share ("\\server\…").
+const absoluteStart = /^(?:\/|[A-Za-z]:[\\/]|\\\\)/;
+
+export function isAbsolutePath(path: string): boolean {
+  return absoluteStart.test(path);
+}

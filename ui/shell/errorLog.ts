@@ -65,18 +65,24 @@ function serialiseWithinLimit(entries: readonly unknown[]): string {
   return `[${texts.slice(first).join(',')}]`;
 }
 
-function writeErrorLog(entries: readonly unknown[]): void {
+function writeErrorLog(entries: readonly unknown[]): boolean {
   try {
     localStorage.setItem(storageKey, serialiseWithinLimit(entries));
+    return true;
   } catch (error) {
     previousConsoleError('Failed to save error log:', error);
+    return false;
   }
 }
 
+// Entries that storage refused, newest last. Storage is shared: when the
+// settings fill it, the failures they cause are exactly what the log must
+// not lose, so they wait here and go in with the next entry that fits.
+let unwritten: ErrorLogEntry[] = [];
+
 function appendErrorLog(entry: ErrorLogEntry): void {
-  const entries = readErrorLog();
-  entries.push(entry);
-  writeErrorLog(entries.slice(-maxErrorLogEntries));
+  unwritten = [...unwritten, entry].slice(-maxErrorLogEntries);
+  if (writeErrorLog([...readErrorLog(), ...unwritten].slice(-maxErrorLogEntries))) unwritten = [];
 }
 
 // A value as text: an error its message, a string itself, anything else its

@@ -5,6 +5,7 @@ import { installErrorLog } from './errorLog';
 import { openPendingFile } from './pendingFile';
 import { reportRecovery } from './recoveryNote';
 import { reportStartNotice } from './startNotice';
+import { useStorageNotices } from './storageNotice';
 import { useGlobalShortcuts } from './useGlobalShortcuts';
 import type { OverlayFlags } from './useOverlayFlags';
 import { useWindowEvent } from './useWindowEvent';
@@ -13,7 +14,8 @@ import { useWindowEvent } from './useWindowEvent';
 // the error log, the theme, the global shortcuts, the two overlay events, the
 // query for the file named on the command line (again whenever a later start
 // of the program hands its file over), what of the data folder this start
-// could not use, and the note of a recovery from a lost page process.
+// could not use, the note of a recovery from a lost page process, and the
+// notices of stored settings lost or not kept.
 const openPendingFileNow = () => void openPendingFile();
 
 export function useShellStartup({ requestExport, openTemplates }: OverlayFlags): void {
@@ -33,4 +35,5 @@ export function useShellStartup({ requestExport, openTemplates }: OverlayFlags):
   // taken typed text, goes last and so wins.
   useEffect(() => reportStartNotice(t), [t]);
   useEffect(() => reportRecovery(t), [t]);
+  useStorageNotices(t);
 }

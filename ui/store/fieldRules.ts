@@ -60,12 +60,36 @@ export function isValidStoredValue(name: StoredFieldName, value: unknown): boole
   return storedFieldRules[name](value);
 }
 
-// The stored fields of `record` that pass their rule; anything else in it,
-// other fields included, is left out.
-export function validStoredFields(record: unknown): Partial<StoredFields> {
-  if (!isPlainRecord(record)) return {};
+// Characters one stored field may hold, its texts counted together. The
+// engine keeps about five million characters for the whole page; with every
+// field within this size the record still fits beside the error log, and a
+// change is written at once. A field beyond it (a template of megabytes) would
+// make every write fail, and with it every change.
+export const maxStoredFieldLength = 256 * 1024;
+
+function storedLength(value: unknown): number {
+  if (typeof value === 'string') return value.length;
+  if (Array.isArray(value)) return value.reduce<number>((sum, item) => sum + storedLength(item), 0);
+  return 0;
+}
+
+export interface ReadFields {
+  fields: Partial<StoredFields>;
+  // Fields that fit their rule but were too large to keep.
+  oversized: StoredFieldName[];
+}
+
+// The stored fields of `record` that pass their rule and fit the size;
+// anything else in it, other fields included, is left out.
+export function readStoredFields(record: unknown): ReadFields {
+  if (!isPlainRecord(record)) return { fields: {}, oversized: [] };
   const valid = storedFieldNames.filter(
     (name) => Object.hasOwn(record, name) && isValidStoredValue(name, record[name]),
   );
-  return Object.fromEntries(valid.map((name) => [name, record[name]])) as Partial<StoredFields>;
+  const fits = (name: StoredFieldName) => storedLength(record[name]) <= maxStoredFieldLength;
+  const kept = valid.filter(fits);
+  return {
+    fields: Object.fromEntries(kept.map((name) => [name, record[name]])) as Partial<StoredFields>,
+    oversized: valid.filter((name) => !fits(name)),
+  };
 }

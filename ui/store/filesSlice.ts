@@ -90,10 +90,13 @@ function closePathFields(state: MovedFields, path: string): MovedFields {
   return { openFiles: remaining, activeFile, unsavedFiles: state.unsavedFiles, fileEncodings };
 }
 
+// The working folder, as every relative path names it.
+export const defaultCurrentDir = '.';
+
 export const createFilesSlice: AppSliceCreator<FilesSlice> = (set) => ({
   activeFile: null,
   openFiles: [],
-  currentDir: '.',
+  currentDir: defaultCurrentDir,
   unsavedFiles: {},
   fileEncodings: {},
   setActiveFile: (path) => set({ activeFile: path }),

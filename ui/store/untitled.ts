@@ -9,7 +9,3 @@ export function untitledNumber(name: string): number | null {
   const match = untitledNamePattern.exec(name);
   return match ? Number.parseInt(match[1], 10) : null;
 }
-
-export function isUntitledName(name: string): boolean {
-  return untitledNamePattern.test(name);
-}

@@ -2,9 +2,10 @@ import { create } from 'zustand';
 import { persist } from 'zustand/middleware';
 import { createEditorSlice } from './editorSlice';
 import { createFilesSlice } from './filesSlice';
+import { clearMark } from './keptSettings';
 import { migrateLegacyStorage } from './migration';
 import { createNotesSlice } from './notesSlice';
-import { persistOptions } from './persistence';
+import { persistOptions, takeTrimmedRecord } from './persistence';
 import { migratedMarkerKey, storeKey } from './storageKeys';
 import type { AppStore } from './types';
 import { createUiSlice } from './uiSlice';
@@ -16,7 +17,7 @@ export type { AppStore, ImagePathMode, Locale, SearchResult } from './types';
 function clearCache(): void {
   window.localStorage.removeItem(storeKey);
   window.localStorage.removeItem(migratedMarkerKey);
-  window.location.reload();
+  void clearMark().finally(() => window.location.reload());
 }
 
 // The store reads its record once, while it is created below, so the settings
@@ -36,3 +37,8 @@ export const useAppStore = create<AppStore>()(
     persistOptions,
   ),
 );
+
+// The record read held a field too large to keep: it is written again at
+// once without it, which gives storage back the room that every change and
+// the error log need.
+if (takeTrimmedRecord()) useAppStore.setState({});

@@ -83,6 +83,7 @@ export function FileTree() {
         ) : (
           <FolderView
             entries={listing.entries}
+            failure={listing.failure}
             activeFile={activeFile}
             scroller={body}
             onOpen={openEntry}

@@ -2,12 +2,14 @@ import { FileText, Folder } from 'lucide-react';
 import { useEffect, useRef, useState, type KeyboardEvent, type MouseEvent, type RefObject } from 'react';
 import { useTranslation } from '../i18n';
 import { joinClassNames } from '../lib/joinClassNames';
-import { useVisibleRows } from './useVisibleRows';
-import { rowAfterKey, rowHeight } from './visibleRows';
+import { useVisibleRows } from '../lib/useVisibleRows';
+import { rowAfterKey, rowHeight } from '../lib/visibleRows';
 import type { DirectoryEntry } from './workspaceRecords';
 
 interface FolderViewProps {
   entries: DirectoryEntry[];
+  // Why the folder could not be listed, shown in place of the rows.
+  failure: string | null;
   activeFile: string | null;
   // The element that scrolls the view.
   scroller: RefObject<HTMLElement | null>;
@@ -60,7 +62,7 @@ function drawnRows(start: number, end: number, focused: number | null, count: nu
 // The current folder's sub-folders and documents, in the order listed. Only
 // the rows near the viewport are built; the arrow keys, Page Up, Page Down,
 // Home and End move the focus between rows, built or not.
-export function FolderView({ entries, activeFile, scroller, onOpen, onMenu }: FolderViewProps) {
+export function FolderView({ entries, failure, activeFile, scroller, onOpen, onMenu }: FolderViewProps) {
   const { t } = useTranslation();
   const list = useRef<HTMLDivElement>(null);
   const { range, viewportHeight, reveal } = useVisibleRows(scroller, list, entries.length);
@@ -76,9 +78,11 @@ export function FolderView({ entries, activeFile, scroller, onOpen, onMenu }: Fo
   }, [focused]);
 
   if (entries.length === 0) {
+    // A reason may hold a path of thousands of characters: it breaks
+    // anywhere rather than widening the panel.
     return (
-      <div data-testid="file-tree-folder" className="px-3 py-4 text-sm text-muted-foreground">
-        {t('noMdFiles')}
+      <div data-testid="file-tree-folder" className="px-3 py-4 text-sm text-muted-foreground break-all">
+        {failure === null ? t('noMdFiles') : t('folderUnlisted', { reason: failure })}
       </div>
     );
   }

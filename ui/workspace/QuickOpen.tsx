@@ -82,7 +82,7 @@ export function QuickOpen() {
   const [open, setOpen] = useState(false);
   const [query, setQuery] = useState('');
   const [selected, setSelected] = useState(0);
-  const { files, loading, load } = useQuickOpenFiles();
+  const { files, skipped, loading, load } = useQuickOpenFiles();
   const panelRef = useRef<HTMLDivElement>(null);
   const pressedOnBackdrop = useRef(false);
   const results = useMemo(() => rankFiles(files, query), [files, query]);
@@ -210,6 +210,11 @@ export function QuickOpen() {
             ))
           )}
         </div>
+        {!loading && skipped > 0 && (
+          <div data-testid="quick-open-skipped" className="px-4 py-1.5 border-t border-border text-[11px] text-muted-foreground">
+            {t('quickOpenSkipped', { count: skipped })}
+          </div>
+        )}
         <Footer />
       </div>
     </div>

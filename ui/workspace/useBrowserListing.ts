@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { errorText } from '../lib/errorText';
 import { invoke } from '../lib/invoke';
 import type { DirectoryEntry, DriveInfo, UserFolder } from './workspaceRecords';
 
@@ -6,6 +7,8 @@ export type BrowserView = 'thispc' | 'directory';
 
 export interface BrowserListing {
   entries: DirectoryEntry[];
+  // Why the folder view's folder could not be listed; null when it was.
+  failure: string | null;
   drives: DriveInfo[];
   folders: UserFolder[];
   loading: boolean;
@@ -22,7 +25,8 @@ export function shownEntries(listing: DirectoryEntry[]): DirectoryEntry[] {
   );
 }
 
-// A failed load shows as an empty list; the browser reports nothing else.
+// A failed load of This PC shows as empty lists; the browser reports
+// nothing else.
 async function fetchThisPc(): Promise<Pick<BrowserListing, 'drives' | 'folders'>> {
   try {
     const [drives, folders] = await Promise.all([
@@ -35,11 +39,13 @@ async function fetchThisPc(): Promise<Pick<BrowserListing, 'drives' | 'folders'>
   }
 }
 
-async function fetchEntries(path: string): Promise<DirectoryEntry[]> {
+// A folder that cannot be listed (unreadable, gone, its path too long) is
+// not shown as an empty one: the reason takes the place of the rows.
+async function fetchEntries(path: string): Promise<Pick<BrowserListing, 'entries' | 'failure'>> {
   try {
-    return shownEntries(await invoke<DirectoryEntry[]>('list_directory', { path }));
-  } catch {
-    return [];
+    return { entries: shownEntries(await invoke<DirectoryEntry[]>('list_directory', { path })), failure: null };
+  } catch (reason) {
+    return { entries: [], failure: errorText(reason, String(reason)) };
   }
 }
 
@@ -54,14 +60,14 @@ interface Shown {
 // loading flag, else an old folder's rows would replace the new folder's.
 // The browser's removal overtakes every load too.
 export function useBrowserListing(view: BrowserView, currentDir: string) {
-  const [listing, setListing] = useState<BrowserListing>({ entries: [], drives: [], folders: [], loading: true });
+  const [listing, setListing] = useState<BrowserListing>({ entries: [], failure: null, drives: [], folders: [], loading: true });
   const latestLoad = useRef(0);
   const shown = useRef<Shown>({ view, currentDir });
 
   const load = useCallback(async ({ view: loadedView, currentDir: folder }: Shown) => {
     const load = ++latestLoad.current;
     setListing((previous) => ({ ...previous, loading: true }));
-    const lists = loadedView === 'thispc' ? await fetchThisPc() : { entries: await fetchEntries(folder) };
+    const lists = loadedView === 'thispc' ? await fetchThisPc() : await fetchEntries(folder);
     if (load !== latestLoad.current) return;
     setListing((previous) => ({ ...previous, ...lists, loading: false }));
   }, []);

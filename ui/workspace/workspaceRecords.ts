@@ -9,6 +9,13 @@ export interface DirectoryEntry {
   path: string;
 }
 
+// A folder's subtree as "list_directory_tree" answers it: every entry it
+// could read, and how many subfolders it could not.
+export interface TreeListing {
+  entries: DirectoryEntry[];
+  skipped: number;
+}
+
 // One drive root of "get_drives".
 export interface DriveInfo {
   name: string;

@@ -14,6 +14,8 @@
 #include "lib/json_text.h"
 #include "lib/logging.h"
 #include "lib/processors.h"
+#include "lib/utf8.h"
+#include "lib/xdg_folders.h"
 #include "shell/core/main_thread.h"
 #include "shell/core/later_starts.h"
 #include "shell/core/runtime.h"
@@ -38,7 +40,7 @@ namespace {
 constexpr const char* kLaterStartScript = "window.dispatchEvent(new Event('norvane:later-start'))";
 
 // Browser storage and the store plugin's files live here, so they persist.
-std::filesystem::path data_folder() { return std::filesystem::path(g_get_user_data_dir()) / "norvane"; }
+std::filesystem::path data_folder() { return std::filesystem::path(user_data_folder()) / "norvane"; }
 
 bool automation_requested() {
   const char* value = std::getenv("NORVANE_WEBDRIVER");
@@ -70,9 +72,21 @@ void log_unusable(const UnusablePlace& unusable) {
   logging::logger("norvane_lib::shell")->warn("无法使用 {}: {}", json_text::escape_controls(unusable.path), unusable.reason);
 }
 
+// The page keeps the paths of its documents absolute across a restart, so
+// that a start in another folder opens the same files: it resolves the
+// relative ones it has (the file browser starts in ".") against this. A
+// folder that cannot be read, or whose name is no valid text, is left out;
+// the page then keeps no relative path at all.
+std::string working_folder_script() {
+  std::error_code error;
+  const auto folder = std::filesystem::current_path(error).string();
+  if (error || !utf8::is_valid(folder)) return "";
+  return "window.__norvaneWorkingFolder = " + json_text::quoted(folder) + ";";
+}
+
 WebKitWebContext* create_web_context(const config::AssetBundle& assets, const LocalImageRoots& image_roots) {
   const auto data = data_folder().string();
-  const auto cache = (std::filesystem::path(g_get_user_cache_dir()) / "norvane").string();
+  const auto cache = (std::filesystem::path(user_cache_folder()) / "norvane").string();
   WebKitWebsiteDataManager* manager =
       webkit_website_data_manager_new("base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
@@ -213,6 +227,7 @@ int run_application(ShellSetup& setup) {
     log_unusable(*unusable);
     add_page_script(session.content, start_notice_script(*unusable).c_str());
   }
+  if (const auto script = working_folder_script(); !script.empty()) add_page_script(session.content, script.c_str());
   if (automation_requested()) {
     webkit_web_context_set_automation_allowed(session.context, TRUE);
     g_signal_connect(session.context, "automation-started", G_CALLBACK(on_automation_started), &session);

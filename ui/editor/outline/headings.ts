@@ -24,3 +24,15 @@ export function extractHeadings(text: string): OutlineHeading[] {
   });
   return headings;
 }
+
+// Whether two readings found the same headings, so that a rescan that finds
+// nothing new keeps the list as it is and nothing is drawn again.
+export function sameHeadings(a: readonly OutlineHeading[], b: readonly OutlineHeading[]): boolean {
+  return (
+    a.length === b.length &&
+    a.every((heading, i) => {
+      const other = b[i];
+      return heading.level === other.level && heading.text === other.text && heading.lineNum === other.lineNum && heading.index === other.index;
+    })
+  );
+}

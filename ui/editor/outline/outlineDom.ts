@@ -1,10 +1,11 @@
+import { EditorView } from '@codemirror/view';
+import { getSourceView } from '../document/documentState';
 import { extractHeadings, type OutlineHeading } from './headings';
 
 // Where the outline meets the editors in the page: the WYSIWYG editor's
-// heading elements, the source editor's rendered lines and its pane.
+// heading elements, and the source editor's view of its lines.
 
 const headingElements = 'h1, h2, h3, h4, h5, h6';
-const fallbackLineHeight = 20;
 
 // The shown WYSIWYG editor's root; the editors kept for other documents stay
 // hidden in the page.
@@ -61,35 +62,24 @@ function jumpInWysiwyg(heading: OutlineHeading): void {
   element?.scrollIntoView({ behavior: 'smooth', block: 'center' });
 }
 
-// The source editor draws only the lines near the visible part of a long
-// text; a heading line not drawn is reached by its line number. Only the
-// heading's own line counts as drawn: a line that merely mentions its text
-// may stand anywhere.
+// The source editor knows where each of its lines lies, wrapped ones and
+// those it has not drawn included: it is asked to bring the heading's line
+// to the middle of its pane, rather than the pane being moved by a line
+// count that takes every line for one row.
 function jumpInSource(heading: OutlineHeading): void {
-  const content = document.querySelector<HTMLElement>('.cm-content');
-  if (!content) return;
-  const line = headingLineShown(content, heading);
-  if (line) {
-    line.scrollIntoView({ behavior: 'smooth', block: 'center' });
-    return;
-  }
-  const pane = scrollingAncestor(content);
-  if (!pane) return;
-  const lineHeight = Number.parseFloat(getComputedStyle(content).lineHeight);
-  const height = Number.isNaN(lineHeight) ? fallbackLineHeight : lineHeight;
-  pane.scrollTop = heading.lineNum * height - pane.clientHeight / 3;
+  const view = getSourceView();
+  if (!view) return;
+  const { doc } = view.state;
+  const lineNum = Math.min(headingLineIn(doc.toString(), heading) ?? heading.lineNum, doc.lines - 1);
+  view.dispatch({ effects: EditorView.scrollIntoView(doc.line(lineNum + 1).from, { y: 'center' }) });
 }
 
-function headingLineShown(content: HTMLElement, heading: OutlineHeading): Element | undefined {
-  return [...content.querySelectorAll('.cm-line')].find((line) =>
-    extractHeadings(line.textContent ?? '').some((found) => found.level === heading.level && found.text === heading.text),
-  );
-}
-
-function scrollingAncestor(element: HTMLElement): HTMLElement | null {
-  for (let node = element.closest('.cm-editor')?.parentElement ?? null; node; node = node.parentElement) {
-    const { overflowY } = getComputedStyle(node);
-    if (overflowY === 'auto' || overflowY === 'scroll') return node;
-  }
-  return null;
+// The heading's line (from 0) in the text as it is now: the list is read
+// once a second, so lines typed above the heading since then may have moved
+// it. Its place among the headings, or else the first heading like it; null
+// when the text holds none like it.
+export function headingLineIn(text: string, heading: OutlineHeading): number | null {
+  const found = extractHeadings(text);
+  const alike = (other: OutlineHeading | undefined) => other?.level === heading.level && other.text === heading.text;
+  return (alike(found[heading.index]) ? found[heading.index] : found.find(alike))?.lineNum ?? null;
 }

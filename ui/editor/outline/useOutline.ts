@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'react';
 import { getDocumentText, getSourceView } from '../document/documentState';
-import { extractHeadings, type OutlineHeading } from './headings';
+import { extractHeadings, sameHeadings, type OutlineHeading } from './headings';
 import { headingAtLine, touchesHeadings, wysiwygHeadings, wysiwygRoot } from './outlineDom';
 
 // The editor needs a moment after a change of document or mode to show it.
@@ -16,6 +16,7 @@ const caretEvents = ['keyup', 'click', 'mouseup'] as const;
 export function useOutlineHeadings(activeFile: string | null, sourceMode: boolean): OutlineHeading[] {
   const [headings, setHeadings] = useState<OutlineHeading[]>([]);
   useEffect(() => {
+    const show = (found: OutlineHeading[]) => setHeadings((shown) => (sameHeadings(shown, found) ? shown : found));
     if (!activeFile) {
       setHeadings([]);
       return;
@@ -24,7 +25,7 @@ export function useOutlineHeadings(activeFile: string | null, sourceMode: boolea
     let observer: MutationObserver | undefined;
     const start = window.setTimeout(() => {
       if (sourceMode) {
-        const collect = () => setHeadings(extractHeadings(getDocumentText()));
+        const collect = () => show(extractHeadings(getDocumentText()));
         collect();
         rescan = window.setInterval(collect, sourceRescan);
         return;
@@ -39,7 +40,7 @@ export function useOutlineHeadings(activeFile: string | null, sourceMode: boolea
         observer?.disconnect();
         root = current;
         if (!current) return;
-        const collect = () => setHeadings(wysiwygHeadings(current));
+        const collect = () => show(wysiwygHeadings(current));
         collect();
         observer = new MutationObserver((records) => {
           if (touchesHeadings(records)) collect();

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <optional>
 
 #include "files/file_io.h"
 #include "files/folder_stream.h"
@@ -41,10 +43,27 @@ void note_left_out(const std::string& folder_path, size_t count) {
 
 enum class Depth { OneLevel, Subtree };
 
+struct Walk {
+  Depth depth;
+  // Counts the subfolders that could not be read, which the walk then goes
+  // past; without it, such a folder ends the whole walk.
+  size_t* skipped = nullptr;
+};
+
+int walk(DIR* folder, const std::string& folder_path, const Walk& how, std::vector<DirectoryEntry>& out);
+
+// The subfolder `name` of `folder` and everything below it. Zero, or the
+// error number that ended the walk.
+int walk_subfolder(DIR* folder, const char* name, const std::string& path, const Walk& how, std::vector<DirectoryEntry>& out) {
+  const auto child = open_folder(::dirfd(folder), name, Follow::NoLinks);
+  if (!child) return child.error();
+  return walk(child.value().get(), path, how, out);
+}
+
 // Appends the folder's entries in the order the file system gives them,
 // for a subtree each folder's own entries right after it. Zero, or the
 // error number that ended the walk.
-int walk(DIR* folder, const std::string& folder_path, Depth depth, std::vector<DirectoryEntry>& out) {
+int walk(DIR* folder, const std::string& folder_path, const Walk& how, std::vector<DirectoryEntry>& out) {
   size_t left_out = 0;
   for (;;) {
     const auto next = next_entry(folder);
@@ -58,12 +77,13 @@ int walk(DIR* folder, const std::string& folder_path, Depth depth, std::vector<D
     auto entry = describe(folder, *next.value(), folder_path);
     if (!entry) return entry.error();
     out.push_back(std::move(entry.value()));
-    if (depth == Depth::OneLevel || !out.back().is_dir) continue;
+    if (how.depth == Depth::OneLevel || !out.back().is_dir) continue;
     // Copied: the walk below grows `out` and may move its last entry.
     const std::string child_path = out.back().path;
-    const auto child = open_folder(::dirfd(folder), next.value()->d_name, Follow::NoLinks);
-    if (!child) return child.error();
-    if (const int error_number = walk(child.value().get(), child_path, depth, out)) return error_number;
+    const int error_number = walk_subfolder(folder, next.value()->d_name, child_path, how, out);
+    if (error_number == 0) continue;
+    if (!how.skipped) return error_number;
+    ++*how.skipped;
   }
 }
 
@@ -74,26 +94,49 @@ bool directory_entry_order(const DirectoryEntry& a, const DirectoryEntry& b) {
   return a.name < b.name;
 }
 
-// The requested folder itself is reached by following links.
-Result<std::vector<DirectoryEntry>, FsError> list(const std::string& path, Depth depth) {
-  if (!is_folder(path)) return fail(FsError::path_not_found(path));
+// Nothing there, or no folder: not found. A path that cannot be examined
+// for another reason (too long, a loop of links, a parent it may not pass)
+// says why, for the file browser shows it.
+std::optional<FsError> folder_problem(const std::string& path) {
+  struct stat info;
+  if (!is_usable_path(path)) return FsError::path_not_found(path);
+  if (::stat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return FsError::path_not_found(path);
+    return FsError::os(errno);
+  }
+  if (!S_ISDIR(info.st_mode)) return FsError::path_not_found(path);
+  return std::nullopt;
+}
+
+// The requested folder itself is reached by following links, and it fails
+// the listing whenever it cannot be read.
+Result<std::vector<DirectoryEntry>, FsError> list(const std::string& path, const Walk& how) {
+  if (auto problem = folder_problem(path)) return fail(std::move(*problem));
   const auto folder = open_folder(AT_FDCWD, path.c_str(), Follow::Links);
   if (!folder) return fail(FsError::os(folder.error()));
   std::vector<DirectoryEntry> entries;
-  if (const int error_number = walk(folder.value().get(), path, depth, entries)) return fail(FsError::os(error_number));
+  if (const int error_number = walk(folder.value().get(), path, how, entries)) return fail(FsError::os(error_number));
   return entries;
 }
 
 }  // namespace
 
 Result<std::vector<DirectoryEntry>, FsError> list_directory(const std::string& path) {
-  auto entries = list(path, Depth::OneLevel);
+  auto entries = list(path, {Depth::OneLevel});
   if (entries) std::stable_sort(entries.value().begin(), entries.value().end(), directory_entry_order);
   return entries;
 }
 
 Result<std::vector<DirectoryEntry>, FsError> list_directory_recursive(const std::string& path) {
-  return list(path, Depth::Subtree);
+  return list(path, {Depth::Subtree});
+}
+
+Result<TreeListing, FsError> list_directory_tree(const std::string& path) {
+  TreeListing tree;
+  auto entries = list(path, {Depth::Subtree, &tree.skipped});
+  if (!entries) return fail(std::move(entries).error());
+  tree.entries = std::move(entries).value();
+  return tree;
 }
 
 }  // namespace norvane::fs

@@ -21,4 +21,10 @@ Result<std::vector<DirectoryEntry>, FsError> list_directory(const std::string& p
 // fails the whole listing.
 Result<std::vector<DirectoryEntry>, FsError> list_directory_recursive(const std::string& path);
 
+// The same walk for quick open, which offers what it can reach: a subfolder
+// that cannot be read (its permissions, a disk error, gone meanwhile) keeps
+// its own entry and whatever was read of it, and is counted. The folder
+// itself fails as above.
+Result<TreeListing, FsError> list_directory_tree(const std::string& path);
+
 }  // namespace norvane::fs

@@ -81,4 +81,8 @@ std::string to_json(const std::vector<DriveInfo>& drives) { return array_of(driv
 std::string to_json(const std::vector<UserFolder>& folders) { return array_of(folders); }
 std::string to_json(const std::vector<DirectoryEntry>& entries) { return array_of(entries); }
 
+std::string to_json(const TreeListing& tree) {
+  return "{\"entries\":" + array_of(tree.entries) + ",\"skipped\":" + std::to_string(tree.skipped) + "}";
+}
+
 }  // namespace norvane::fs

@@ -2,6 +2,7 @@
 // The records that the workspace commands answer, and their JSON form: keys
 // in the order the interface reads them, texts already valid UTF-8.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -30,9 +31,17 @@ struct DirectoryEntry {
   std::string path;
 };
 
+// A folder's whole subtree, less the subfolders that could not be read.
+struct TreeListing {
+  std::vector<DirectoryEntry> entries;
+  size_t skipped = 0;
+};
+
 // Found by argument-dependent lookup from the dispatcher's reply builder.
 std::string to_json(const std::vector<DriveInfo>& drives);
 std::string to_json(const std::vector<UserFolder>& folders);
 std::string to_json(const std::vector<DirectoryEntry>& entries);
+// {"entries": [...], "skipped": n}
+std::string to_json(const TreeListing& tree);
 
 }  // namespace norvane::fs

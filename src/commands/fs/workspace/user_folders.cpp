@@ -1,18 +1,16 @@
 #include "commands/fs/workspace/user_folders.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <map>
 #include <optional>
 #include <string_view>
 
 #include "files/file_io.h"
 #include "lib/utf8.h"
+#include "lib/xdg_folders.h"
 
 namespace norvane::fs {
 namespace {
@@ -30,20 +28,6 @@ constexpr std::array<StandardFolder, 6> kStandardFolders = {{
     {"Music", "XDG_MUSIC_DIR"},
     {"Videos", "XDG_VIDEOS_DIR"},
 }};
-
-// The environment is read on every call rather than through GLib, which
-// keeps the first answers for the life of the process: a user who moves a
-// folder sees the change at the next refresh.
-std::string home_folder() {
-  if (const char* home = std::getenv("HOME"); home && *home) return home;
-  const passwd* entry = ::getpwuid(::getuid());
-  return entry && entry->pw_dir ? entry->pw_dir : "/";
-}
-
-std::string config_folder(const std::string& home) {
-  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config) return config;
-  return home + "/.config";
-}
 
 std::string_view skip_blanks(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -77,7 +61,7 @@ std::optional<std::pair<std::string_view, std::string>> parse_line(std::string_v
 // earlier one. Without an entry, the desktop still has $HOME/Desktop.
 std::map<std::string_view, std::string> configured_folders(const std::string& home) {
   std::map<std::string_view, std::string> folders = {{"XDG_DESKTOP_DIR", home + "/Desktop"}};
-  const auto text = read_whole_file(config_folder(home) + "/user-dirs.dirs");
+  const auto text = read_whole_file(user_config_folder() + "/user-dirs.dirs");
   if (!text) return folders;
   std::string_view rest = text.value();
   while (!rest.empty()) {

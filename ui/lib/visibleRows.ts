@@ -1,6 +1,7 @@
 // Which rows of a long list of equal rows to draw, and where the keys that
-// move between rows lead. A folder of ten thousand documents would otherwise
-// build every row at once and freeze the window while it lays them out.
+// move between rows lead. A folder of ten thousand documents, or an outline
+// of ten thousand headings, would otherwise build every row at once and
+// freeze the window while it lays them out.
 
 // The height of one row, in pixels; every row has it, so a row's place
 // follows from its index alone.
