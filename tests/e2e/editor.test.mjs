@@ -10,7 +10,7 @@ import path from 'node:path';
 import { after, before, describe } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { By, Key } from 'selenium-webdriver';
-import { fixtures, LIMIT_MS, startDriver, stopDriver } from './harness.mjs';
+import { fixtures, LIMIT_MS, pressKey, startDriver, stopDriver } from './harness.mjs';
 import {
   forgetShownEditor,
   newEditorShown,
@@ -24,6 +24,7 @@ import {
   statusText,
   toolbarButton,
   typeAtEnd,
+  typeAtEndByKeyboard,
   windowForSuite,
   wysiwygEditor,
 } from './editing.mjs';
@@ -110,6 +111,17 @@ const home = {
   'pieces.md': benchmarkDocument(),
   'close-source.md': '# Closing\n\nLast words',
 };
+
+// Documents whose first block is each kind the editor writes otherwise than
+// a paragraph, followed by the paragraph a test edits.
+const firstBlocks = {
+  'first-heading.md': '# Heading\n\nText.\n',
+  'first-list.md': '* one\n* two\n\nText.\n',
+  'first-quote.md': '> quoted\nlazy\n\nText.\n',
+  'first-fence.md': '```js\nlet a = 1;\n```\n\nText.\n',
+  'first-front-matter.md': '---\ntitle: First\n---\n# Body\n\nText.\n',
+};
+Object.assign(home, firstBlocks);
 
 // About 1 MB of sections whose long paragraphs wrap: the source editor guesses
 // the height of lines it has not drawn, and the preview is rendered over many
@@ -306,6 +318,20 @@ describe('editing documents', () => {
     await pressCtrl(app, 's');
     const saved = await fileOnceWritten(file('untouched.md'), (text) => text.includes('Now'), 'the edit saved');
     assert.equal(utf8(saved), untouchedConstructs.replace('Edit me.', 'Edit me. Now'));
+  });
+
+  pictured('keys typed at the end and saved keep the first block byte for byte, whatever its kind', async (t) => {
+    const { app } = shared;
+    for (const [name, loaded] of Object.entries(firstBlocks)) {
+      await t.test(name, async () => {
+        await openFromBrowser(app, name);
+        await typeAtEndByKeyboard(app, wysiwygEditor, ' More');
+        await pollFor(() => shownText(app, wysiwygEditor), (text) => text.trimEnd().endsWith('Text. More'), 'the typed keys shown');
+        await pressKey('ctrl+s');
+        const saved = await fileOnceWritten(file(name), (text) => text.includes('More'), 'the edit saved');
+        assert.equal(utf8(saved), loaded.replace('Text.\n', 'Text. More\n'));
+      });
+    }
   });
 
   pictured('the auto save writes an edit ten seconds after the last change', async () => {
