@@ -74,12 +74,13 @@ int name_unnamed(int fd, const std::filesystem::path& folder, std::filesystem::p
   return EEXIST;
 }
 
-// Writes the bytes, brings them to the disk and gives the file the
-// permission bits of the file it replaces, if any. Zero, or the error number.
-int fill(int fd, std::string_view bytes, const struct stat* replaced) {
+// Gives the file its permission bits, if any are given, before the bytes
+// are in it, then writes them and brings them to the disk. Zero, or the
+// error number.
+int fill(int fd, std::string_view bytes, std::optional<mode_t> mode) {
+  if (mode && ::fchmod(fd, *mode) != 0) return errno;
   if (const int error_number = write_all(fd, bytes)) return error_number;
   if (::fsync(fd) != 0) return errno;
-  if (replaced && ::fchmod(fd, replaced->st_mode & 07777) != 0) return errno;
   return 0;
 }
 
@@ -163,7 +164,8 @@ Result<Nothing, FsError> create_dir_all(const std::filesystem::path& folder) {
   return fail(FsError::os(errno));
 }
 
-Result<Nothing, FsError> replace_file(const std::filesystem::path& requested, std::string_view bytes, Staging staging) {
+Result<Nothing, FsError> replace_file(const std::filesystem::path& requested, std::string_view bytes, Staging staging,
+                                      std::optional<mode_t> mode) {
   const auto target = resolve_link(requested);
   const auto folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
   struct stat existing;
@@ -173,18 +175,19 @@ Result<Nothing, FsError> replace_file(const std::filesystem::path& requested, st
   std::filesystem::path temporary;
   const bool unnamed = staging == Staging::Unnamed;
   Descriptor file(unnamed ? create_unnamed(folder) : create_temporary(folder, temporary));
-  if (file.get() < 0 && unnamed && lacks_unnamed_files(errno)) return replace_file(requested, bytes, Staging::Named);
+  if (file.get() < 0 && unnamed && lacks_unnamed_files(errno)) return replace_file(requested, bytes, Staging::Named, mode);
   if (file.get() < 0) return fail(FsError::os(errno));
   // Until it is named, the unnamed file vanishes with its descriptor.
   const auto abandon = [&](int error_number) {
     if (!temporary.empty()) ::unlink(temporary.c_str());
     return fail(FsError::os(error_number));
   };
-  if (const int error_number = fill(file.get(), bytes, exists ? &existing : nullptr)) return abandon(error_number);
+  const auto bits = mode ? mode : exists ? std::optional<mode_t>(existing.st_mode & 07777) : std::nullopt;
+  if (const int error_number = fill(file.get(), bytes, bits)) return abandon(error_number);
   if (unnamed) {
     const int error_number = name_unnamed(file.get(), folder, temporary);
     // Without /proc the unnamed file cannot be named: write a named one.
-    if (error_number == ENOENT) return replace_file(requested, bytes, Staging::Named);
+    if (error_number == ENOENT) return replace_file(requested, bytes, Staging::Named, mode);
     if (error_number) return abandon(error_number);
   }
   if (file.close() != 0) return abandon(errno);

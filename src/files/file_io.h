@@ -2,7 +2,10 @@
 // File access shared by the file commands: whole reads, safe replacement,
 // folder creation. Every failure is an `FsError` holding the system's text.
 
+#include <sys/types.h>
+
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,10 +44,11 @@ enum class Staging { Unnamed, Named };
 // Replaces the file's content without ever leaving it half-written: the
 // bytes go to a temporary file in its folder, reach the disk, and then take
 // the file's place; the temporary file is named only right before that.
-// An existing file keeps its permission bits; a link keeps pointing at the
-// file it named. Unnamed staging falls back to named where it is missing.
+// An existing file keeps its permission bits, unless `mode` gives the bits
+// the file must have; a link keeps pointing at the file it named. Unnamed
+// staging falls back to named where it is missing.
 Result<Nothing, FsError> replace_file(const std::filesystem::path& target, std::string_view bytes,
-                                      Staging staging = Staging::Unnamed);
+                                      Staging staging = Staging::Unnamed, std::optional<mode_t> mode = std::nullopt);
 
 // Creates the file with the bytes, never touching what already has the
 // name: a taken name (a link whose target is gone included) fails with
