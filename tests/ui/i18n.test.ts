@@ -36,7 +36,7 @@ const allKeys = [
   'imagepathAbsolute', 'imagepathAbsoluteDesc', 'imagepathMode',
   'imagepathRelative', 'imagepathRelativeDesc', 'import', 'importComplete', 'importFailed', 'importTemplate',
   'importTemplates', 'importedCount', 'importing', 'includeBackground',
-  'invalidTemplateFile', 'language', 'languageChinese', 'languageEnglish', 'lineHeight', 'linesCount',
+  'invalidTemplateFile', 'journalFailed', 'language', 'languageChinese', 'languageEnglish', 'lineHeight', 'linesCount',
   'loading', 'loadingDocumentRest', 'lossyTextSave', 'marginLarge', 'marginNone', 'marginNormal', 'marginSmall', 'margins', 'music', 'navigate',
   'newDocument', 'newFile', 'newFileName', 'newFileTooltip', 'newFolder', 'newFolderName', 'newTemplate',
   'noFilesSelected', 'noHeadings', 'noHeadingsFound', 'noMatchingCommands', 'noMdFiles', 'noRecentFiles',
@@ -46,7 +46,7 @@ const allKeys = [
   'pageSize', 'pageSizeA4', 'pageSizeLegal', 'pageSizeLetter', 'pageSizeTabloid', 'pageWidth',
   'parentDirectory', 'pictures', 'questionCancel', 'questionDontSave', 'questionOverwrite', 'questionReload',
   'questionReplace', 'questionSave', 'quickAccess', 'quickOpenPlaceholder', 'recentCommands', 'recentFiles', 'recentlyOpened',
-  'recoveredCrashed', 'recoveredMemory', 'redo', 'refresh', 'reloadDropsEdits', 'rename', 'renameFailed',
+  'recoveredCrashed', 'recoveredMemory', 'recoveredTexts', 'redo', 'refresh', 'reloadDropsEdits', 'rename', 'renameFailed',
   'renameTo', 'replace', 'replaceAll', 'replaceAllDone', 'replaceAllQuestion', 'replaceEmptyMatch', 'replaceFailed',
   'replaceNothing', 'replacePlaceholder', 'resetZoomItem', 'retry', 'save',
   'saveAs', 'saveFailedWithReason', 'saveFile', 'saving', 'scrollLeft', 'scrollRight', 'search',
@@ -83,6 +83,8 @@ const placeholderOf: Partial<Record<string, string>> = {
   fileRemovedOnDisk: '{name}',
   lossyTextSave: '{name}',
   saveFailedWithReason: '{name} {error}',
+  journalFailed: '{name} {error}',
+  recoveredTexts: '{names}',
   reloadDropsEdits: '{encoding}',
   blockTooLargeForWysiwyg: '{size}',
   searchFailed: '{error}',
@@ -104,13 +106,13 @@ describe('text tables', () => {
     expect(textTables.en).toBe(en);
   });
 
-  it('list 287 distinct key names', () => {
-    expect(allKeys).toHaveLength(287);
-    expect(new Set(allKeys).size).toBe(287);
+  it('list 289 distinct key names', () => {
+    expect(allKeys).toHaveLength(289);
+    expect(new Set(allKeys).size).toBe(289);
   });
 
-  it.each(tables)('%s holds exactly the 287 keys', (_locale, table) => {
-    expect(Object.keys(table)).toHaveLength(287);
+  it.each(tables)('%s holds exactly the 289 keys', (_locale, table) => {
+    expect(Object.keys(table)).toHaveLength(289);
     expect(Object.keys(table).sort()).toEqual(allKeys);
   });
 

@@ -52,8 +52,9 @@ export const en: Record<TextKey, string> = {
 
   // Error boundary
   somethingWentWrong: 'Something went wrong',
-  recoveredCrashed: 'The page process crashed and the interface was loaded again. Text not yet saved may be lost.',
-  recoveredMemory: 'The page process ran out of memory and was stopped; the interface was loaded again. Text not yet saved may be lost.',
+  recoveredCrashed: 'The page process crashed and the interface was loaded again. Text typed in the last moment may be lost.',
+  recoveredMemory: 'The page process ran out of memory and was stopped; the interface was loaded again. Text typed in the last moment may be lost.',
+  recoveredTexts: 'Unsaved text was recovered: {names}. It is written to a file only when you save it.',
   retry: 'Retry',
 
   // Saving and closing: the questions, their buttons and the failures
@@ -68,6 +69,7 @@ export const en: Record<TextKey, string> = {
   fileRemovedOnDisk: '"{name}" was deleted or moved by another program. Save your version again?',
   lossyTextSave: 'Some bytes of "{name}" could not be decoded and are shown as �. Saving replaces them with � for good, and what they held cannot be recovered. Save anyway?',
   saveFailedWithReason: 'Could not save "{name}": {error}',
+  journalFailed: 'The unsaved text of "{name}" cannot be kept for recovery: {error}',
   docxNotConverted: 'Word documents (.docx) are not converted; the file is left unchanged',
   documentUnreadable: 'This document cannot be opened',
   loadingDocumentRest: 'Loading the rest of the document; editing starts once it is in...',

@@ -1,4 +1,5 @@
 import { useEffect } from 'react';
+import { takeRecoveredNames } from '../editor/document/journal';
 import { useTranslation } from '../i18n';
 import { useThemeApplication } from '../styles/theme';
 import { installErrorLog } from './errorLog';
@@ -12,7 +13,7 @@ import { useWindowEvent } from './useWindowEvent';
 // the error log, the theme, the global shortcuts, the two overlay events, the
 // query for the file named on the command line (again whenever a later start
 // of the program hands its file over), and the note of a recovery from a lost
-// page process.
+// page process and of the unsaved texts taken back.
 const openPendingFileNow = () => void openPendingFile();
 
 export function useShellStartup({ requestExport, openTemplates }: OverlayFlags): void {
@@ -28,5 +29,5 @@ export function useShellStartup({ requestExport, openTemplates }: OverlayFlags):
   }, []);
   useWindowEvent('norvane:later-start', openPendingFileNow);
   const { t } = useTranslation();
-  useEffect(() => reportRecovery(t), [t]);
+  useEffect(() => reportRecovery(t, takeRecoveredNames()), [t]);
 }

@@ -12,6 +12,7 @@ import {
   heldEdits,
   lineEndings,
   lossyReads,
+  recoveredEdits,
   removedFile,
   reportedFailures,
   savedTexts,
@@ -27,7 +28,8 @@ import { inTurn } from './saveQueue';
 
 const markdownFilter = { name: 'Markdown', extensions: ['md'] };
 
-export type SaveKind = 'manual' | 'auto';
+// 'exit': an auto save as the process ends, which can ask nothing.
+export type SaveKind = 'manual' | 'auto' | 'exit';
 
 // "saved": the text is on disk. "reloaded": the user took the file's text in
 // place of the edit. "kept": nothing was written; the edit stays in the
@@ -49,6 +51,7 @@ async function writeDocument(path: string, text: string): Promise<void> {
   askedDiskStates.delete(path);
   reportedFailures.delete(path);
   lossyReads.delete(path);
+  recoveredEdits.delete(path);
 }
 
 // The reason reaches the user, not only the console. A manual save says so
@@ -69,6 +72,7 @@ function takeDiskText(path: string, text: string, encoding: string): void {
   useAppStore.getState().setFileEncoding(path, encoding);
   savedTexts.set(path, text);
   heldEdits.delete(path);
+  recoveredEdits.delete(path);
   askedDiskStates.delete(path);
   reportedFailures.delete(path);
   readShownAgain(path);
@@ -81,7 +85,7 @@ function readShownAgain(path: string): void {
 
 // Whether to write over the file: yes while it still holds what was last read
 // or written; otherwise the user decides. An auto save asks once per change
-// on disk; a manual save asks every time.
+// on disk; a manual save asks every time; a save at exit keeps the edit.
 async function confirmDiskWrite(path: string, kind: SaveKind): Promise<DiskChoice> {
   const recorded = savedTexts.get(path);
   if (recorded === undefined) return 'overwrite';
@@ -89,6 +93,7 @@ async function confirmDiskWrite(path: string, kind: SaveKind): Promise<DiskChoic
   // A file that cannot be read but is still there: the write reports its
   // own failure.
   if (state.kind === 'unchanged' || state.kind === 'unreadable') return 'overwrite';
+  if (kind === 'exit') return 'keep';
   const seen = state.kind === 'removed' ? removedFile : state.text;
   if (kind === 'auto' && askedDiskStates.get(path) === seen) return 'keep';
   askedDiskStates.set(path, seen);
@@ -99,11 +104,12 @@ async function confirmDiskWrite(path: string, kind: SaveKind): Promise<DiskChoic
 
 // Whether to write a text that was read with undecodable bytes replaced:
 // only when the user agrees, since the write destroys those bytes. An auto
-// save asks once per read; a manual save asks every time.
+// save asks once per read; a manual save asks every time; a save at exit
+// never writes it.
 async function confirmLossyWrite(path: string, kind: SaveKind): Promise<boolean> {
   const asked = lossyReads.get(path);
   if (asked === undefined) return true;
-  if (kind === 'auto' && asked) return false;
+  if (kind === 'exit' || (kind === 'auto' && asked)) return false;
   lossyReads.set(path, true);
   const answer = await askQuestion(translateNow('lossyTextSave', { name: tabLabel(path) }), [
     translateNow('questionSave'),
@@ -113,9 +119,11 @@ async function confirmLossyWrite(path: string, kind: SaveKind): Promise<boolean>
 }
 
 // A manual save writes even an unchanged document; a failed write changes
-// nothing, so the next save tries again.
+// nothing, so the next save tries again. A text recovered after a crash or
+// at a start goes to disk only by the user's own save.
 export async function saveNamed(path: string, text: string, kind: SaveKind): Promise<SaveOutcome> {
-  if (kind === 'auto' && savedTexts.get(path) === text) return 'saved';
+  if (kind !== 'manual' && recoveredEdits.has(path)) return 'kept';
+  if (kind !== 'manual' && savedTexts.get(path) === text) return 'saved';
   const choice = await confirmDiskWrite(path, kind);
   if (choice === 'reload') return 'reloaded';
   if (choice === 'keep' || !(await confirmLossyWrite(path, kind))) return 'kept';
