@@ -1440,7 +1440,7 @@ describe('the journal of unsaved texts', () => {
     expect(journaled()).toEqual([['未保存文档1.md', true, 'draft']]);
   });
 
-  it.each<[string, () => void, string, string[][]]>([
+  it.each<[string, () => void, string, (string | boolean)[][]]>([
     // case, what differs, the file afterwards, the journal afterwards
     ['auto save on', () => {}, 'v1', []],
     ['auto save off', () => useAppStore.getState().setAutoSave(false), 'v0', [['/notes/a.md', false, 'v1']]],
