@@ -82,8 +82,11 @@ export async function poll(probe, what, ms = LIMIT_MS) {
 // A virtual screen of the test process's own. Test files run side by side,
 // and windows that share a screen take each other's keyboard focus. Xvfb
 // picks a free display number and writes it to the pipe once it is ready.
+// It never resets: by default the server starts over when its last client
+// leaves, and a program started again at once (a restart in the same HOME)
+// could connect during that reset and wait for ever for its answer.
 async function startScreen() {
-  const child = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', SCREEN, '-nolisten', 'tcp'], {
+  const child = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', SCREEN, '-nolisten', 'tcp', '-noreset'], {
     stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
   });
   let exited = false;
@@ -217,6 +220,13 @@ export async function popupMenuShown() {
 export async function pressKey(key) {
   if (!driver) throw new Error('pressKey() needs startDriver() first');
   await x11('xdotool', ['key', '--clearmodifiers', key]);
+}
+
+// Types `text` with xdotool, key by key, wherever the focus is.
+export async function typeText(text) {
+  if (!driver) throw new Error('typeText() needs startDriver() first');
+  // `type` takes every word after it as text, so it gets a call of its own.
+  await x11('xdotool', ['type', '--delay', '12', text]);
 }
 
 // Presses `key` `times` times, one press every `gapMs`, as a keyboard's
