@@ -1325,6 +1325,13 @@ describe('the journal of unsaved texts', () => {
 
   const aMoment = () => vi.advanceTimersByTimeAsync(journal.journalDelay);
 
+  // What the page does at a signal, its wait for keys on their way included.
+  async function exitBySignal(): Promise<void> {
+    const kept = journal.keepBeforeExit();
+    await vi.advanceTimersByTimeAsync(journal.inputWaitMs);
+    await kept;
+  }
+
   it("keeps an edit a moment after it is typed, the editor's unreported one included", async () => {
     await startPage();
     openDocument('/notes/a.md', 'v0');
@@ -1453,10 +1460,37 @@ describe('the journal of unsaved texts', () => {
     openDocument('/notes/a.md', 'v0');
     edit('v1');
     differ();
-    await journal.keepBeforeExit();
+    await exitBySignal();
     expect(native.disk.get('/notes/a.md')).toBe(file);
     expect(journaled()).toEqual([[name, true, 'draft'], ...named]);
     expect(questions()).toEqual([]);
+  });
+
+  it('at a signal, waits for the keys still coming, for a while at most', async () => {
+    await startPage();
+    openDocument('/notes/a.md', 'v0');
+    let kept = false;
+    const exiting = journal.keepBeforeExit().then(() => (kept = true));
+    // A key every 80 ms, each one the page takes as an edit.
+    for (const text of ['v0a', 'v0ab', 'v0abc']) {
+      await vi.advanceTimersByTimeAsync(80);
+      window.dispatchEvent(new KeyboardEvent('keydown', { key: text.at(-1) }));
+      edit(text);
+    }
+    await vi.advanceTimersByTimeAsync(journal.inputQuietMs - 1);
+    expect(kept).toBe(false);
+    await vi.advanceTimersByTimeAsync(1);
+    await exiting;
+    expect(native.disk.get('/notes/a.md')).toBe('v0abc');
+
+    // Keys that never stop do not hold the exit beyond its limit.
+    kept = false;
+    const held = journal.keepBeforeExit().then(() => (kept = true));
+    const typing = setInterval(() => window.dispatchEvent(new KeyboardEvent('keydown', { key: 'x' })), 50);
+    await vi.advanceTimersByTimeAsync(journal.inputWaitMs);
+    clearInterval(typing);
+    await held;
+    expect(kept).toBe(true);
   });
 
   it("is emptied when the window closes with the user's consent, and keeps nothing after", async () => {

@@ -153,10 +153,36 @@ export function takeRecoveredNames(): string[] {
   return names;
 }
 
-// Before the process ends by a signal: every unsaved text goes to the journal
-// first, then what auto save would write is written, and what is on disk now
-// leaves the journal.
+// Keys typed just before a signal may still be on their way: the shell hands
+// the page one key at a time, the next once the page has taken the last.
+// They are waited for until none has come for `inputQuietMs`, for at most
+// `inputWaitMs`.
+export const inputQuietMs = 300;
+export const inputWaitMs = 1_500;
+
+function inputSettled(): Promise<void> {
+  return new Promise((resolve) => {
+    const began = Date.now();
+    let quiet: ReturnType<typeof setTimeout> | undefined;
+    const settled = () => {
+      clearTimeout(quiet);
+      window.removeEventListener('keydown', keyCame, true);
+      resolve();
+    };
+    const keyCame = () => {
+      clearTimeout(quiet);
+      quiet = setTimeout(settled, Math.min(inputQuietMs, Math.max(0, began + inputWaitMs - Date.now())));
+    };
+    window.addEventListener('keydown', keyCame, true);
+    keyCame();
+  });
+}
+
+// Before the process ends by a signal: once the keys on their way are in,
+// every unsaved text goes to the journal first, then what auto save would
+// write is written, and what is on disk now leaves the journal.
 export async function keepBeforeExit(): Promise<void> {
+  await inputSettled();
   flushEditorChanges();
   await journalNow();
   await saveBeforeExit();
