@@ -3,6 +3,7 @@ import { createRoot } from 'react-dom/client';
 // Creating the store here, before the first render, carries older settings
 // over and fills the store from storage, so components start from them.
 import './store/useAppStore';
+import { startJournal } from './editor/document/journal';
 import { AppShell } from './shell/AppShell';
 import { installCloseGuard } from './shell/closeGuard';
 
@@ -24,7 +25,10 @@ const render = () =>
 
 // The entry has started loading the styles beside this module; the first
 // render waits for them. Without them the interface still comes up.
-import('./interfaceStyles').then(render, (error: unknown) => {
+const styles = import('./interfaceStyles').catch((error: unknown) => {
   console.error('The interface styles did not load:', error);
-  render();
 });
+// The texts that an earlier page or start kept and did not save are back in
+// the store and the document state before the first render: every view
+// starts from them.
+void Promise.all([styles, startJournal()]).then(render);

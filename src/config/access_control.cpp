@@ -32,6 +32,7 @@ const PluginCommands kGrantedCommands[] = {
      {"exists", "mkdir", "read_dir", "read_file", "read_text_file", "read_text_file_lines",
       "read_text_file_lines_next", "scope-app-index", "scope-app-recursive", "allow_image_folders"}},
     {"image", {"from_bytes", "from_path", "new", "rgba", "size"}},
+    {"journal", {"clear", "drop", "entries", "keep"}},
     {"menu",
      {"append", "create_default", "get", "insert", "is_checked", "is_enabled", "items", "new",
       "popup", "prepend", "remove", "remove_at", "set_accelerator", "set_as_app_menu",

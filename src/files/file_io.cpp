@@ -65,15 +65,17 @@ int keep_owner(int fd, const struct stat& replaced) {
 // Writes the bytes, brings them to the disk and gives the file the owner
 // and permission bits of the file it replaces, if any. The owner comes
 // first, so a refusal writes nothing; the bits come last, as a change of
-// owner or a write may clear the set-user and set-group bits. Zero, or the
-// error number.
-int fill(int fd, std::string_view bytes, const struct stat* replaced) {
+// owner or a write may clear the set-user and set-group bits. Bits the file
+// must have (`mode`) are given before any byte is in it. Zero, or the error
+// number.
+int fill(int fd, std::string_view bytes, const struct stat* replaced, std::optional<mode_t> mode) {
+  if (mode && ::fchmod(fd, *mode) != 0) return errno;
   if (replaced) {
     if (const int error_number = keep_owner(fd, *replaced)) return error_number;
   }
   if (const int error_number = write_all(fd, bytes)) return error_number;
   if (::fsync(fd) != 0) return errno;
-  if (replaced && ::fchmod(fd, replaced->st_mode & 07777) != 0) return errno;
+  if (!mode && replaced && ::fchmod(fd, replaced->st_mode & 07777) != 0) return errno;
   return 0;
 }
 
@@ -189,16 +191,17 @@ Result<Nothing, FsError> create_dir_all(const std::filesystem::path& folder) {
   return fail(FsError::os(errno));
 }
 
-Result<Nothing, FsError> replace_file(const std::filesystem::path& requested, std::string_view bytes, Staging staging) {
+Result<Nothing, FsError> replace_file(const std::filesystem::path& requested, std::string_view bytes, Staging staging,
+                                      std::optional<mode_t> mode) {
   const auto target = resolve_link(requested);
   const auto folder_path = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
   const Descriptor folder(::open(folder_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.get() < 0) return fail(FsError::os(errno));
-  return replace_entry(folder.get(), target.filename().string(), bytes, nullptr, staging);
+  return replace_entry(folder.get(), target.filename().string(), bytes, nullptr, staging, mode);
 }
 
 Result<Nothing, FsError> replace_entry(int folder, const std::string& name, std::string_view bytes, const struct stat* held,
-                                       Staging staging) {
+                                       Staging staging, std::optional<mode_t> mode) {
   struct stat current;
   const bool exists = ::fstatat(folder, name.c_str(), &current, AT_SYMLINK_NOFOLLOW) == 0;
   if (!exists && errno != ENOENT) return fail(FsError::os(errno));
@@ -212,18 +215,18 @@ Result<Nothing, FsError> replace_entry(int folder, const std::string& name, std:
   std::string temporary;
   const bool unnamed = staging == Staging::Unnamed;
   Descriptor file(unnamed ? create_unnamed(folder) : create_temporary(folder, temporary));
-  if (file.get() < 0 && unnamed && lacks_unnamed_files(errno)) return replace_entry(folder, name, bytes, held, Staging::Named);
+  if (file.get() < 0 && unnamed && lacks_unnamed_files(errno)) return replace_entry(folder, name, bytes, held, Staging::Named, mode);
   if (file.get() < 0) return fail(FsError::os(errno));
   // Until it is named, the unnamed file vanishes with its descriptor.
   const auto abandon = [&](FsError error) {
     if (!temporary.empty()) ::unlinkat(folder, temporary.c_str(), 0);
     return fail(std::move(error));
   };
-  if (const int error_number = fill(file.get(), bytes, exists ? &current : nullptr)) return abandon(FsError::os(error_number));
+  if (const int error_number = fill(file.get(), bytes, exists ? &current : nullptr, mode)) return abandon(FsError::os(error_number));
   if (unnamed) {
     const int error_number = name_unnamed(file.get(), folder, temporary);
     // Without /proc the unnamed file cannot be named: write a named one.
-    if (error_number == ENOENT) return replace_entry(folder, name, bytes, held, Staging::Named);
+    if (error_number == ENOENT) return replace_entry(folder, name, bytes, held, Staging::Named, mode);
     if (error_number) return abandon(FsError::os(error_number));
   }
   if (file.close() != 0) return abandon(FsError::os(errno));

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -60,15 +61,16 @@ enum class Staging { Unnamed, Named };
 // Replaces the file's content without ever leaving it half-written: the
 // bytes go to a temporary file in its folder, reach the disk, and then take
 // the file's place; the temporary file is named only right before that.
-// An existing file keeps its permission bits, and its owner where the
-// process may give it; a link keeps pointing at the file it named. A file
-// that a plain write could not change is refused with the system's reason
-// ("Permission denied" for a read-only file, or for another user's file
-// whose owner the new file could not keep), and a device or a pipe, having
-// no content to put in its place, is written as it stands. Unnamed staging
-// falls back to named where it is missing.
+// An existing file keeps its permission bits, unless `mode` gives the bits
+// the file must have, and its owner where the process may give it; a link
+// keeps pointing at the file it named. A file that a plain write could not
+// change is refused with the system's reason ("Permission denied" for a
+// read-only file, or for another user's file whose owner the new file could
+// not keep), and a device or a pipe, having no content to put in its place,
+// is written as it stands. Unnamed staging falls back to named where it is
+// missing.
 Result<Nothing, FsError> replace_file(const std::filesystem::path& target, std::string_view bytes,
-                                      Staging staging = Staging::Unnamed);
+                                      Staging staging = Staging::Unnamed, std::optional<mode_t> mode = std::nullopt);
 
 // Replaces the entry `name` of the open folder `folder` as `replace_file`
 // does, every step under that descriptor, so no link in the folder's path
@@ -77,7 +79,7 @@ Result<Nothing, FsError> replace_file(const std::filesystem::path& target, std::
 // place; when it is not, nothing is written and the error is
 // `changed_meanwhile`.
 Result<Nothing, FsError> replace_entry(int folder, const std::string& name, std::string_view bytes, const struct stat* held,
-                                       Staging staging = Staging::Unnamed);
+                                       Staging staging = Staging::Unnamed, std::optional<mode_t> mode = std::nullopt);
 
 // Creates the file with the bytes, never touching what already has the
 // name: a taken name (a link whose target is gone included) fails with

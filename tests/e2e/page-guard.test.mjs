@@ -214,7 +214,7 @@ test('a web process that dies is replaced at once, and the page says what happen
   await app.reattach();
   await app.waitForAppRoot();
   const toast = () => app.script(`return document.querySelector('[data-testid="toast"]')?.textContent ?? null`);
-  assert.equal(await poll(async () => (await toast()) ?? undefined, 'the toast'), '页面进程意外崩溃，界面已重新载入。尚未保存的文字可能已经丢失。');
+  assert.equal(await poll(async () => (await toast()) ?? undefined, 'the toast'), '页面进程意外崩溃，界面已重新载入。最后片刻输入的文字可能已经丢失。');
   assert.equal(await app.script('return window.marker ?? false'), false, 'the page was loaded anew');
   assert.equal(await app.session.getCurrentUrl(), APP_URL, 'the note taken out of the address');
 

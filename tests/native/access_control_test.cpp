@@ -25,7 +25,7 @@ std::string refused(const std::string& command) {
 
 TEST(AccessControlList, HoldsTheGrantedKeysPerPlugin) {
   const std::map<std::string, std::size_t> expected = {
-      {"app", 8},   {"dialog", 4},     {"event", 4}, {"fs", 10},    {"image", 5},
+      {"app", 8},   {"dialog", 4},     {"event", 4}, {"fs", 10},    {"image", 5}, {"journal", 4},
       {"menu", 22}, {"opener", 2},     {"path", 8},  {"resources", 1}, {"store", 14},
       {"tray", 12}, {"webview", 4},    {"window", 28}};
   std::map<std::string, std::size_t> counted;
@@ -36,7 +36,7 @@ TEST(AccessControlList, HoldsTheGrantedKeysPerPlugin) {
     ++counted[key.substr(7, bar - 7)];
   }
   EXPECT_EQ(counted, expected);
-  EXPECT_EQ(acl().allowed_commands.size(), 122u);
+  EXPECT_EQ(acl().allowed_commands.size(), 126u);
 }
 
 TEST(AccessControlList, EveryGrantIsLocalToTheMainWindow) {

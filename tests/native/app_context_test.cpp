@@ -87,7 +87,7 @@ TEST(AppContext, ParsesThePackageVersion) {
 }
 
 TEST(AppContext, CarriesTheAccessControlList) {
-  EXPECT_EQ(context().acl.allowed_commands.size(), 122u);
+  EXPECT_EQ(context().acl.allowed_commands.size(), 126u);
   EXPECT_TRUE(context().acl.global_scopes.contains("opener"));
 }
 

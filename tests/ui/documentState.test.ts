@@ -19,9 +19,16 @@ let invoke: MockInstance<(cmd: string, args?: unknown) => Promise<unknown>>;
 let host: RenderHookResult<AutoSave, { path: string | null }>;
 let consoleError: MockInstance<typeof console.error>;
 
+interface JournalEntry {
+  key: string;
+  untitled: boolean;
+  text: string;
+}
+
 // What the native side answers: the files on disk, files it refuses to read
-// (with the reason), the save dialog's choice, write failures, and the
-// buttons pressed in questions (null: dismissed).
+// (with the reason), the save dialog's choice, write failures, the buttons
+// pressed in questions (null: dismissed), and the journal of unsaved texts
+// with the failure of its keeping.
 const native = {
   disk: new Map<string, string>(),
   unreadable: new Map<string, string>(),
@@ -29,6 +36,8 @@ const native = {
   dialogError: null as string | null,
   writeError: null as string | null,
   answers: [] as (number | null)[],
+  journal: new Map<string, JournalEntry>(),
+  journalError: null as string | null,
 };
 
 const writes = () => invoke.mock.calls.filter(([cmd]) => cmd === 'write_file').map(([, args]) => args);
@@ -59,8 +68,24 @@ async function answer(cmd: string, args?: unknown): Promise<unknown> {
     return native.chosenPath;
   }
   if (cmd === 'plugin:dialog|message') return native.answers.shift() ?? null;
+  if (cmd.startsWith('plugin:journal|')) return answerJournal(cmd, (args ?? {}) as JournalEntry);
   throw `unexpected command ${cmd}`;
 }
+
+function answerJournal(cmd: string, { key, untitled, text }: JournalEntry): unknown {
+  const entry = JSON.stringify([untitled, key]);
+  if (cmd === 'plugin:journal|keep') {
+    if (native.journalError) throw native.journalError;
+    native.journal.set(entry, { key, untitled, text });
+  } else if (cmd === 'plugin:journal|drop') native.journal.delete(entry);
+  else if (cmd === 'plugin:journal|clear') native.journal.clear();
+  else if (cmd === 'plugin:journal|entries') return [...native.journal.values()];
+  else throw `unexpected command ${cmd}`;
+  return null;
+}
+
+// The journal's entries as [key, untitled, text], in the order kept.
+const journaled = () => [...native.journal.values()].map(({ key, untitled, text }) => [key, untitled, text]);
 
 function showStatusBar(): void {
   document.body.innerHTML =
@@ -120,6 +145,7 @@ beforeEach(async () => {
   invoke.mockReset();
   invoke.mockImplementation(answer);
   Object.assign(native, { disk: new Map(), unreadable: new Map(), chosenPath: null, dialogError: null, writeError: null, answers: [] });
+  Object.assign(native, { journal: new Map(), journalError: null });
   consoleError = vi.spyOn(console, 'error').mockImplementation(() => {});
   showStatusBar();
   host = renderHook(({ path }) => doc.useAutoSave(path), { initialProps: { path: null as string | null } });
@@ -1346,5 +1372,202 @@ describe('a text read with undecodable bytes replaced', () => {
     await doc.saveActiveDocument();
     expect(lossyQuestion()).toEqual([]);
     expect(native.disk.get('/notes/a.md')).toBe('v1');
+  });
+});
+
+describe('the journal of unsaved texts', () => {
+  type Journal = typeof import('../../ui/editor/document/journal');
+  let journal: Journal;
+  const tabToClose = async (path: string) => (await import('../../ui/editor/document/closeQuestion')).tabToClose(path);
+  const confirmClose = async () => (await import('../../ui/editor/document/closeQuestion')).confirmClose();
+
+  // The page starts: it takes back what the journal holds, then journals.
+  async function startPage(): Promise<void> {
+    journal = await import('../../ui/editor/document/journal');
+    await journal.startJournal();
+  }
+
+  const aMoment = () => vi.advanceTimersByTimeAsync(journal.journalDelay);
+
+  // What the page does at a signal, its wait for keys on their way included.
+  async function exitBySignal(): Promise<void> {
+    const kept = journal.keepBeforeExit();
+    await vi.advanceTimersByTimeAsync(journal.inputWaitMs);
+    await kept;
+  }
+
+  it("keeps an edit a moment after it is typed, the editor's unreported one included", async () => {
+    await startPage();
+    openDocument('/notes/a.md', 'v0');
+    edit('v1');
+    await vi.advanceTimersByTimeAsync(journal.journalDelay - 1);
+    expect(journaled()).toEqual([]);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(journaled()).toEqual([['/notes/a.md', false, 'v1']]);
+
+    doc.setEditorBinding({ flushChanges: () => edit('typed just now'), undo: () => {}, redo: () => {} });
+    doc.textsChanged();
+    await aMoment();
+    expect(journaled()).toEqual([['/notes/a.md', false, 'typed just now']]);
+    expect(writes()).toEqual([]);
+  });
+
+  it.each<[string, () => Promise<unknown>]>([
+    ['the auto save writes it', () => vi.advanceTimersByTimeAsync(10_000)],
+    ['the user saves it', () => doc.saveActiveDocument()],
+    ['the edit goes back to what the file holds', async () => edit('v0')],
+    [
+      'its tab closes without saving',
+      async () => {
+        native.answers = [1];
+        useAppStore.getState().setAutoSave(false);
+        await tabToClose('/notes/a.md');
+        useAppStore.getState().closeFile('/notes/a.md');
+      },
+    ],
+  ])('lets a named text go once %s', async (_case, leave) => {
+    await startPage();
+    openDocument('/notes/a.md', 'v0');
+    edit('v1');
+    await aMoment();
+    expect(journaled()).toEqual([['/notes/a.md', false, 'v1']]);
+    await leave();
+    await aMoment();
+    expect(journaled()).toEqual([]);
+  });
+
+  it('keeps an untitled text until it is saved under a file name', async () => {
+    await startPage();
+    const name = newUntitled();
+    edit('draft');
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(journaled()).toEqual([[name, true, 'draft']]);
+    native.chosenPath = '/notes/draft.md';
+    await doc.saveActiveDocument();
+    await aMoment();
+    expect(journaled()).toEqual([]);
+  });
+
+  it('tells once why a text cannot be kept, and keeps trying', async () => {
+    await startPage();
+    openDocument('/notes/a.md', 'v0');
+    native.journalError = 'the recovery journal is full: it keeps at most 64 MiB of unsaved text';
+    edit('v1');
+    await aMoment();
+    expect(toast()).toMatchObject({
+      kind: 'warning',
+      text: '“a.md”中未保存的文字无法留存以备恢复：the recovery journal is full: it keeps at most 64 MiB of unsaved text',
+    });
+    useToastStore.getState().dismissToast();
+    edit('v2');
+    await aMoment();
+    expect(toast()).toBeNull();
+    native.journalError = null;
+    edit('v3');
+    await aMoment();
+    expect(journaled()).toEqual([['/notes/a.md', false, 'v3']]);
+  });
+
+  it("takes back what an earlier page kept, once, and writes it over its file only by the user's save", async () => {
+    native.disk.set('/notes/a.md', 'on disk');
+    for (const entry of [
+      { key: '/notes/a.md', untitled: false, text: 'recovered' },
+      { key: '未保存文档3.md', untitled: true, text: 'draft' },
+    ]) {
+      answerJournal('plugin:journal|keep', entry);
+    }
+    useAppStore.getState().openFile('/notes/b.md');
+    await startPage();
+    const { openFiles, activeFile, unsavedFiles } = useAppStore.getState();
+    expect(openFiles).toEqual(['/notes/b.md', '/notes/a.md', '未保存文档1.md']);
+    expect(activeFile).toBe('/notes/a.md');
+    expect(Object.keys(unsavedFiles)).toEqual(['未保存文档1.md']);
+    expect(doc.savedTexts.get('未保存文档1.md')).toBe('draft');
+    expect(journal.takeRecoveredNames()).toEqual(['a.md', '未保存文档1.md']);
+    expect(journal.takeRecoveredNames()).toEqual([]);
+    await aMoment();
+    expect(journaled()).toEqual([
+      ['/notes/a.md', false, 'recovered'],
+      ['未保存文档1.md', true, 'draft'],
+    ]);
+
+    // Shown as the host shows it: the file read for its records, the edit in its place.
+    doc.setDocumentPath('/notes/a.md');
+    host.rerender({ path: '/notes/a.md' });
+    host.result.current.markClean('on disk');
+    doc.setDocumentText(doc.takeHeldEdit('/notes/a.md')!);
+    edit('recovered, edited');
+    await vi.advanceTimersByTimeAsync(10_000);
+    await doc.flushPendingSave();
+    expect(writes()).toEqual([]);
+    expect(journaled()[0]).toEqual(['/notes/a.md', false, 'recovered, edited']);
+
+    await doc.saveActiveDocument();
+    expect(native.disk.get('/notes/a.md')).toBe('recovered, edited');
+    edit('after the save');
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(native.disk.get('/notes/a.md')).toBe('after the save');
+    await aMoment();
+    expect(journaled()).toEqual([['未保存文档1.md', true, 'draft']]);
+  });
+
+  it.each<[string, () => void, string, (string | boolean)[][]]>([
+    // case, what differs, the file afterwards, the journal afterwards
+    ['auto save on', () => {}, 'v1', []],
+    ['auto save off', () => useAppStore.getState().setAutoSave(false), 'v0', [['/notes/a.md', false, 'v1']]],
+    ['a file changed by another program', () => native.disk.set('/notes/a.md', 'theirs'), 'theirs', [['/notes/a.md', false, 'v1']]],
+  ])('at a signal with %s, writes what auto save would and journals the rest, asking nothing', async (_case, differ, file, named) => {
+    await startPage();
+    const name = newUntitled();
+    edit('draft');
+    await doc.flushPendingSave();
+    openDocument('/notes/a.md', 'v0');
+    edit('v1');
+    differ();
+    await exitBySignal();
+    expect(native.disk.get('/notes/a.md')).toBe(file);
+    expect(journaled()).toEqual([[name, true, 'draft'], ...named]);
+    expect(questions()).toEqual([]);
+  });
+
+  it('at a signal, waits for the keys still coming, for a while at most', async () => {
+    await startPage();
+    openDocument('/notes/a.md', 'v0');
+    let kept = false;
+    const exiting = journal.keepBeforeExit().then(() => (kept = true));
+    // A key every 80 ms, each one the page takes as an edit.
+    for (const text of ['v0a', 'v0ab', 'v0abc']) {
+      await vi.advanceTimersByTimeAsync(80);
+      window.dispatchEvent(new KeyboardEvent('keydown', { key: text.at(-1) }));
+      edit(text);
+    }
+    await vi.advanceTimersByTimeAsync(journal.inputQuietMs - 1);
+    expect(kept).toBe(false);
+    await vi.advanceTimersByTimeAsync(1);
+    await exiting;
+    expect(native.disk.get('/notes/a.md')).toBe('v0abc');
+
+    // Keys that never stop do not hold the exit beyond its limit.
+    kept = false;
+    const held = journal.keepBeforeExit().then(() => (kept = true));
+    const typing = setInterval(() => window.dispatchEvent(new KeyboardEvent('keydown', { key: 'x' })), 50);
+    await vi.advanceTimersByTimeAsync(journal.inputWaitMs);
+    clearInterval(typing);
+    await held;
+    expect(kept).toBe(true);
+  });
+
+  it("is emptied when the window closes with the user's consent, and keeps nothing after", async () => {
+    await startPage();
+    useAppStore.getState().setAutoSave(false);
+    openDocument('/notes/a.md', 'v0');
+    edit('v1');
+    await aMoment();
+    native.answers = [1];
+    expect(await confirmClose()).toBe(true);
+    expect(journaled()).toEqual([]);
+    edit('v2');
+    await aMoment();
+    expect(journaled()).toEqual([]);
   });
 });

@@ -392,6 +392,7 @@ describe('EditorHost loading', () => {
   it('shows a held edit again instead of reading the file, and keeps the saved text', async () => {
     useAppStore.setState({ fileEncodings: { [fileB]: 'GBK' } });
     await showLoaded(fileA, 'A');
+    doc.savedTexts.set(fileB, 'B');
     doc.heldEdits.set(fileB, 'B edited');
     doc.log = [];
     activate(fileB);
@@ -403,6 +404,28 @@ describe('EditorHost loading', () => {
     expect(doc.encodingStatus.at(-1)).toBe('GBK');
     expect(doc.log.some((entry) => entry.startsWith('markClean'))).toBe(false);
     expect(doc.heldEdits.has(fileB)).toBe(false);
+  });
+
+  // An edit taken back from the journal at a start: its file was never read
+  // in this page.
+  it.each([
+    { name: 'a file that reads', read: { content: 'B on disk', encoding: 'GBK', confidence: 1 }, clean: ['markClean B on disk'], encoding: 'GBK' },
+    { name: 'a file that is gone', read: null, clean: [], encoding: 'UTF-8' },
+  ])('reads $name first, for its records, and shows the taken-back edit', async ({ read, clean, encoding }) => {
+    doc.heldEdits.set(fileB, 'B recovered');
+    useAppStore.setState({ openFiles: [fileB], activeFile: fileB });
+    render(<EditorHost />);
+    expect(doc.path).toBeNull();
+    expect(doc.heldEdits.get(fileB)).toBe('B recovered');
+    const [call] = readCalls();
+    if (read) await answer(call, read);
+    else await fail(call, `Path not found: ${fileB}`);
+    await act(() => vi.dynamicImportSettled());
+    expect(editorText()).toBe('B recovered');
+    expect([doc.text, doc.path, doc.encoding]).toEqual(['B recovered', fileB, encoding]);
+    expect(doc.log.filter((entry) => entry.startsWith('markClean'))).toEqual(clean);
+    expect(doc.heldEdits.has(fileB)).toBe(false);
+    expect(screen.queryByText(`Path not found: ${fileB}`)).toBeNull();
   });
 
   it('drops a load answered after the host went away', async () => {

@@ -36,7 +36,7 @@ const allKeys = [
   'imagepathAbsolute', 'imagepathAbsoluteDesc', 'imagepathMode',
   'imagepathRelative', 'imagepathRelativeDesc', 'import', 'importComplete', 'importFailed', 'importTemplate',
   'importTemplates', 'importedCount', 'importing', 'includeBackground',
-  'invalidTemplateFile', 'language', 'languageChinese', 'languageEnglish', 'lineHeight', 'linesCount',
+  'invalidTemplateFile', 'journalFailed', 'language', 'languageChinese', 'languageEnglish', 'lineHeight', 'linesCount',
   'loading', 'loadingDocumentRest', 'lossyTextSave', 'marginLarge', 'marginNone', 'marginNormal', 'marginSmall', 'margins', 'music', 'navigate',
   'newDocument', 'newFile', 'newFileName', 'newFileTooltip', 'newFolder', 'newFolderName', 'newTemplate',
   'noFilesSelected', 'noHeadings', 'noHeadingsFound', 'noMatchingCommands', 'noMdFiles', 'noRecentFiles',
@@ -46,7 +46,7 @@ const allKeys = [
   'pageSize', 'pageSizeA4', 'pageSizeLegal', 'pageSizeLetter', 'pageSizeTabloid', 'pageWidth',
   'parentDirectory', 'pictures', 'questionCancel', 'questionDontSave', 'questionOverwrite', 'questionReload',
   'questionReplace', 'questionSave', 'quickAccess', 'quickOpenPlaceholder', 'quickOpenSkipped', 'recentCommands', 'recentFiles', 'recentlyOpened',
-  'recoveredCrashed', 'recoveredMemory', 'redo', 'refresh', 'reloadDropsEdits', 'rename', 'renameFailed',
+  'recoveredCrashed', 'recoveredMemory', 'recoveredTexts', 'redo', 'refresh', 'reloadDropsEdits', 'rename', 'renameFailed',
   'renameTo', 'replace', 'replaceAll', 'replaceAllDone', 'replaceAllPartial', 'replaceAllQuestion', 'replaceEmptyMatch',
   'replaceFailed', 'replaceFailedFile', 'replaceMoreFailed', 'replaceNothing', 'replacePlaceholder', 'resetZoomItem', 'retry', 'save',
   'saveAs', 'saveFailedWithReason', 'saveFile', 'saving', 'scrollLeft', 'scrollRight', 'search',
@@ -87,6 +87,8 @@ const placeholderOf: Partial<Record<string, string>> = {
   documentTooLarge: '{name} {size} {limit}',
   lossyTextSave: '{name}',
   saveFailedWithReason: '{name} {error}',
+  journalFailed: '{name} {error}',
+  recoveredTexts: '{names}',
   reloadDropsEdits: '{encoding}',
   blockTooLargeForWysiwyg: '{size}',
   searchFailed: '{error}',
@@ -117,13 +119,13 @@ describe('text tables', () => {
     expect(textTables.en).toBe(en);
   });
 
-  it('list 301 distinct key names', () => {
-    expect(allKeys).toHaveLength(301);
-    expect(new Set(allKeys).size).toBe(301);
+  it('list 303 distinct key names', () => {
+    expect(allKeys).toHaveLength(303);
+    expect(new Set(allKeys).size).toBe(303);
   });
 
-  it.each(tables)('%s holds exactly the 301 keys', (_locale, table) => {
-    expect(Object.keys(table)).toHaveLength(301);
+  it.each(tables)('%s holds exactly the 303 keys', (_locale, table) => {
+    expect(Object.keys(table)).toHaveLength(303);
     expect(Object.keys(table).sort()).toEqual(allKeys);
   });
 

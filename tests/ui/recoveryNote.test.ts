@@ -1,9 +1,9 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { translate } from '../../ui/i18n';
+import { translate, type TranslateFn } from '../../ui/i18n';
 import { recoveryToastDuration, reportRecovery } from '../../ui/shell/recoveryNote';
 import { useToastStore } from '../../ui/shell/toastStore';
 
-const t = (key: Parameters<typeof translate>[1]) => translate('en', key);
+const t: TranslateFn = (key, params) => translate('en', key, params);
 
 afterEach(() => {
   useToastStore.setState({ toast: null });
@@ -24,6 +24,18 @@ describe('the note of a recovery', () => {
     useToastStore.setState({ toast: null });
     reportRecovery(t);
     expect(useToastStore.getState().toast).toBeNull();
+  });
+
+  it.each([
+    { address: '/index.html?recovered=crashed', kind: 'error', texts: ['recoveredCrashed', 'recoveredTexts'] },
+    { address: '/index.html', kind: 'warning', texts: ['recoveredTexts'] },
+  ] as const)('names the unsaved texts taken back, in one note, at $address', ({ address, kind, texts }) => {
+    window.history.replaceState(null, '', address);
+    reportRecovery(t, ['a.md', '未保存文档1.md']);
+    const text = texts.map((key) => translate('en', key, { names: 'a.md, 未保存文档1.md' })).join(' ');
+    expect(useToastStore.getState().toast).toMatchObject({ kind, text, duration: recoveryToastDuration });
+    expect(text).toContain('a.md, 未保存文档1.md');
+    expect(window.location.search).toBe('');
   });
 
   it('says nothing on an ordinary start', () => {

@@ -52,8 +52,9 @@ export const en: Record<TextKey, string> = {
 
   // Error boundary
   somethingWentWrong: 'Something went wrong',
-  recoveredCrashed: 'The page process crashed and the interface was loaded again. Text not yet saved may be lost.',
-  recoveredMemory: 'The page process ran out of memory and was stopped; the interface was loaded again. Text not yet saved may be lost.',
+  recoveredCrashed: 'The page process crashed and the interface was loaded again. Text typed in the last moment may be lost.',
+  recoveredMemory: 'The page process ran out of memory and was stopped; the interface was loaded again. Text typed in the last moment may be lost.',
+  recoveredTexts: 'Unsaved text was recovered: {names}. It is written to a file only when you save it.',
 
   // Start-up: a part of the data folder this start could not use
   startDataFolderUnusable: 'The data folder {path} cannot be used: {reason}. Settings and open tabs may not be kept, and starting Norvane again opens another window.',
@@ -79,6 +80,7 @@ export const en: Record<TextKey, string> = {
   fileUnreadableOnDisk: '"{name}" can no longer be read: {reason}. Overwrite it with your version?',
   lossyTextSave: 'Some bytes of "{name}" could not be decoded and are shown as �. Saving replaces them with � for good, and what they held cannot be recovered. Save anyway?',
   saveFailedWithReason: 'Could not save "{name}": {error}',
+  journalFailed: 'The unsaved text of "{name}" cannot be kept for recovery: {error}',
   docxNotConverted: 'Word documents (.docx) are not converted; the file is left unchanged',
   documentUnreadable: 'This document cannot be opened',
   notTextDocument: '"{name}" is not a text document',

@@ -51,8 +51,9 @@ export const zh = {
 
   // Error boundary
   somethingWentWrong: '出了点问题',
-  recoveredCrashed: '页面进程意外崩溃，界面已重新载入。尚未保存的文字可能已经丢失。',
-  recoveredMemory: '页面进程内存不足被终止，界面已重新载入。尚未保存的文字可能已经丢失。',
+  recoveredCrashed: '页面进程意外崩溃，界面已重新载入。最后片刻输入的文字可能已经丢失。',
+  recoveredMemory: '页面进程内存不足被终止，界面已重新载入。最后片刻输入的文字可能已经丢失。',
+  recoveredTexts: '已恢复未保存的文字：{names}。只有保存后才会写入文件。',
 
   // Start-up: a part of the data folder this start could not use
   startDataFolderUnusable: '无法使用数据文件夹 {path}：{reason}。设置和打开的标签可能不会保留，再次启动会另开一个窗口。',
@@ -78,6 +79,7 @@ export const zh = {
   fileUnreadableOnDisk: '“{name}”已无法读取：{reason}。要用你的版本覆盖它吗？',
   lossyTextSave: '“{name}”读取时有无法解码的字节，显示为 �。保存会用 � 永久替换这些字节，原来的内容将无法恢复。仍要保存吗？',
   saveFailedWithReason: '无法保存“{name}”：{error}',
+  journalFailed: '“{name}”中未保存的文字无法留存以备恢复：{error}',
   docxNotConverted: 'Word 文档（.docx）不会被转换，文件保持原样',
   documentUnreadable: '无法打开此文档',
   notTextDocument: '“{name}”不是文本文档',

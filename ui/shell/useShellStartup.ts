@@ -1,4 +1,5 @@
 import { useEffect } from 'react';
+import { takeRecoveredNames } from '../editor/document/journal';
 import { useTranslation } from '../i18n';
 import { useThemeApplication } from '../styles/theme';
 import { installErrorLog } from './errorLog';
@@ -14,8 +15,9 @@ import { useWindowEvent } from './useWindowEvent';
 // the error log, the theme, the global shortcuts, the two overlay events, the
 // query for the file named on the command line (again whenever a later start
 // of the program hands its file over), what of the data folder this start
-// could not use, the note of a recovery from a lost page process, and the
-// notices of stored settings lost or not kept.
+// could not use, the note of a recovery from a lost page process and of the
+// unsaved texts taken back, and the notices of stored settings lost or not
+// kept.
 const openPendingFileNow = () => void openPendingFile();
 
 export function useShellStartup({ requestExport, openTemplates }: OverlayFlags): void {
@@ -34,6 +36,6 @@ export function useShellStartup({ requestExport, openTemplates }: OverlayFlags):
   // One toast shows at a time: the note of a lost page, which may have
   // taken typed text, goes last and so wins.
   useEffect(() => reportStartNotice(t), [t]);
-  useEffect(() => reportRecovery(t), [t]);
+  useEffect(() => reportRecovery(t, takeRecoveredNames()), [t]);
   useStorageNotices(t);
 }

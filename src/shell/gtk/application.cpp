@@ -30,7 +30,9 @@
 #include "shell/gtk/plugins/dialog_plugin.h"
 #include "shell/gtk/plugins/opener_plugin.h"
 #include "shell/gtk/script_bridge.h"
+#include "shell/gtk/signal_exit.h"
 #include "shell/plugins/fs_plugin.h"
+#include "shell/plugins/journal_plugin.h"
 #include "shell/plugins/store_plugin.h"
 
 namespace norvane::shell::gtk {
@@ -39,7 +41,8 @@ namespace {
 // The page opens what a later start handed over as it opens its start-up file.
 constexpr const char* kLaterStartScript = "window.dispatchEvent(new Event('norvane:later-start'))";
 
-// Browser storage and the store plugin's files live here, so they persist.
+// Browser storage, the store plugin's files and the journal of unsaved texts
+// live here, so they persist.
 std::filesystem::path data_folder() { return std::filesystem::path(user_data_folder()) / "norvane"; }
 
 bool automation_requested() {
@@ -106,6 +109,7 @@ std::vector<std::unique_ptr<Plugin>> create_plugins(const config::AccessControlL
   plugins.push_back(std::make_unique<StorePlugin>(data_folder()));
   plugins.push_back(std::make_unique<FsPlugin>(image_roots));
   plugins.push_back(std::make_unique<DialogPlugin>(window));
+  plugins.push_back(std::make_unique<JournalPlugin>(data_folder()));
   return plugins;
 }
 
@@ -152,6 +156,7 @@ void open_main_window(Session& session) {
     if (closing) session.later_starts->pause();
     else session.later_starts->resume();
   });
+  exit_on_signals(session.view);
 }
 
 WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data) { return static_cast<Session*>(data)->view; }

@@ -2,6 +2,7 @@ import { translateNow } from '../../i18n';
 import { askQuestion } from '../../lib/askQuestion';
 import { tabLabel } from '../../shell/tabLabel';
 import { discardDocument, saveBeforeClose, saveForClose, unsavedDocuments, unsavedOnTabClose } from './documentState';
+import { endJournal } from './journal';
 
 const saveAnswer = 0;
 const dontSaveAnswer = 1;
@@ -32,13 +33,21 @@ async function askAndSave(): Promise<boolean> {
   return true;
 }
 
+// Once the window may close, nothing unsaved is left that the user wants:
+// the journal keeps no text for the next start.
+async function askAndEnd(): Promise<boolean> {
+  const leaving = await askAndSave();
+  if (leaving) await endJournal();
+  return leaving;
+}
+
 // Whether the window may close. Pending edits are saved first; then, when a
 // document's text would be lost (a named one not on disk, an untitled one
 // with text), one question offers to save them all, to close without saving,
 // or to stay (cancel, Escape). A second request while the first is answered
 // waits for the same answer.
 export function confirmClose(): Promise<boolean> {
-  asking ??= askAndSave().finally(() => {
+  asking ??= askAndEnd().finally(() => {
     asking = null;
   });
   return asking;

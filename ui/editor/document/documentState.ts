@@ -24,6 +24,7 @@ export {
 } from './leaving';
 export { heldEdits, pathRecords, recordRead, savedTexts, textForDisk, textFromDisk } from './pathRecords';
 export { rewriteFiles, type TextChange } from './rewrites';
+export { textsChanged } from './textsChanged';
 export { recheckShownDocument } from './saving';
 export {
   clearEditorBinding,

@@ -105,26 +105,51 @@ export interface UnsavedDocument {
   untitled: boolean;
 }
 
-// The documents that closing the window would lose, in tab order: named ones
-// with held edits, the shown one when its text differs from its file, and
-// untitled ones holding text.
-export function unsavedDocuments(): UnsavedDocument[] {
+// An unsaved document with the text that closing the window would lose.
+export interface UnsavedText extends UnsavedDocument {
+  text: string;
+}
+
+// The texts that closing the window would lose, in tab order: named
+// documents' held edits, the shown one's text when it differs from its
+// file, and untitled documents holding text.
+export function unsavedTexts(): UnsavedText[] {
   const { openFiles, unsavedFiles } = useAppStore.getState();
   const shown = currentDocument();
   const documentText = getDocumentText();
-  const found = new Map<string, boolean>();
-  for (const name of Object.keys(unsavedFiles)) {
-    if ((shown?.path === name ? documentText : savedTexts.get(name)) ?? '') found.set(name, true);
+  const found = new Map<string, UnsavedText>();
+  for (const path of Object.keys(unsavedFiles)) {
+    const text = (shown?.path === path ? documentText : savedTexts.get(path)) ?? '';
+    if (text) found.set(path, { path, untitled: true, text });
   }
-  for (const path of heldEdits.keys()) found.set(path, false);
-  if (shown !== null && !shown.untitled && documentText !== savedTexts.get(shown.path)) found.set(shown.path, false);
+  for (const [path, text] of heldEdits) found.set(path, { path, untitled: false, text });
+  if (shown !== null && !shown.untitled && documentText !== savedTexts.get(shown.path)) {
+    found.set(shown.path, { path: shown.path, untitled: false, text: documentText });
+  }
   const place = (path: string) => {
     const index = openFiles.indexOf(path);
     return index === -1 ? openFiles.length : index;
   };
-  return [...found]
-    .map(([path, untitled]) => ({ path, untitled }))
-    .sort((first, second) => place(first.path) - place(second.path));
+  return [...found.values()].sort((first, second) => place(first.path) - place(second.path));
+}
+
+// The documents that closing the window would lose, in tab order.
+export function unsavedDocuments(): UnsavedDocument[] {
+  return unsavedTexts().map(({ path, untitled }) => ({ path, untitled }));
+}
+
+// Before the process ends by a signal: with auto save on, every named
+// document whose edit is not on disk is written, unless that needs a
+// question or the user's own save (see saveNamed); an untitled text stays
+// in memory. Nothing waits in turn with the saves: one of them may be
+// waiting for an answer that will never come.
+export async function saveBeforeExit(): Promise<void> {
+  flushEditorChanges();
+  cancelAutoSave();
+  if (!useAppStore.getState().autoSave) return;
+  for (const { path, untitled, text } of unsavedTexts()) {
+    if (!untitled) await saveNamed(path, text, 'exit');
+  }
 }
 
 // Saves one document for a close question's "save": a named one over its

@@ -40,6 +40,11 @@ export const lossyReads = new Map<string, boolean>();
 // the file still holds them.
 export const diskDigests = new Map<string, string>();
 
+// Path → true for a named document's edit taken back from the journal (after
+// a crash, or at a start) and not yet saved by the user: no auto save writes
+// it over the file.
+export const recoveredEdits = new Map<string, true>();
+
 // Every record the document state keeps per document path. Renaming or
 // deleting a path on disk moves or drops the entries at or under it in each
 // (movePathRecords, dropPathRecords).
@@ -51,6 +56,7 @@ export const pathRecords: readonly Map<string, unknown>[] = [
   lineEndings,
   lossyReads,
   diskDigests,
+  recoveredEdits,
   keptEditors,
 ];
 

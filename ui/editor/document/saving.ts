@@ -15,6 +15,7 @@ import {
   lineEndings,
   lossyReads,
   recordRead,
+  recoveredEdits,
   removedFile,
   reportedFailures,
   savedTexts,
@@ -30,7 +31,8 @@ import { inTurn } from './saveQueue';
 
 const markdownFilter = { name: 'Markdown', extensions: ['md'] };
 
-export type SaveKind = 'manual' | 'auto';
+// 'exit': an auto save as the process ends, which can ask nothing.
+export type SaveKind = 'manual' | 'auto' | 'exit';
 
 // "saved": the text is on disk. "reloaded": the user took the file's text in
 // place of the edit. "kept": nothing was written; the edit stays in the
@@ -54,6 +56,7 @@ async function writeDocument(path: string, text: string): Promise<void> {
   askedDiskStates.delete(path);
   reportedFailures.delete(path);
   lossyReads.delete(path);
+  recoveredEdits.delete(path);
 }
 
 // The reason reaches the user, not only the console. A manual save says so
@@ -75,6 +78,7 @@ function takeDiskText(path: string, state: Extract<DiskChange, { kind: 'changed'
   savedTexts.set(path, textFromDisk(path, state.text));
   recordRead(path, state);
   heldEdits.delete(path);
+  recoveredEdits.delete(path);
   askedDiskStates.delete(path);
   reportedFailures.delete(path);
   readShownAgain(path);
@@ -94,12 +98,14 @@ function seenOnDisk(state: DiskChange): string | typeof removedFile {
 // Whether to write over the file: yes while it still holds what was last read
 // or written; otherwise the user decides, also when it can no longer be read
 // (another program may have put something there that is no text). An auto
-// save asks once per change on disk; a manual save asks every time.
+// save asks once per change on disk; a manual save asks every time; a save
+// at exit keeps the edit.
 async function confirmDiskWrite(path: string, kind: SaveKind): Promise<DiskChoice> {
   const recorded = diskDigests.get(path);
   if (recorded === undefined) return 'overwrite';
   const state = await diskStateOf(path, recorded);
   if (state.kind === 'unchanged') return 'overwrite';
+  if (kind === 'exit') return 'keep';
   const seen = seenOnDisk(state);
   if (kind === 'auto' && askedDiskStates.get(path) === seen) return 'keep';
   askedDiskStates.set(path, seen);
@@ -110,11 +116,12 @@ async function confirmDiskWrite(path: string, kind: SaveKind): Promise<DiskChoic
 
 // Whether to write a text that was read with undecodable bytes replaced:
 // only when the user agrees, since the write destroys those bytes. An auto
-// save asks once per read; a manual save asks every time.
+// save asks once per read; a manual save asks every time; a save at exit
+// never writes it.
 async function confirmLossyWrite(path: string, kind: SaveKind): Promise<boolean> {
   const asked = lossyReads.get(path);
   if (asked === undefined) return true;
-  if (kind === 'auto' && asked) return false;
+  if (kind === 'exit' || (kind === 'auto' && asked)) return false;
   lossyReads.set(path, true);
   const answer = await askQuestion(translateNow('lossyTextSave', { name: tabLabel(path) }), [
     translateNow('questionSave'),
@@ -124,9 +131,11 @@ async function confirmLossyWrite(path: string, kind: SaveKind): Promise<boolean>
 }
 
 // A manual save writes even an unchanged document; a failed write changes
-// nothing, so the next save tries again.
+// nothing, so the next save tries again. A text recovered after a crash or
+// at a start goes to disk only by the user's own save.
 export async function saveNamed(path: string, text: string, kind: SaveKind): Promise<SaveOutcome> {
-  if (kind === 'auto' && savedTexts.get(path) === text) return 'saved';
+  if (kind !== 'manual' && recoveredEdits.has(path)) return 'kept';
+  if (kind !== 'manual' && savedTexts.get(path) === text) return 'saved';
   const choice = await confirmDiskWrite(path, kind);
   if (choice === 'reload') return 'reloaded';
   if (choice === 'keep' || !(await confirmLossyWrite(path, kind))) return 'kept';

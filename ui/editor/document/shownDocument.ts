@@ -2,8 +2,9 @@ import type { EditorView } from '@codemirror/view';
 import { isAtOrUnder, movedPath } from '../../lib/pathTree';
 import { useAppStore } from '../../store/useAppStore';
 import { cancelAutoSave } from './autoSaveTimer';
-import { heldEdits, pathRecords, savedTexts } from './pathRecords';
+import { heldEdits, pathRecords, recoveredEdits, savedTexts } from './pathRecords';
 import { inTurn } from './saveQueue';
+import { textsChanged } from './textsChanged';
 
 // The shown document outside any component: its text, the editor showing it
 // and the document a save may write it to. One for the whole page.
@@ -54,6 +55,7 @@ export function getDocumentText(): string {
 
 export function setDocumentText(text: string): void {
   documentText = text;
+  textsChanged();
 }
 
 export function setSourceView(view: EditorView | null): void {
@@ -102,6 +104,7 @@ export function setDocumentPath(path: string | null, encoding = writtenEncoding)
   const outgoing = loadedDocument?.path;
   loadedDocument = path === null ? null : { path, untitled: isUntitled(path), encoding };
   if (outgoing !== undefined && outgoing !== path) forgetClosedDocuments();
+  textsChanged();
 }
 
 // The path of the document the current text belongs to, or null.
@@ -201,6 +204,7 @@ export function dropPathRecords(path: string): void {
 // the tab goes. An untitled text goes with its name.
 export function discardDocument(path: string): void {
   heldEdits.delete(path);
+  recoveredEdits.delete(path);
   if (loadedDocument?.path === path) unloadDocument();
 }
 

@@ -122,12 +122,14 @@ export function useDocumentLoad(activeFile: string | null, markClean: (text: str
         return;
       }
       // An edit that is not on disk yet is shown again instead of the file;
-      // the text recorded as saved stays what the file holds.
-      const held = takeHeldEdit(path);
-      if (held !== undefined) {
+      // the text recorded as saved stays what the file holds. An edit taken
+      // back from the journal comes before its file was ever read here: the
+      // file is read first, for what a save needs to know of it (its text,
+      // line ending and encoding), and the edit is shown in its place.
+      if (heldEdits.has(path) && savedTexts.has(path)) {
         const encoding = rememberedEncoding(path) ?? defaultEncoding;
         setEncodingStatus(encoding);
-        showDocument(held, encoding);
+        showDocument(takeHeldEdit(path)!, encoding);
         return;
       }
       setLoadingPath(path);
@@ -137,10 +139,25 @@ export function useDocumentLoad(activeFile: string | null, markClean: (text: str
           useAppStore.getState().setFileEncoding(path, fetched.encoding);
           setEncodingStatus(fetched.encoding);
           recordRead(path, fetched);
-          showLoaded(textFromDisk(path, fetched.text), fetched.encoding);
+          const loaded = textFromDisk(path, fetched.text);
+          const held = takeHeldEdit(path);
+          if (held === undefined) showLoaded(loaded, fetched.encoding);
+          else {
+            markCleanRef.current(loaded);
+            showDocument(held, fetched.encoding);
+          }
         },
         (error: unknown) => {
-          if (isLatest()) showFailure(error);
+          if (!isLatest()) return;
+          // The edit is the user's text even where its file is gone: shown,
+          // a save writes it anew.
+          const held = takeHeldEdit(path);
+          if (held === undefined) {
+            showFailure(error);
+            return;
+          }
+          setEncodingStatus(defaultEncoding);
+          showDocument(held, defaultEncoding);
         },
       );
     },

@@ -1,6 +1,6 @@
 import type { Node as ProseNode } from '@milkdown/kit/prose/model';
 import type { EditorView } from '@milkdown/kit/prose/view';
-import { clearEditorBinding, setEditorBinding, type EditorBinding } from '../document/documentState';
+import { clearEditorBinding, setEditorBinding, textsChanged, type EditorBinding } from '../document/documentState';
 import { redoIn, undoIn } from './milkdownHistory';
 import type { WriteMarkdown } from './sourceKeepingWriter';
 
@@ -76,6 +76,9 @@ export class MilkdownSession {
   // meanwhile drops the unfinished write along with the timer.
   docChanged(doc: ProseNode): void {
     if (!this.mounted || this.#closed || !this.#active) return;
+    // The journal of unsaved texts asks for the edit sooner than it would be
+    // reported.
+    textsChanged();
     clearTimeout(this.#serializeTimer);
     this.#serializeTimer = setTimeout(() => this.#serializeChanged(doc), serializeDelay);
   }

@@ -1,0 +1,76 @@
+#include "shell/plugins/journal_plugin.h"
+
+#include <functional>
+#include <utility>
+
+#include <asio/post.hpp>
+#include <nlohmann/json.hpp>
+
+#include "shell/core/runtime.h"
+
+namespace norvane::shell {
+namespace {
+
+using JournalJob = std::function<CommandReply(JournalStore&)>;
+
+CommandReply journal_reply(const Result<Nothing, std::string>& result) {
+  return result ? success(Nothing{}) : failure(result.error());
+}
+
+bool read_untitled(ArgReader& args) {
+  const auto value = args.value("untitled");
+  if (value.is_boolean()) return value.get<bool>();
+  if (!args.failure()) args.reject("untitled", invalid_type_detail(value.dump(), "a boolean"));
+  return false;
+}
+
+CommandReply list_entries(JournalStore& store) {
+  const auto entries = store.entries();
+  if (!entries) return failure(entries.error());
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const auto& entry : entries.value()) {
+    list.push_back({{"key", entry.key}, {"untitled", entry.untitled}, {"text", entry.text}});
+  }
+  return success(list);
+}
+
+// The command's work with its arguments read, or nothing for a command the
+// plugin does not have.
+std::optional<JournalJob> job_of(std::string_view command, ArgReader& args) {
+  if (command == "keep") {
+    auto key = args.text("key");
+    const bool untitled = read_untitled(args);
+    JournalEntry entry{std::move(key), untitled, args.text("text")};
+    return [entry = std::move(entry)](JournalStore& store) { return journal_reply(store.keep(entry)); };
+  }
+  if (command == "drop") {
+    auto key = args.text("key");
+    const bool untitled = read_untitled(args);
+    return [key = std::move(key), untitled](JournalStore& store) { return journal_reply(store.drop(key, untitled)); };
+  }
+  if (command == "clear") return [](JournalStore& store) { return journal_reply(store.clear()); };
+  if (command == "entries") return list_entries;
+  return std::nullopt;
+}
+
+}  // namespace
+
+JournalPlugin::JournalPlugin(const std::filesystem::path& data_folder)
+    : store_(std::make_shared<JournalStore>(data_folder / "recovery")), queue_(asio::make_strand(runtime())) {}
+
+bool JournalPlugin::handle(std::string_view command, const Payload& payload, const Respond& respond) {
+  ArgReader args(command, payload);
+  auto job = job_of(command, args);
+  if (!job) return false;
+  if (args.failure()) {
+    respond(failure(*args.failure()));
+    return true;
+  }
+  asio::post(queue_, [store = store_, job = std::move(*job), respond] {
+    auto reply = job(*store);
+    post_to_main([respond, reply = std::move(reply)]() mutable { respond(std::move(reply)); });
+  });
+  return true;
+}
+
+}  // namespace norvane::shell

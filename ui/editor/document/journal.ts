@@ -1,0 +1,209 @@
+import { translateNow } from '../../i18n';
+import { errorText } from '../../lib/errorText';
+import { invoke } from '../../lib/invoke';
+import { tabLabel } from '../../shell/tabLabel';
+import { useToastStore } from '../../shell/toastStore';
+import { useAppStore } from '../../store/useAppStore';
+import { saveBeforeExit, type UnsavedText, unsavedTexts } from './leaving';
+import { heldEdits, recoveredEdits, savedTexts } from './pathRecords';
+import { flushEditorChanges, getDocumentText } from './shownDocument';
+import { onTextsChanged } from './textsChanged';
+
+// The journal of unsaved texts: what closing the window would lose is handed
+// to the native side a moment after it is typed, and dropped there once it
+// is on disk or gone. A crashed page, a signal or a power cut then loses at
+// most that moment's keys: the page loaded next, or the next start, takes
+// the texts back before it first renders.
+
+interface JournalEntry {
+  key: string;
+  untitled: boolean;
+  text: string;
+}
+
+// How long after a change the journal looks: the keys typed meanwhile are
+// what a crash can take.
+export const journalDelay = 200;
+// The shown editor writes a text this long at once when asked; a longer one
+// is journaled as the editor reports it, which it does in steps that keep the
+// page drawing.
+export const flushLimit = 200_000;
+
+// Entry → the text the native journal holds for it.
+const journaled = new Map<string, string>();
+// Entries whose failure to be kept the user has been told of.
+const reportedFailures = new Set<string>();
+let timer: ReturnType<typeof setTimeout> | null = null;
+let queue: Promise<void> = Promise.resolve();
+let stepQueued = false;
+let running = false;
+let recoveredNames: string[] = [];
+
+const entryOf = (untitled: boolean, key: string) => JSON.stringify([untitled, key]);
+
+async function keep({ path, untitled, text }: UnsavedText): Promise<void> {
+  const entry = entryOf(untitled, path);
+  try {
+    await invoke('plugin:journal|keep', { key: path, untitled, text });
+    journaled.set(entry, text);
+    reportedFailures.delete(entry);
+  } catch (error) {
+    console.error('Keeping an unsaved text failed:', error);
+    if (reportedFailures.has(entry)) return;
+    reportedFailures.add(entry);
+    const reason = errorText(error, String(error));
+    useToastStore.getState().showToast('warning', translateNow('journalFailed', { name: tabLabel(path), error: reason }));
+  }
+}
+
+async function drop(entry: string): Promise<void> {
+  const [untitled, key] = JSON.parse(entry) as [boolean, string];
+  try {
+    await invoke('plugin:journal|drop', { key, untitled });
+    journaled.delete(entry);
+    reportedFailures.delete(entry);
+  } catch (error) {
+    console.error('Dropping a saved text from the journal failed:', error);
+  }
+}
+
+// Brings the native journal in line with the unsaved texts as they are when
+// the step runs: new texts first, so a text renamed (an untitled one taken
+// back under a new name) is never missing from it.
+async function journalStep(): Promise<void> {
+  stepQueued = false;
+  if (!running) return;
+  const wanted = new Set<string>();
+  for (const unsaved of unsavedTexts()) {
+    const entry = entryOf(unsaved.untitled, unsaved.path);
+    wanted.add(entry);
+    if (journaled.get(entry) !== unsaved.text) await keep(unsaved);
+  }
+  for (const entry of [...journaled.keys()]) if (!wanted.has(entry)) await drop(entry);
+}
+
+// Journals now whatever is unsaved. Resolves once the native journal holds it.
+function journalNow(): Promise<void> {
+  if (timer !== null) clearTimeout(timer);
+  timer = null;
+  if (!stepQueued) {
+    stepQueued = true;
+    queue = queue.then(journalStep);
+  }
+  return queue;
+}
+
+function journalSoon(): void {
+  if (!running || timer !== null) return;
+  timer = setTimeout(() => {
+    timer = null;
+    if (getDocumentText().length <= flushLimit) flushEditorChanges();
+    void journalNow();
+  }, journalDelay);
+}
+
+// A named text becomes its file's held edit, shown in place of the file's
+// text once the document is, and written only by the user's save; an
+// untitled one becomes a new untitled document. Answers the tab's name.
+function takeBack({ key, untitled, text }: JournalEntry): string {
+  const store = useAppStore.getState();
+  if (untitled) {
+    store.newFile();
+    const name = useAppStore.getState().activeFile!;
+    savedTexts.set(name, text);
+    return name;
+  }
+  heldEdits.set(key, text);
+  recoveredEdits.set(key, true);
+  if (!store.openFiles.includes(key)) useAppStore.setState({ openFiles: [...store.openFiles, key] });
+  return key;
+}
+
+// Takes back the texts an earlier page or start kept and did not save, then
+// journals every change. The document that was active stays so when it is
+// among them; otherwise the first of them becomes active. A journal that
+// cannot be read is reported in the console and left as it is.
+export async function startJournal(): Promise<void> {
+  let entries: JournalEntry[] = [];
+  try {
+    entries = await invoke<JournalEntry[]>('plugin:journal|entries');
+  } catch (error) {
+    console.error('The journal of unsaved texts could not be read:', error);
+  }
+  const active = useAppStore.getState().activeFile;
+  const taken = entries.map((entry) => {
+    journaled.set(entryOf(entry.untitled, entry.key), entry.text);
+    return takeBack(entry);
+  });
+  if (taken.length > 0) useAppStore.getState().setActiveFile(active !== null && taken.includes(active) ? active : taken[0]);
+  recoveredNames = taken.map(tabLabel);
+  running = true;
+  onTextsChanged(journalSoon);
+  useAppStore.subscribe((state, previous) => {
+    if (state.openFiles !== previous.openFiles || state.unsavedFiles !== previous.unsavedFiles) journalSoon();
+  });
+  // Untitled texts were taken back under names of this page.
+  if (taken.length > 0) journalSoon();
+}
+
+// The tab names of the texts taken back at the start, handed out once.
+export function takeRecoveredNames(): string[] {
+  const names = recoveredNames;
+  recoveredNames = [];
+  return names;
+}
+
+// Keys typed just before a signal may still be on their way: the shell hands
+// the page one key at a time, the next once the page has taken the last.
+// They are waited for until none has come for `inputQuietMs`, for at most
+// `inputWaitMs`.
+export const inputQuietMs = 300;
+export const inputWaitMs = 1_500;
+
+function inputSettled(): Promise<void> {
+  return new Promise((resolve) => {
+    const began = Date.now();
+    let quiet: ReturnType<typeof setTimeout> | undefined;
+    const settled = () => {
+      clearTimeout(quiet);
+      window.removeEventListener('keydown', keyCame, true);
+      resolve();
+    };
+    const keyCame = () => {
+      clearTimeout(quiet);
+      quiet = setTimeout(settled, Math.min(inputQuietMs, Math.max(0, began + inputWaitMs - Date.now())));
+    };
+    window.addEventListener('keydown', keyCame, true);
+    keyCame();
+  });
+}
+
+// Before the process ends by a signal: once the keys on their way are in,
+// every unsaved text goes to the journal first, then what auto save would
+// write is written, and what is on disk now leaves the journal.
+export async function keepBeforeExit(): Promise<void> {
+  await inputSettled();
+  flushEditorChanges();
+  await journalNow();
+  await saveBeforeExit();
+  await journalNow();
+}
+
+// The window closes, or the page reloads, with the user's consent: every text
+// was saved, or the user chose not to save it. The journal is emptied and
+// keeps nothing more from this page.
+export async function endJournal(): Promise<void> {
+  if (!running) return;
+  running = false;
+  if (timer !== null) clearTimeout(timer);
+  timer = null;
+  queue = queue.then(async () => {
+    try {
+      await invoke('plugin:journal|clear');
+      journaled.clear();
+    } catch (error) {
+      console.error('Emptying the journal of unsaved texts failed:', error);
+    }
+  });
+  await queue;
+}
