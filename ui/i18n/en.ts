@@ -70,7 +70,7 @@ export const en: Record<TextKey, string> = {
   saveFailedWithReason: 'Could not save "{name}": {error}',
   docxNotConverted: 'Word documents (.docx) are not converted; the file is left unchanged',
   documentUnreadable: 'This document cannot be opened',
-  loadingDocumentRest: 'Loading the rest of the document; editing starts once it is in...',
+  loadingDocumentRest: 'Loading the rest of the document; what you type now goes in once it is loaded...',
 
   // Settings dialog
   font: 'Editor Font',

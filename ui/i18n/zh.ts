@@ -69,7 +69,7 @@ export const zh = {
   saveFailedWithReason: '无法保存“{name}”：{error}',
   docxNotConverted: 'Word 文档（.docx）不会被转换，文件保持原样',
   documentUnreadable: '无法打开此文档',
-  loadingDocumentRest: '正在载入文档的其余部分，载入完成后即可编辑...',
+  loadingDocumentRest: '正在载入文档的其余部分，此时输入的内容会在载入完成后写入...',
 
   // Settings dialog
   font: '编辑器字体',
