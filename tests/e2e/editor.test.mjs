@@ -445,31 +445,32 @@ describe('editing documents', () => {
     await useMode(app, 'wysiwyg');
   });
 
-  pictured('a 1 MB document loading in WYSIWYG refuses edits visibly, and saves an edit at its end as the loaded text plus the edit', async () => {
+  pictured('a 1 MB document loading in WYSIWYG keeps the keys typed meanwhile; a save then writes them at once, and an edit at its end after them', async () => {
     const { app } = shared;
     const loaded = home['pieces.md'];
+    const typed = loaded.replace(`## ${firstHeading}\n`, `## ${firstHeading}Zq\n`);
     const loadingShown = () => app.script(`return document.querySelector('[data-testid="editor-loading-rest"]') !== null`);
     const lastBlock = () => app.script(`return document.querySelector(arguments[0])?.lastElementChild?.textContent ?? null`, wysiwygEditor);
     await useMode(app, 'wysiwyg');
     await openFromBrowser(app, 'pieces.md', LONG_DOCUMENT_MS);
-    // The first screen is there while the rest loads; keys typed and a save
-    // meanwhile change nothing. Keys that come once the rest is in rightly
-    // edit the document, and on a loaded machine each key takes its time:
-    // two keys, so that the load cannot end while they are typed.
+    // The first screen is there while the rest loads. Keys typed at the end
+    // of its heading and a save right after them: the save finishes the load
+    // at once and writes the keys where they were typed.
     assert.equal(await loadingShown(), true, 'the loading shown');
-    assert.equal(await app.script(`return document.querySelector(arguments[0] + ' h2')?.textContent`, wysiwygEditor), firstHeading);
-    await typeAtEnd(app, wysiwygEditor, 'Zq');
+    const heading = await app.session.findElement(By.css(`${wysiwygEditor} h2`));
+    assert.equal(await heading.getText(), firstHeading);
+    await heading.click();
+    await app.session.actions().sendKeys(Key.END, 'Zq').perform();
     await pressCtrl(app, 's');
-    assert.equal(await loadingShown(), true, 'still loading after the keys and the save');
-    await pollFor(loadingShown, (shown) => !shown, 'the whole document loaded', LONG_DOCUMENT_MS);
+    const saved = await fileOnceWritten(file('pieces.md'), (text) => text !== loaded, 'the keys saved', LONG_DOCUMENT_MS);
+    assert.equal(utf8(saved), typed);
+    assert.equal(await loadingShown(), false, 'the load finished by the save');
     assert.equal(await lastBlock(), lastLine);
-    assert.equal(await readFile(file('pieces.md'), 'utf8'), loaded, 'the file as it was');
-    assert.equal((await shownText(app, wysiwygEditor)).includes('Zq'), false, 'nothing typed while loading');
     await typeAtEnd(app, wysiwygEditor, ' Edited at the end.');
     await expectSoon(lastBlock, `${lastLine} Edited at the end.`, 'the edit shown');
     await pressCtrl(app, 's');
-    const saved = await fileOnceWritten(file('pieces.md'), (text) => text.includes('Edited at the end.'), 'the edit saved', LONG_DOCUMENT_MS);
-    assert.equal(utf8(saved), `${loaded} Edited at the end.`);
+    const again = await fileOnceWritten(file('pieces.md'), (text) => text.includes('Edited at the end.'), 'the edit saved', LONG_DOCUMENT_MS);
+    assert.equal(utf8(again), `${typed} Edited at the end.`);
   });
 
   pictured('the last edit is saved when the window closes', async (t) => {

@@ -237,6 +237,13 @@ export async function repeatKey(key, times, gapMs) {
   await x11('xdotool', ['key', '--clearmodifiers', '--delay', '0', '--repeat', String(times), '--repeat-delay', String(gapMs), key]);
 }
 
+// Presses `keys` (xdotool's names: "a", "space", "Return"...) one after the
+// other, `gapMs` apart, as a user types them.
+export async function typeKeys(keys, gapMs) {
+  if (!driver) throw new Error('typeKeys() needs startDriver() first');
+  await x11('xdotool', ['key', '--clearmodifiers', '--delay', String(Math.round(gapMs)), ...keys]);
+}
+
 // Answers the file dialog on screen as a user does: types the path into its
 // location field and accepts it. `folder` answers a folder chooser.
 export async function answerFileDialog(filePath, { folder = false } = {}) {

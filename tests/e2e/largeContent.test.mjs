@@ -1,13 +1,16 @@
-// What is too large to build whole in the real window. A folder of thousands
+// What is too large to build whole in the real window. A document of a
+// megabyte: keys typed into its first screen while the rest loads all reach
+// it and the disk, in order, at the caret. A folder of thousands
 // of documents: only the rows near the viewport are built, and a far row is
 // reached by scrolling and by the keys, opens its document and has its
 // context menu. A document of one line of megabytes: it opens in the source
 // editor with a notice, shows its end, and a switch to another tab answers.
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import { after, before, describe } from 'node:test';
 import { By, Key, until } from 'selenium-webdriver';
-import { rightClick, startDriver, stopDriver } from './harness.mjs';
+import { benchmarkDocument, firstHeading } from '../../bench/largeDocument.mjs';
+import { pressKey, rightClick, startDriver, stopDriver, typeKeys } from './harness.mjs';
 import {
   browserRow,
   openFromBrowser,
@@ -28,7 +31,9 @@ after(stopDriver);
 const COUNT = 3_000;
 const name = (index) => `note-${String(index).padStart(4, '0')}.md`;
 const longLine = `# ${'word '.repeat(600_000)}END\n`;
+const largeText = benchmarkDocument();
 const home = {
+  'large.md': largeText,
   ...Object.fromEntries(Array.from({ length: COUNT }, (_, index) => [`many/${name(index)}`, `# Note ${index}\n`])),
   'long-line.md': longLine,
   'small.md': '# Small\n\nA small document.\n',
@@ -44,8 +49,39 @@ const scrollToRow = (app, index) =>
   );
 const focusedRow = (app) => app.script(`return document.activeElement?.dataset?.path?.split('/').pop() ?? null`);
 
+// Twenty keys as xdotool names them, typed at the end of the first heading:
+// a word, a new paragraph, a key taken back. What they make of the text.
+const keysTyped = ['space', 'k', 'e', 'p', 't', 'Return', 'i', 'n', 'space', 'o', 'r', 'd', 'e', 'r', 'question', 'BackSpace', 'period', 'space', 'o', 'k'];
+const typedText = largeText.replace(`## ${firstHeading}\n\n`, `## ${firstHeading} kept\n\nin order. ok\n\n`);
+
 describe('what is too large to build whole', () => {
   const { shared, inHome, pictured } = windowForSuite(home, 'large');
+  describe('a document of a megabyte', () => {
+    pictured('keeps the keys typed into its first screen while the rest loads and saves them, in order, at the caret', async () => {
+      const { app } = shared;
+      // For each key, whether the rest of the document was still loading.
+      await app.script(
+        `window.__e2eKeysWhileLoading = 0;
+         window.addEventListener('keydown', () => {
+           if (document.querySelector('[data-shown-editor] [data-testid="editor-loading-rest"]')) window.__e2eKeysWhileLoading += 1;
+         }, true);`,
+      );
+      await (await browserRow(app, 'large.md')).click();
+      const heading = await pollFor(
+        () => app.script(`const heading = document.querySelector(arguments[0] + ' h2'); return heading?.textContent === arguments[1] ? heading : null`, wysiwygEditor, firstHeading),
+        (found) => found !== null,
+        'the first screen shown',
+      );
+      await heading.click();
+      await typeKeys(['End', ...keysTyped], 1000 / 7);
+      const firstBlocks = () => app.script(`return [...document.querySelector(arguments[0]).children].slice(0, 2).map((block) => block.textContent)`, wysiwygEditor);
+      await pollFor(firstBlocks, (blocks) => blocks[0] === `${firstHeading} kept` && blocks[1] === 'in order. ok', 'the keys in the document', 60_000);
+      await pressKey('ctrl+s');
+      await pollFor(() => readFileSync(inHome('large.md'), 'utf8'), (text) => text === typedText, 'the keys on disk');
+      assert.ok((await app.script('return window.__e2eKeysWhileLoading')) > 0, 'no key came while the rest was loading');
+    });
+  });
+
   describe('a document of one long line', () => {
     pictured('opens in source mode with a notice, shows its end, and a switch to another tab answers', async () => {
       const { app } = shared;

@@ -156,7 +156,7 @@ describe('translate', () => {
     ['languageEnglish', 'English', 'English'],
     ['aboutDescription2', '支持实时预览、多种编辑模式和丰富的导出功能', 'With live preview, multiple editing modes, and rich export options'],
     ['loading', '加载中...', 'Loading...'],
-    ['loadingDocumentRest', '正在载入文档的其余部分，载入完成后即可编辑...', 'Loading the rest of the document; editing starts once it is in...'],
+    ['loadingDocumentRest', '正在载入文档的其余部分，此时输入的内容会在载入完成后写入...', 'Loading the rest of the document; what you type now goes in once it is loaded...'],
     ['thisPC', '此电脑', 'This PC'],
     [
       'deleteFileConfirm',

@@ -44,26 +44,17 @@ interface Pieced {
 }
 
 // The text read in pieces as the editor does it: the first piece at once,
-// the others appended in order, a second round replacing what was shown.
+// the rest after it, or, in a second round, in place of it.
 async function readPieced(text: string, lengths = everyBoundary): Promise<Pieced | null> {
   const pieced = PiecedReading.start(text, directPieceParser(), lengths);
   if (!pieced) return null;
   const first = pieced.first(reading);
   if (!first) return null;
-  let shown = [...first.nodes];
-  let rounds = 1;
-  let pieces = 1;
-  const blocks = await pieced.rest(reading.schema, (piece, replacesShown) => {
-    if (replacesShown) {
-      shown = [];
-      rounds += 1;
-    }
-    pieces += 1;
-    shown.push(...piece.nodes);
-  });
-  if (!blocks) return null;
-  const doc = reading.schema.topNodeType.create(null, Fragment.fromArray(shown));
-  return { doc, blocks, rounds, pieces };
+  const rest = await pieced.rest(reading.schema);
+  if (!rest) return null;
+  const nodes = rest.replacesFirst ? rest.nodes : [...first.nodes, ...rest.nodes];
+  const doc = reading.schema.topNodeType.create(null, Fragment.fromArray(nodes));
+  return { doc, blocks: rest.blocks, rounds: rest.replacesFirst ? 2 : 1, pieces: pieced.pieces };
 }
 
 const onePass = (text: string) => editor.ctx.get(parserCtx)(text);

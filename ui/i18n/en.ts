@@ -85,7 +85,7 @@ export const en: Record<TextKey, string> = {
   documentUnreadable: 'This document cannot be opened',
   notTextDocument: '"{name}" is not a text document',
   documentTooLarge: '"{name}" is {size}, more than the {limit} a document may have',
-  loadingDocumentRest: 'Loading the rest of the document; editing starts once it is in...',
+  loadingDocumentRest: 'Loading the rest of the document; what you type now goes in once it is loaded...',
 
   // Settings dialog
   font: 'Editor Font',

@@ -84,7 +84,7 @@ export const zh = {
   documentUnreadable: '无法打开此文档',
   notTextDocument: '“{name}”不是文本文档',
   documentTooLarge: '“{name}”有 {size}，超过了可打开文档的上限 {limit}',
-  loadingDocumentRest: '正在载入文档的其余部分，载入完成后即可编辑...',
+  loadingDocumentRest: '正在载入文档的其余部分，此时输入的内容会在载入完成后写入...',
 
   // Settings dialog
   font: '编辑器字体',

@@ -43,13 +43,16 @@ const editableRelease = $prose(() => editableReleasePlugin);
 // editor opens; it writes the blocks left alone as they were in `content`,
 // whose syntax tree is kept from the editor's own reading of it (a second
 // reading of a long document would take seconds). A long text loaded in
-// pieces mounts the session once its last piece is in.
+// pieces mounts the session once its last piece is in; the edits kept
+// meanwhile are then reported as any other, or at once when they are wanted
+// now or the editor is hidden (a hidden editor reports nothing by itself).
 function sessionPlugins(
   session: MilkdownSession,
   content: string,
   root: HTMLElement,
   scrollPosRef: { current: number },
   pieced: MilkdownPiecedLoad | null,
+  isActive: () => boolean,
 ): MilkdownPlugin[] {
   let loadedTree: Root | undefined;
   const keepLoadedTree = $remark('loadedTree', () => () => (tree: Root, file) => {
@@ -82,10 +85,15 @@ function sessionPlugins(
             // is there, at once, unless the view was scrolled meanwhile.
             const wrapper = root.closest<HTMLElement>('[data-scroll-wrapper]');
             const scrollTop = wrapper?.scrollTop;
-            void pieced.finish(view, ctx, (blocks) => {
-              if (wrapper && wrapper.scrollTop === scrollTop && scrollPosRef.current >= 0) restoreScroll(wrapper, scrollPosRef.current);
-              mount(blocks, { current: -1 });
-              for (const markdown of pieced.takeWaitingInserts()) insertMarkdown(markdown);
+            void pieced.finish(view, ctx, {
+              mounted: (blocks) => {
+                if (wrapper && wrapper.scrollTop === scrollTop && scrollPosRef.current >= 0) restoreScroll(wrapper, scrollPosRef.current);
+                mount(blocks, { current: -1 });
+              },
+              insertMarkdown,
+              edited: (asked) => {
+                if (asked || !isActive()) session.flushChanges();
+              },
             });
           } else {
             mount(loadedTree?.children ?? null, scrollPosRef);
@@ -133,7 +141,7 @@ function EditorRoot({ content, onChange, scrollPosRef, active = true }: Milkdown
       })
       .use(markdownPlugins)
       .use(localImageView)
-      .use(sessionPlugins(session, loaded, root, scrollPosRef, pieced))
+      .use(sessionPlugins(session, loaded, root, scrollPosRef, pieced, () => activeRef.current))
       .use(pieced ? pieced.plugin : [])
       .use(codeHighlight)
       .use(wikiLink)

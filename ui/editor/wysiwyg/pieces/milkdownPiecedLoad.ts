@@ -1,43 +1,65 @@
 import { remarkCtx, schemaCtx } from '@milkdown/kit/core';
 import type { Ctx } from '@milkdown/kit/ctx';
-import type { Node as ProseNode } from '@milkdown/kit/prose/model';
-import { Plugin, PluginKey } from '@milkdown/kit/prose/state';
+import { Fragment, type Node as ProseNode } from '@milkdown/kit/prose/model';
+import { Plugin, PluginKey, type Transaction } from '@milkdown/kit/prose/state';
+import type { Mappable } from '@milkdown/kit/prose/transform';
 import type { EditorView } from '@milkdown/kit/prose/view';
 import { $prose } from '@milkdown/kit/utils';
 import { clearEditorBinding, setEditorBinding, type EditorBinding } from '../../document/documentState';
 import { longLoadStarted } from '../../../lib/memoryRelease';
 import type { EditorReading } from '../milkdownReading';
-import { pieceLengths, PiecedReading, type ReadPiece } from './piecedReading';
+import { type KeyPress, keyPressOf, typesText } from './keyPresses';
+import { pieceLengths, PiecedReading, type ReadRest } from './piecedReading';
 import { transformedDocument, type TreeNode } from './pieceParsing';
 import { pieceParser } from './pieceWorkers';
+import { replacementMap } from './replacementMap';
 import type { SyntaxBlock } from '../sourceKeepingWriter';
+import { type WaitingEdit, WaitingEdits } from './waitingEdits';
 
-// Loads a long text into the WYSIWYG editor a piece at a time: the editor
-// opens with the first screen of text, and the other pieces follow as they
-// are read, outside the history. Until the last one is in, the editor shows
-// that it is loading and refuses edits, reports nothing, and a save or a
-// flush finds nothing to report and takes the loaded text; Markdown inserted
-// meanwhile (a pasted image's link) waits for the end.
+// Loads a long text into the WYSIWYG editor in two steps: the editor opens
+// with the first screen of text, and the rest follows in one transaction,
+// outside the history, once every piece of it is read (each transaction that
+// grows the document has the web view lay the whole of it out again). Until
+// then the editor shows that it is loading and reports nothing, and its
+// document changes only by the load.
+//
+// What the user asks of it meanwhile is kept and made once the rest is in
+// (see WaitingEdits): keys that change the text, a paste, a cut, Markdown put
+// in from outside. Anything that needs the text before that (a save, a
+// switch to another document or mode, closing) first finishes the load at
+// once, in one pass here, and makes the kept edits.
 //
 // The editable element stays editable meanwhile: turning it on at the end
-// would have the web view lay the whole document out again, which takes
-// about as long as the loading itself. Edits are refused at their events
-// instead, and any other change of the document is dropped.
+// would have the web view lay the whole document out again.
 
 const loadingKey = new PluginKey('pieced-load');
+
+// What the editor does once the whole document is in: `mounted` with its
+// top-level syntax nodes, then `insertMarkdown` for Markdown kept meanwhile,
+// and `edited` once the kept edits are made; `asked` when their text is
+// wanted at once (a flush finished the load).
+export interface LoadEnd {
+  mounted(blocks: SyntaxBlock[]): void;
+  insertMarkdown(markdown: string): void;
+  edited(asked: boolean): void;
+}
 
 export class MilkdownPiecedLoad {
   readonly #text: string;
   readonly #reading: PiecedReading;
   readonly #onLoading: (loading: boolean) => void;
   readonly #loadEnded = longLoadStarted();
+  readonly #edits = new WaitingEdits();
   #loading = true;
   #cancelled = false;
   // The whole text's top-level syntax nodes, once it was read in one pass.
   #onePassBlocks: SyntaxBlock[] | null = null;
-  #shown = 0;
+  // Those of the nodes shown while loading, one each.
+  #shownBlocks: SyntaxBlock[] = [];
   #binding: EditorBinding | null = null;
-  #waitingInserts: string[] = [];
+  #finishing: { view: EditorView; ctx: Ctx; end: LoadEnd } | null = null;
+  // The key being pressed: kept when it turns out to change the document.
+  #pressed: KeyPress | null = null;
 
   // Starts reading `text` in pieces, or answers null when it does not come
   // apart; `onLoading` hears when the loading starts and ends.
@@ -67,7 +89,7 @@ export class MilkdownPiecedLoad {
       this.#stopLoading();
       return this.#readInOnePass(ctx);
     }
-    this.#shown = first.nodes.length;
+    this.#shownBlocks = first.blocks;
     return ctx.get(schemaCtx).topNodeType.createAndFill(null, first.nodes)!;
   }
 
@@ -81,15 +103,42 @@ export class MilkdownPiecedLoad {
     () =>
       new Plugin({
         key: loadingKey,
-        filterTransaction: (tr) => !this.#loading || !tr.docChanged || tr.getMeta(loadingKey) === true,
+        filterTransaction: (tr, state) => {
+          this.#edits.follow(tr);
+          if (!this.#loading || !tr.docChanged || tr.getMeta(loadingKey) === true) return true;
+          // A key binding's edit: the key is kept instead.
+          if (this.#pressed) this.#keep({ kind: 'key', press: this.#pressed }, state.selection);
+          return false;
+        },
         props: {
-          handleKeyDown: (_view, event) => this.#loading && editsText(event),
           handleDOMEvents: {
-            beforeinput: (_view, event) => this.#refuse(event),
-            paste: (_view, event) => this.#refuse(event),
+            keydown: (view, event) => this.#keyDown(view, event),
+            // What the web view would change by itself for the key pressed
+            // (a word deleted with Ctrl+Backspace); anything else it would
+            // change is refused.
+            beforeinput: (view, event) => {
+              if (!this.#loading) return false;
+              if (this.#pressed) this.#keep({ kind: 'key', press: this.#pressed }, view.state.selection);
+              event.preventDefault();
+              return true;
+            },
+            paste: (view, event) => {
+              if (!this.#loading) return false;
+              const data = event.clipboardData;
+              const text = data?.getData('text/plain') ?? '';
+              const html = data?.getData('text/html') ?? '';
+              event.preventDefault();
+              if (text || html) this.#keep({ kind: 'paste', text, html, plain: this.#pressed?.shiftKey === true }, view.state.selection);
+              return true;
+            },
+            // The editor puts the selection on the clipboard as usual; its
+            // deletion is made later.
+            cut: (view) => {
+              if (this.#loading && !view.state.selection.empty) this.#keep({ kind: 'cut' }, view.state.selection);
+              return false;
+            },
             drop: (_view, event) => this.#refuse(event),
-            cut: (_view, event) => this.#refuse(event),
-            // A composition cannot be refused; leaving the editor ends it.
+            // A composition cannot be kept; leaving the editor ends it.
             compositionstart: (view) => {
               if (this.#loading) (view.dom as HTMLElement).blur();
               return this.#loading;
@@ -99,59 +148,107 @@ export class MilkdownPiecedLoad {
       }),
   );
 
+  // Keys that type text are kept here; any other key acts, and is kept only
+  // if it turns out to change the document (a key binding's edit, or what
+  // the web view does by itself), within this key's own handling.
+  #keyDown(view: EditorView, event: KeyboardEvent): boolean {
+    if (!this.#loading || event.isComposing) return false;
+    const press = keyPressOf(event);
+    if (typesText(press)) {
+      event.preventDefault();
+      this.#keep({ kind: 'key', press }, view.state.selection);
+      return true;
+    }
+    this.#pressed = press;
+    setTimeout(() => {
+      if (this.#pressed === press) this.#pressed = null;
+    }, 0);
+    return false;
+  }
+
+  #keep(edit: WaitingEdit, selection: EditorView['state']['selection']): void {
+    this.#pressed = null;
+    this.#edits.keep(edit, selection);
+  }
+
   #refuse(event: Event): boolean {
     if (!this.#loading) return false;
     event.preventDefault();
     return true;
   }
 
-  // Appends the other pieces to `view`, then calls `loaded` with the whole
-  // text's top-level syntax nodes. Pieces that do not fit are replaced by
-  // the text read in one pass.
-  async finish(view: EditorView, ctx: Ctx, loaded: (blocks: SyntaxBlock[]) => void): Promise<void> {
+  // Reads the rest of the text and puts it in `view`, then ends the load:
+  // see LoadEnd. The rest goes in as one transaction; when the pieces do not
+  // fit, the text read in one pass replaces the first piece.
+  async finish(view: EditorView, ctx: Ctx, end: LoadEnd): Promise<void> {
     if (this.#cancelled) return;
     if (!this.#loading) {
-      loaded(this.#onePassBlocks ?? []);
+      end.mounted(this.#onePassBlocks ?? []);
       return;
     }
+    this.#finishing = { view, ctx, end };
     this.#binding = {
-      flushChanges: () => {},
+      flushChanges: () => {
+        if (this.#edits.count > 0) this.#finishNow();
+      },
       undo: () => {},
       redo: () => {},
-      insertMarkdown: (markdown) => this.#waitingInserts.push(markdown),
+      insertMarkdown: (markdown) => this.#keep({ kind: 'markdown', markdown }, view.state.selection),
     };
     setEditorBinding(this.#binding);
-    let blocks = await this.#reading.rest(ctx.get(schemaCtx), (piece, replacesShown) => this.#show(view, piece, replacesShown));
-    if (this.#cancelled || view.isDestroyed) return;
-    if (!blocks) {
-      this.#replace(view, this.#readInOnePass(ctx));
-      blocks = this.#onePassBlocks ?? [];
+    const rest = await this.#reading.rest(ctx.get(schemaCtx));
+    if (this.#cancelled || !this.#loading || view.isDestroyed) return;
+    this.#complete(rest);
+  }
+
+  // The kept edits are wanted now: the text is read here in one pass.
+  #finishNow(): void {
+    if (!this.#finishing || !this.#loading || this.#cancelled || this.#finishing.view.isDestroyed) return;
+    this.#reading.cancel();
+    this.#complete(null, true);
+  }
+
+  #complete(rest: ReadRest | null, asked = false): void {
+    const { view, ctx, end } = this.#finishing!;
+    const edits = this.#edits.count;
+    let blocks: SyntaxBlock[];
+    if (rest && !rest.replacesFirst) {
+      this.#append(view, rest.nodes);
+      blocks = rest.blocks;
+    } else {
+      const whole = rest ? { doc: ctx.get(schemaCtx).topNodeType.create(null, rest.nodes), blocks: rest.blocks } : readWhole(this.#text, editorReading(ctx));
+      this.#replace(view, whole.doc, whole.blocks);
+      blocks = whole.blocks;
     }
     this.#end();
-    loaded(blocks);
+    end.mounted(blocks);
+    this.#edits.replay(view, end.insertMarkdown);
+    if (edits > 0) end.edited(asked);
   }
 
-  #show(view: EditorView, piece: ReadPiece, replacesShown: boolean): Promise<void> {
-    if (this.#cancelled || view.isDestroyed) return Promise.resolve();
-    if (piece.nodes.length > 0) {
-      const tr = view.state.tr;
-      if (replacesShown || this.#shown === 0) tr.replaceWith(0, tr.doc.content.size, piece.nodes);
-      else tr.insert(tr.doc.content.size, piece.nodes);
-      this.#shown = (replacesShown ? 0 : this.#shown) + piece.nodes.length;
-      view.dispatch(tr.setMeta('addToHistory', false).setMeta(loadingKey, true));
-    }
-    // The page lays out and paints what came before the next piece.
-    return new Promise((resolve) => setTimeout(resolve, 0));
+  #append(view: EditorView, nodes: ProseNode[]): void {
+    const tr = view.state.tr.insert(view.state.doc.content.size, Fragment.from(nodes));
+    this.#dispatchLoading(view, tr, tr.mapping);
   }
 
-  #replace(view: EditorView, doc: ProseNode): void {
-    const tr = view.state.tr.replaceWith(0, view.state.doc.content.size, doc.content);
+  // The kept edits' places, and the caret, stay in the blocks they were in.
+  #replace(view: EditorView, doc: ProseNode, blocks: SyntaxBlock[]): void {
+    const shown = view.state.doc;
+    const mapping = replacementMap(shown, this.#shownBlocks, doc, blocks);
+    const tr = view.state.tr.replaceWith(0, shown.content.size, doc.content);
+    tr.setSelection(view.state.selection.map(tr.doc, mapping));
+    this.#dispatchLoading(view, tr, mapping);
+  }
+
+  #dispatchLoading(view: EditorView, tr: Transaction, mapping: Mappable): void {
     view.dispatch(tr.setMeta('addToHistory', false).setMeta(loadingKey, true));
+    this.#edits.map(view.state.doc, mapping);
   }
 
   #end(): void {
     if (this.#binding) clearEditorBinding(this.#binding);
     this.#binding = null;
+    this.#finishing = null;
     this.#stopLoading();
   }
 
@@ -162,13 +259,6 @@ export class MilkdownPiecedLoad {
     this.#onLoading(false);
   }
 
-  // Markdown inserted while loading, to put in once the editor is ready.
-  takeWaitingInserts(): string[] {
-    const waiting = this.#waitingInserts;
-    this.#waitingInserts = [];
-    return waiting;
-  }
-
   cancel(): void {
     this.#cancelled = true;
     this.#reading.cancel();
@@ -176,13 +266,6 @@ export class MilkdownPiecedLoad {
     this.#binding = null;
     this.#stopLoading();
   }
-}
-
-// Keys that change the text; moving, selecting and the shell's shortcuts
-// go on working.
-function editsText(event: KeyboardEvent): boolean {
-  if (['Enter', 'Backspace', 'Delete', 'Tab'].includes(event.key)) return true;
-  return event.key.length === 1 && !event.ctrlKey && !event.metaKey && !event.altKey;
 }
 
 function editorReading(ctx: Ctx): EditorReading {

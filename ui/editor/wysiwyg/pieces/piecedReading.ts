@@ -39,14 +39,20 @@ export interface PieceLengths {
 
 // The first piece about a screen of text, read before the editor is shown;
 // the rest two pieces per parser, so that the parsers share the work evenly
-// and the editor takes in one piece while the next is read.
+// and the page builds one piece's nodes while the next is read.
 export function pieceLengths(length: number, parsers: number): PieceLengths {
   return { first: 6_000, piece: Math.max(32_000, Math.ceil(length / (2 * Math.max(1, parsers)))) };
 }
 
-// `replacesShown`: the nodes take the place of all shown before (a second
-// round of reading), rather than following them.
-export type ShowPiece = (piece: ReadPiece, replacesShown: boolean) => void | Promise<void>;
+// The rest of a text read in pieces: the nodes that follow the first piece,
+// or, when the first piece was read with the wrong definitions, the whole
+// text's nodes to take its place; with the whole text's top-level syntax
+// nodes.
+export interface ReadRest {
+  nodes: ProseNode[];
+  replacesFirst: boolean;
+  blocks: SyntaxBlock[];
+}
 
 export class PiecedReading {
   readonly #text: string;
@@ -73,6 +79,11 @@ export class PiecedReading {
     for (const sent of this.#sent) sent.catch(() => {});
   }
 
+  // How many pieces the text came apart in.
+  get pieces(): number {
+    return this.#ranges.length;
+  }
+
   #request(range: PieceRange, preamble: string): PieceRequest {
     return { piece: this.#text.slice(range.start, range.end), start: range.start, preamble };
   }
@@ -89,30 +100,31 @@ export class PiecedReading {
     return piece;
   }
 
-  // The other pieces, shown in order as they come after the first one; then,
-  // when the guessed definitions were not the text's, all pieces again with the right ones.
-  // Answers the top-level syntax nodes of the whole text, or null when the
-  // text is to be read in one pass.
-  async rest(schema: Schema, show: ShowPiece): Promise<SyntaxBlock[] | null> {
+  // The other pieces, built as they come after the first one; then, when
+  // the guessed definitions were not the text's, all pieces again with the
+  // right ones. Null when the text is to be read in one pass.
+  async rest(schema: Schema): Promise<ReadRest | null> {
     try {
-      return await this.#readRest(schema, show);
+      return await this.#readRest(schema);
     } finally {
       this.#parser.close();
     }
   }
 
-  async #readRest(schema: Schema, show: ShowPiece): Promise<SyntaxBlock[] | null> {
+  async #readRest(schema: Schema): Promise<ReadRest | null> {
     const first = this.#first;
     if (!first) return null;
-    const round = await this.#round(this.#sent, schema, show, false);
+    const round = await this.#round(this.#sent, schema);
     if (!round) return null;
     const definitions = [first.result, ...round.results].flatMap((result) => result.definitions);
-    if (sameDefinitions(first.result.preambleDefinitions, definitions)) return [...first.piece.blocks, ...round.blocks];
+    if (sameDefinitions(first.result.preambleDefinitions, definitions)) {
+      return { nodes: round.nodes, replacesFirst: false, blocks: [...first.piece.blocks, ...round.blocks] };
+    }
     const preamble = preambleFrom(definitions);
     const again = this.#ranges.map((range) => this.#parser.parse(this.#request(range, preamble)));
-    const second = await this.#round(again, schema, show, true);
+    const second = await this.#round(again, schema);
     if (!second || !sameDefinitions(second.results[0].preambleDefinitions, definitions)) return null;
-    return second.blocks;
+    return { nodes: second.nodes, replacesFirst: true, blocks: second.blocks };
   }
 
   cancel(): void {
@@ -120,20 +132,12 @@ export class PiecedReading {
     this.#parser.close();
   }
 
-  // Pieces that came in together are shown together: each showing costs the
-  // editor a pass over the whole document.
-  async #round(
-    sent: Promise<PieceResult>[],
-    schema: Schema,
-    show: ShowPiece,
-    replacesShown: boolean,
-  ): Promise<{ results: PieceResult[]; blocks: SyntaxBlock[] } | null> {
-    const arrived = sent.map(() => false);
-    sent.forEach((pending, index) => pending.then(() => (arrived[index] = true), () => {}));
+  // The pieces' nodes, each piece built as soon as it is read, with a task
+  // between two, so that the page answers input meanwhile.
+  async #round(sent: Promise<PieceResult>[], schema: Schema): Promise<{ results: PieceResult[]; nodes: ProseNode[]; blocks: SyntaxBlock[] } | null> {
     const results: PieceResult[] = [];
+    const nodes: ProseNode[] = [];
     const blocks: SyntaxBlock[] = [];
-    let batch: ReadPiece = { nodes: [], blocks: [] };
-    let replacing = replacesShown;
     for (const [index, pending] of sent.entries()) {
       let result: PieceResult;
       try {
@@ -146,19 +150,12 @@ export class PiecedReading {
       const piece = builtNodes(result, schema);
       if (!piece) return null;
       results.push(result);
+      nodes.push(...piece.nodes);
       blocks.push(...piece.blocks);
-      batch = { nodes: [...batch.nodes, ...piece.nodes], blocks: [...batch.blocks, ...piece.blocks] };
-      if (!last && arrived[index + 1]) {
-        // The page answers input between two pieces' conversions.
-        await nextTask();
-        continue;
-      }
-      await show(batch, replacing);
-      batch = { nodes: [], blocks: [] };
-      replacing = false;
+      await nextTask();
       if (this.#cancelled) return null;
     }
-    return { results, blocks };
+    return { results, nodes, blocks };
   }
 }
 
