@@ -7,3 +7,11 @@ class ResizeObserverOfNoLayout {
 }
 
 globalThis.ResizeObserver ??= ResizeObserverOfNoLayout;
+
+// A range has no boxes either: an editor holding the focus scrolls its
+// selection into view after each change, measuring it. (Tests of plain
+// functions run without a page.)
+if (typeof Range !== 'undefined') {
+  Range.prototype.getClientRects ??= () => Object.assign([], { item: () => null }) as unknown as DOMRectList;
+  Range.prototype.getBoundingClientRect ??= () => document.body.getBoundingClientRect();
+}

@@ -174,13 +174,26 @@ describe('MilkdownEditor', () => {
     expect(editable.tabIndex).toBe(-1);
     await wait(2000);
     expect(onChange).toHaveBeenCalledTimes(1);
-    // Shown again while another control has the focus, it leaves it there.
-    const control = document.body.appendChild(document.createElement('button'));
-    control.focus();
+    // Shown again while a control of the side panel has the focus (the file
+    // browser's row that showed it), it leaves it there; a button of the
+    // bars gives it up, or the next key would go nowhere.
+    for (const [where, keeps] of [['aside', true], ['header', false]] as const) {
+      const control = document.body.appendChild(document.createElement(where)).appendChild(document.createElement('button'));
+      control.focus();
+      showAs(true);
+      expect(document.activeElement === control).toBe(keeps);
+      showAs(false);
+      control.parentElement!.remove();
+    }
+    // Nor does it keep the page's selection, at which the web view types
+    // whatever element has the focus: here a button clicked meanwhile.
     showAs(true);
-    expect(document.activeElement).toBe(control);
+    const button = document.body.appendChild(document.createElement('button'));
+    button.focus();
+    getSelection()!.collapse(editable.querySelector('p')!.firstChild, 2);
     showAs(false);
-    control.remove();
+    expect(editable.contains(getSelection()!.anchorNode)).toBe(false);
+    button.remove();
     showAs(true);
     expect(getEditorBinding()).toBe(binding);
     expect(document.activeElement).toBe(editable);

@@ -11,6 +11,7 @@ import { forgetClosedDocuments } from './shownDocument';
 export { setDocumentStats, setEncodingStatus, setSaveStatus } from './saveStatus';
 export { autoSaveActiveDocument, saveActiveDocument, useAutoSave } from './autoSave';
 export { cancelPendingSave } from './autoSaveTimer';
+export { dropSelectionIn, focusShownEditor, openForTyping, openNewDocument } from './editorFocus';
 export {
   flushPendingSave,
   saveBeforeClose,

@@ -5,7 +5,13 @@ import { memo, useLayoutEffect, useRef } from 'react';
 import { flushSync } from 'react-dom';
 import { useAppStore } from '../../store/useAppStore';
 import { ChangeReporter } from './changeReporter';
-import { clearEditorBinding, setEditorBinding, setSourceView, type EditorBinding } from '../document/documentState';
+import {
+  clearEditorBinding,
+  type EditorBinding,
+  focusShownEditor,
+  setEditorBinding,
+  setSourceView,
+} from '../document/documentState';
 import type { EditorProps } from '../document/editorProps';
 import { releaseEditable } from '../releaseEditable';
 import { restoreScrollRatio } from './scrollSync';
@@ -51,6 +57,7 @@ function mountSourceEditor(
   const binding = bindingOf(view, reporter);
   setSourceView(view);
   setEditorBinding(binding);
+  focusShownEditor(() => view.focus());
   // The ratio is set within the editor's next measuring pass, once it has
   // measured its lines: until then the height of a long text is a guess made
   // without line wrapping, and the place would slip as the guess is mended.
