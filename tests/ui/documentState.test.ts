@@ -48,6 +48,10 @@ async function answer(cmd: string, args?: unknown): Promise<unknown> {
     if (!native.disk.has(path)) throw `Path not found: ${path}`;
     return { content: native.disk.get(path), encoding: 'UTF-8', confidence: 1 };
   }
+  if (cmd === 'read_file') {
+    if (!native.disk.has(path)) throw `Path not found: ${path}`;
+    return native.disk.get(path);
+  }
   if (cmd === 'path_exists') return native.disk.has(path);
   if (cmd === 'plugin:dialog|save') {
     if (native.dialogError) throw native.dialogError;
@@ -1237,6 +1241,48 @@ describe('a document shown again from its kept editor', () => {
     await doc.recheckShownDocument(other);
     expect(doc.savedTexts.get(other)).toBe('b');
     expect(doc.loadedDocumentPath()).toBe(other);
+  });
+});
+
+describe('a document the program rewrites while it is not shown', () => {
+  const background = '/notes/b.md';
+  const shownPath = '/notes/a.md';
+  // A replace in every file, on disk and in the texts of the documents that
+  // follow it.
+  const replace = (what: string, by: string) =>
+    doc.rewriteFiles(
+      async () => {
+        for (const [path, text] of native.disk) native.disk.set(path, text.replaceAll(what, by));
+      },
+      async (text) => text.replaceAll(what, by),
+    );
+
+  it('gives the editor that shows it next the texts before each change, once', async () => {
+    openDocument(background, 'a fox');
+    openDocument(shownPath, 'shown');
+    await replace('fox', 'cat');
+    expect(doc.heldEdits.has(background)).toBe(false);
+    expect(doc.savedTexts.get(background)).toBe('a cat');
+    await replace('cat', 'dog');
+    expect(doc.takeUnshownChanges(background, 'a dog')).toEqual(['a fox', 'a cat']);
+    expect(doc.takeUnshownChanges(background, 'a dog')).toBeUndefined();
+  });
+
+  it('follows an edit held for it, and gives nothing for a text the change did not make', async () => {
+    openDocument(background, 'a fox');
+    openDocument(shownPath, 'shown');
+    doc.heldEdits.set(background, 'a fox, mine');
+    await replace('fox', 'cat');
+    expect(doc.heldEdits.get(background)).toBe('a cat, mine');
+    expect(doc.takeUnshownChanges(background, 'a cat, mine')).toEqual(['a fox, mine']);
+    await replace('cat', 'dog');
+    expect(doc.takeUnshownChanges(background, 'read again later')).toBeUndefined();
+  });
+
+  it('records no step for the shown document, which takes the change itself', async () => {
+    openDocument(shownPath, 'a fox');
+    await replace('fox', 'cat');
+    expect(doc.takeUnshownChanges(shownPath, 'a cat')).toBeUndefined();
   });
 });
 

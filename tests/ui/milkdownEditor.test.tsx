@@ -219,6 +219,51 @@ describe('MilkdownEditor', () => {
     expect(onChange.mock.calls).toStrictEqual([['Oh Hello\n'], ['Hello\n']]);
   });
 
+  it('takes a text set from outside as one step of its history, apart from the typing before, and writes it as given', async () => {
+    const { editable, binding, onChange } = await showEditor('# A\n\nText\n');
+    await typeAtStart(editable, 'x');
+    editable.blur();
+    // The serializer would write the list with "*" and the table's heading
+    // as it likes.
+    const withTable = '## 目录\n\n- [A](#a)\n  - [B](#b)\n\n# A\n\nxText\n';
+    act(() => binding.replaceMarkdown!(withTable));
+    expect(editable.querySelector('h2')?.textContent).toBe('目录');
+    binding.flushChanges();
+    expect(onChange.mock.calls.at(-1)).toEqual([withTable]);
+    binding.undo();
+    expect([editable.querySelector('h2'), editable.querySelector('p')?.textContent]).toEqual([null, 'xText']);
+    binding.redo();
+    binding.flushChanges();
+    expect(onChange.mock.calls.at(-1)).toEqual([withTable]);
+    binding.undo();
+    binding.undo();
+    expect(editable.querySelector('p')?.textContent).toBe('Text');
+  });
+
+  it.each([
+    ['as the host shows it, front matter aside', true],
+    ['bare', false],
+  ])('created with earlier texts, %s, takes each later one as a step of its history', async (_name, withFrontMatter) => {
+    const block = withFrontMatter ? '---\ntitle: x\n---\n' : '';
+    const { editable, binding, onChange } = await showEditor(`${block}Three\n`, {
+      withFrontMatter,
+      history: [`${block}One\n`, `${block}Two\n`],
+    });
+    expect(editable.textContent).toBe('Three');
+    // The steps end at the host's own text: nothing to report.
+    await wait(1000);
+    binding.flushChanges();
+    expect(onChange).not.toHaveBeenCalled();
+    editable.blur();
+    const undone = [1, 2, 3].map(() => {
+      binding.undo();
+      return editable.textContent;
+    });
+    expect(undone).toEqual(['Two', 'One', 'One']);
+    binding.flushChanges();
+    expect(onChange.mock.calls.at(-1)).toEqual([`${block}One\n`]);
+  });
+
   it.each([
     ['Mod-z', { key: 'z', keyCode: 90, ctrlKey: true }],
     ['Mod-y', { key: 'y', keyCode: 89, ctrlKey: true }],

@@ -24,7 +24,7 @@ export {
   unsavedOnTabClose,
 } from './leaving';
 export { heldEdits, pathRecords, recordRead, savedTexts, textForDisk, textFromDisk } from './pathRecords';
-export { rewriteFiles, type TextChange } from './rewrites';
+export { rewriteFiles, takeUnshownChanges, type TextChange } from './rewrites';
 export { recheckShownDocument } from './saving';
 export {
   clearEditorBinding,

@@ -21,6 +21,13 @@ export const heldEdits = new Map<string, string>();
 // by another program, so an auto save asks once per change.
 export const askedDiskStates = new Map<string, string | typeof removedFile>();
 
+// Path → the texts a named document showed before the changes the program
+// made to it while it was not shown (a replace in files), oldest first, then
+// the text it became: the editor that shows it next starts from the first
+// and takes each later one as one step of its history, so Ctrl+Z brings the
+// text before each change back.
+export const unshownChanges = new Map<string, string[]>();
+
 // Path → the reason of its failed save, once reported; a failing auto save
 // of the same document is reported once until a save of it succeeds.
 export const reportedFailures = new Map<string, string>();
@@ -44,6 +51,7 @@ export const pathRecords: readonly Map<string, unknown>[] = [
   reportedFailures,
   lineEndings,
   lossyReads,
+  unshownChanges,
   keptEditors,
 ];
 

@@ -36,9 +36,12 @@ export class MilkdownSession {
   #scrollTimer: ReturnType<typeof setTimeout> | undefined;
   #closed = false;
   #active = true;
+  // Texts the editor takes as steps of its history once it is mounted and
+  // shown.
+  #steps: string[] = [];
 
-  // `loadedMarkdown` is the text the editor was created with: a document
-  // written back as that text is no news.
+  // `loadedMarkdown` is the text the editor shows once created (and once it
+  // has taken its steps): a document written back as that text is no news.
   constructor(report: (markdown: string) => void, loadedMarkdown: string) {
     this.#report = report;
     this.#reportedMarkdown = loadedMarkdown;
@@ -137,11 +140,25 @@ export class MilkdownSession {
     if (view) this.#shown(view);
   }
 
-  // The editor is the one shown: its binding is the document's, and it takes
-  // the focus unless a dialog or the user's place elsewhere keeps it.
+  // The editor is the one shown: its binding is the document's, it takes the
+  // steps waiting, and it takes the focus unless a dialog or the user's place
+  // elsewhere keeps it.
   #shown(view: EditorView): void {
     if (this.#binding) setEditorBinding(this.#binding);
+    const replace = this.#binding?.replaceMarkdown;
+    if (replace) for (const markdown of this.#steps.splice(0)) replace(markdown);
     focusShownEditor(() => view.focus());
+  }
+
+  // The blocks left alone from now on are written as `write` has them.
+  writeAs(write: WriteMarkdown): void {
+    if (!this.#closed) this.#write = write;
+  }
+
+  // Texts set from outside before the editor showed, each to be one step of
+  // its history, taken once it is mounted and shown.
+  takeSteps(markdowns: readonly string[]): void {
+    this.#steps.push(...markdowns);
   }
 
   // The editor goes away: an edit typed just before is reported rather than
