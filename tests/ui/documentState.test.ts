@@ -475,6 +475,28 @@ describe('status writers', () => {
     expect(element.getAttribute('class')).toBeNull();
   });
 
+  it("show the shown document's own save message, never another document's", async () => {
+    openDocument('/notes/a.md', 'a');
+    await doc.saveActiveDocument();
+    expect(status()).toBe('已手动保存 09:05:03');
+    openDocument('/notes/b.md', 'b');
+    expect(status()).toBe('');
+    native.writeError = 'IO error: Operation not permitted';
+    await doc.saveActiveDocument();
+    expect(status()).toBe('保存失败');
+    native.writeError = null;
+    // The edit held for b, written while a is shown, leaves a's message.
+    doc.heldEdits.set('/notes/b.md', 'b edited');
+    openDocument('/notes/a.md', 'a');
+    expect(status()).toBe('已手动保存 09:05:03');
+    vi.setSystemTime(new Date(2024, 0, 2, 9, 6, 0));
+    await doc.unsavedOnTabClose('/notes/b.md');
+    expect(native.disk.get('/notes/b.md')).toBe('b edited');
+    expect(status()).toBe('已手动保存 09:05:03');
+    openDocument('/notes/b.md', 'b edited');
+    expect(status()).toBe('已自动保存 09:06:00');
+  });
+
   it.each([
     [new Date(2024, 0, 2, 0, 0, 5), '00:00:05'],
     [new Date(2024, 0, 2, 23, 59, 59), '23:59:59'],

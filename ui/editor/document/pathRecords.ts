@@ -28,6 +28,10 @@ export const askedDiskStates = new Map<string, string | typeof removedFile>();
 // text before each change back.
 export const unshownChanges = new Map<string, string[]>();
 
+// Path → the last save message of the document, with its colour class: the
+// status bar shows the shown document's own, never another document's.
+export const saveMessages = new Map<string, { text: string; colourClass: string }>();
+
 // Path → the reason of its failed save, once reported; a failing auto save
 // of the same document is reported once until a save of it succeeds.
 export const reportedFailures = new Map<string, string>();
@@ -49,6 +53,7 @@ export const pathRecords: readonly Map<string, unknown>[] = [
   heldEdits,
   askedDiskStates,
   reportedFailures,
+  saveMessages,
   lineEndings,
   lossyReads,
   unshownChanges,
