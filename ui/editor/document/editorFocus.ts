@@ -11,12 +11,12 @@ let openedForTyping: string | null = null;
 
 // A new untitled document, ready for typing (Ctrl+N, the toolbar, the palette).
 export function openNewDocument(): void {
-  const store = useAppStore.getState();
-  store.newFile();
+  useAppStore.getState().newFile();
   openedForTyping = useAppStore.getState().activeFile;
 }
 
-// The document `path` opened by a command (quick open), ready for typing.
+// The document `path` opened by a command (quick open, the open dialog),
+// ready for typing.
 export function openForTyping(path: string): void {
   useAppStore.getState().openFile(path);
   openedForTyping = path;
