@@ -190,20 +190,23 @@ const dialogWindow = () => norvaneWindow({ dialog: true });
 // screen is another one" does not mean that this one has closed.
 const stillShown = async (id) => (await norvaneWindows()).includes(id);
 
-// Presses and releases the right mouse button over the middle of the page's
-// `element` through the X server, as a user does. WebKitWebDriver's own
-// right click ends with a release of the left button, which the page takes
-// for a left click.
-export async function rightClick(element) {
-  if (!driver) throw new Error('rightClick() needs startDriver() first');
+// Presses and releases mouse button `button` (1 the left, 3 the right) over
+// the middle of the page's `element` through the X server, as a user does:
+// the web view sees the press as it sees a user's, focus moves included.
+// WebKitWebDriver's own right click ends with a release of the left button,
+// which the page takes for a left click.
+export async function pointerClick(element, button = 1) {
+  if (!driver) throw new Error('pointerClick() needs startDriver() first');
   await element.getDriver().executeScript(`arguments[0].scrollIntoView({ block: 'nearest' })`, element);
   const { x, y, width, height } = await element.getRect();
   const id = await poll(() => norvaneWindow({ dialog: false }), 'main window shown');
   const [left, top] = [x + width / 2, y + height / 2].map((value) => String(Math.round(value)));
   // No --sync: it would wait for a move that never comes when the pointer
   // is there already. The X server takes the move before the press anyway.
-  await x11('xdotool', ['mousemove', '--window', id, left, top, 'click', '3']);
+  await x11('xdotool', ['mousemove', '--window', id, left, top, 'click', String(button)]);
 }
+
+export const rightClick = (element) => pointerClick(element, 3);
 
 // Whether one of norvane's menus is on screen: the windows of GTK's menus
 // carry the popup-menu window type.
@@ -223,11 +226,11 @@ export async function pressKey(key) {
   await x11('xdotool', ['key', '--clearmodifiers', key]);
 }
 
-// Types `text` with xdotool, wherever the focus is: the X server's own key
-// events, as a keyboard sends them.
+// Types `text` with xdotool, one key event per character, wherever the
+// focus is: the X server's own key events, as a keyboard sends them.
 export async function typeText(text) {
   if (!driver) throw new Error('typeText() needs startDriver() first');
-  await x11('xdotool', ['type', '--delay', '30', text]);
+  await x11('xdotool', ['type', '--clearmodifiers', '--delay', '20', text]);
 }
 
 // Presses `key` `times` times, one press every `gapMs`, as a keyboard's

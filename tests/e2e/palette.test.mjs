@@ -5,13 +5,14 @@ import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { after, before, describe } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
-import { startDriver, stopDriver } from './harness.mjs';
+import { pressKey, startDriver, stopDriver } from './harness.mjs';
 import {
   forgetShownEditor,
   newEditorShown,
   openFromBrowser,
   pollFor,
   pressCtrl,
+  shownText,
   sourceEditor,
   sourceLines,
   statusText,
@@ -77,15 +78,23 @@ describe('command palette', () => {
     await paletteClosed(app);
   });
 
-  pictured('a table of contents inserted in the WYSIWYG editor shows in source mode and is saved', async () => {
+  pictured('a table of contents inserted in the WYSIWYG editor is one undo step, shows in source mode and is saved', async () => {
     const { app } = shared;
     await openFromBrowser(app, 'wysiwyg.md');
     await (await elementSoon(app, By.css(wysiwygEditor))).click();
+    const before = await shownText(app, wysiwygEditor);
     await filterPalette(app, '目录', ['insert-toc']);
-    await forgetShownEditor(app);
     await app.session.actions().sendKeys(Key.ENTER).perform();
     await paletteClosed(app);
-    await newEditorShown(app);
+    const tableShown = (shown) => (text) => (text?.includes('目录') ?? false) === shown;
+    await pollFor(() => shownText(app, wysiwygEditor), tableShown(true), 'the table in the editor');
+    // The keys go through the X server to the editor, which has the focus
+    // back from the palette.
+    await pressKey('ctrl+z');
+    await pollFor(() => shownText(app, wysiwygEditor), tableShown(false), 'the table undone');
+    assert.equal(await shownText(app, wysiwygEditor), before);
+    await pressKey('ctrl+y');
+    await pollFor(() => shownText(app, wysiwygEditor), tableShown(true), 'the table back');
     // The next test works in source mode too.
     await switchMode(app, '切换到源码模式');
     const table = ['## 目录', '- [Alpha](#alpha)', '  - [Beta](#beta)'];

@@ -5,12 +5,13 @@
 // text that would be lost.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
+import { existsSync } from 'node:fs';
 import { readFile, rm, writeFile } from 'node:fs/promises';
 import { after, before, describe } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { promisify } from 'node:util';
 import { By, Key } from 'selenium-webdriver';
-import { answerQuestion, cancelFileDialog, startDriver, stopDriver } from './harness.mjs';
+import { answerFileDialog, answerQuestion, cancelFileDialog, startDriver, stopDriver } from './harness.mjs';
 import {
   browserRow,
   openFromBrowser,
@@ -38,6 +39,7 @@ const home = {
   'shared.md': '# Shared\n\nBase',
   'settings.md': '# Settings\n\nBase',
   'vanished.md': '# Vanished\n',
+  'report.md': '# Report\n',
 };
 
 const setImmutable = (file, on) => promisify(execFile)('chattr', [on ? '+i' : '-i', file]);
@@ -95,6 +97,32 @@ describe('saving without losing text', () => {
     // Writable again, the next save writes the kept edit.
     await pressCtrl(app, 's');
     await pollFor(() => readFile(file('locked.md'), 'utf8'), (text) => text.includes('Text kept'), 'the edit written');
+  });
+
+  pictured("an export stopped by a save that fails says so, and the status bar tells the shown document's own state", async () => {
+    const { app } = shared;
+    await openFromBrowser(app, 'neighbour.md');
+    await pressCtrl(app, 's');
+    await pollFor(() => statusText(app, 'save-status'), (text) => text?.startsWith('已手动保存'), 'neighbour.md saved');
+    await openFromBrowser(app, 'report.md');
+    assert.equal(await statusText(app, 'save-status'), '', 'nothing saved of report.md yet');
+    await setImmutable(file('report.md'), true);
+    try {
+      await typeAtEnd(app, wysiwygEditor, ' typed');
+      await (await elementSoon(app, By.css('button[title="导出文档"]'))).click();
+      const format = await elementSoon(app, byTestId('export-format-html'));
+      if ((await format.getAttribute('aria-pressed')) !== 'true') await format.click();
+      await (await elementSoon(app, byTestId('export-confirm-btn'))).click();
+      await answerFileDialog(file('report-page'));
+      await pollFor(() => toastText(app), (text) => text === '导出失败: 文档的修改未能保存，未导出', 'the export said not made');
+      assert.equal(await statusText(app, 'save-status'), '保存失败');
+      assert.equal(existsSync(file('report-page.html')), false);
+    } finally {
+      await setImmutable(file('report.md'), false);
+    }
+    await (await elementSoon(app, By.css('[data-testid="export-dialog"] button[aria-label="关闭"]'))).click();
+    await openFromBrowser(app, 'neighbour.md');
+    await pollFor(() => statusText(app, 'save-status'), (text) => text?.startsWith('已手动保存'), "neighbour.md's own state again");
   });
 
   pictured('a file changed by another program is written only as the user answers', async (t) => {

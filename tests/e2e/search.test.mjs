@@ -7,7 +7,7 @@ import { chmod, readFile } from 'node:fs/promises';
 import { promisify } from 'node:util';
 import { after, before, describe } from 'node:test';
 import { By, until } from 'selenium-webdriver';
-import { answerQuestion, LIMIT_MS, poll, startDriver, stopDriver } from './harness.mjs';
+import { answerQuestion, LIMIT_MS, pointerClick, poll, pressKey, startDriver, stopDriver } from './harness.mjs';
 import { pollFor, pressCtrl, shownText, tabs, typeAtEnd, windowForSuite, wysiwygEditor } from './editing.mjs';
 import { activityItem, byTestId, elementSoon } from './page.mjs';
 
@@ -27,6 +27,7 @@ const home = {
   'plums/a.md': 'plum and plum\n',
   'plums/b.md': 'plum\n',
   'plums/locked.md': 'plum\n',
+  'background.md': '# Background\n\nsigma line\n',
   ...Object.fromEntries(Array.from({ length: kiwiFiles }, (_, index) => [`fruit/kiwi${index}.md`, kiwiText(index)])),
 };
 
@@ -196,5 +197,30 @@ describe('folder search', () => {
     } finally {
       await locked.unlock();
     }
+  });
+
+  pictured('a replace into a document open in a background tab is one undo step once the tab is shown', async () => {
+    const { app } = shared;
+    const showTab = async (label) => {
+      await (await elementSoon(app, By.xpath(`//main//*[@role="tab"][normalize-space(.)="${label}"]`))).click();
+      await pollFor(() => tabs(app), ({ active }) => active === label, `${label} active`);
+    };
+    await fill(app, 'search-input', 'sigma');
+    await pollFor(() => results(app), (shown) => shown.length === 1, 'background.md found');
+    await openFirstResult(app);
+    await pollFor(() => tabs(app), ({ active }) => active === 'background.md', 'background.md active');
+    await pollFor(() => shownText(app, wysiwygEditor), (text) => text?.includes('sigma line'), 'background.md shown');
+    await showTab('undo.md');
+
+    await fill(app, 'replace-input', 'TAU');
+    await (await elementSoon(app, byTestId('replace-all'))).click();
+    await answerQuestion('alt+r');
+    await pollFor(() => readFile(inHome('background.md'), 'utf8'), (text) => text === '# Background\n\nTAU line\n', 'the file rewritten');
+
+    await showTab('background.md');
+    await pollFor(() => shownText(app, wysiwygEditor), (text) => text?.includes('TAU line'), 'the replace shown');
+    await pointerClick(await elementSoon(app, By.css(wysiwygEditor)));
+    await pressKey('ctrl+z');
+    await pollFor(() => shownText(app, wysiwygEditor), (text) => text?.includes('sigma line'), 'the replace undone');
   });
 });

@@ -14,7 +14,10 @@ const dialogs = vi.hoisted(() => ({
 
 vi.mock('../../ui/lib/invoke', () => ({ invoke: vi.fn(async () => null) }));
 vi.mock('../../ui/shell/errorLog', () => ({ installErrorLog: vi.fn() }));
-vi.mock('../../ui/editor/document/documentState', () => ({ saveActiveDocument: vi.fn() }));
+vi.mock('../../ui/editor/document/documentState', async () => {
+  const { useAppStore: store } = await import('../../ui/store/useAppStore');
+  return { saveActiveDocument: vi.fn(), openNewDocument: () => store.getState().newFile() };
+});
 vi.mock('../../ui/shell/Toolbar', () => ({ Toolbar: () => null }));
 vi.mock('../../ui/shell/ActivityBar', () => ({ ActivityBar: () => null }));
 vi.mock('../../ui/shell/StatusBar', () => ({ StatusBar: () => null }));

@@ -62,6 +62,10 @@ async function answer(cmd: string, args?: unknown): Promise<unknown> {
     const content = native.disk.get(path)!;
     return { content, encoding: 'UTF-8', confidence: 1, lossy: false, digest: contentDigest(content) };
   }
+  if (cmd === 'read_file') {
+    if (!native.disk.has(path)) throw `Path not found: ${path}`;
+    return native.disk.get(path);
+  }
   if (cmd === 'path_exists') return native.disk.has(path);
   if (cmd === 'plugin:dialog|save') {
     if (native.dialogError) throw native.dialogError;
@@ -505,6 +509,28 @@ describe('status writers', () => {
     element.remove();
     await vi.advanceTimersByTimeAsync(50);
     expect(element.getAttribute('class')).toBeNull();
+  });
+
+  it("show the shown document's own save message, never another document's", async () => {
+    openDocument('/notes/a.md', 'a');
+    await doc.saveActiveDocument();
+    expect(status()).toBe('已手动保存 09:05:03');
+    openDocument('/notes/b.md', 'b');
+    expect(status()).toBe('');
+    native.writeError = 'IO error: Operation not permitted';
+    await doc.saveActiveDocument();
+    expect(status()).toBe('保存失败');
+    native.writeError = null;
+    // The edit held for b, written while a is shown, leaves a's message.
+    doc.heldEdits.set('/notes/b.md', 'b edited');
+    openDocument('/notes/a.md', 'a');
+    expect(status()).toBe('已手动保存 09:05:03');
+    vi.setSystemTime(new Date(2024, 0, 2, 9, 6, 0));
+    await doc.unsavedOnTabClose('/notes/b.md');
+    expect(native.disk.get('/notes/b.md')).toBe('b edited');
+    expect(status()).toBe('已手动保存 09:05:03');
+    openDocument('/notes/b.md', 'b edited');
+    expect(status()).toBe('已自动保存 09:06:00');
   });
 
   it.each([
@@ -1327,6 +1353,48 @@ describe('a document shown again from its kept editor', () => {
     await doc.recheckShownDocument(other);
     expect(doc.savedTexts.get(other)).toBe('b');
     expect(doc.loadedDocumentPath()).toBe(other);
+  });
+});
+
+describe('a document the program rewrites while it is not shown', () => {
+  const background = '/notes/b.md';
+  const shownPath = '/notes/a.md';
+  // A replace in every file, on disk and in the texts of the documents that
+  // follow it.
+  const replace = (what: string, by: string) =>
+    doc.rewriteFiles(
+      async () => {
+        for (const [path, text] of native.disk) native.disk.set(path, text.replaceAll(what, by));
+      },
+      async (text) => text.replaceAll(what, by),
+    );
+
+  it('gives the editor that shows it next the texts before each change, once', async () => {
+    openDocument(background, 'a fox');
+    openDocument(shownPath, 'shown');
+    await replace('fox', 'cat');
+    expect(doc.heldEdits.has(background)).toBe(false);
+    expect(doc.savedTexts.get(background)).toBe('a cat');
+    await replace('cat', 'dog');
+    expect(doc.takeUnshownChanges(background, 'a dog')).toEqual(['a fox', 'a cat']);
+    expect(doc.takeUnshownChanges(background, 'a dog')).toBeUndefined();
+  });
+
+  it('follows an edit held for it, and gives nothing for a text the change did not make', async () => {
+    openDocument(background, 'a fox');
+    openDocument(shownPath, 'shown');
+    doc.heldEdits.set(background, 'a fox, mine');
+    await replace('fox', 'cat');
+    expect(doc.heldEdits.get(background)).toBe('a cat, mine');
+    expect(doc.takeUnshownChanges(background, 'a cat, mine')).toEqual(['a fox, mine']);
+    await replace('cat', 'dog');
+    expect(doc.takeUnshownChanges(background, 'read again later')).toBeUndefined();
+  });
+
+  it('records no step for the shown document, which takes the change itself', async () => {
+    openDocument(shownPath, 'a fox');
+    await replace('fox', 'cat');
+    expect(doc.takeUnshownChanges(shownPath, 'a cat')).toBeUndefined();
   });
 });
 

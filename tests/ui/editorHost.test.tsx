@@ -15,6 +15,7 @@ interface EditorProps {
   scrollPosRef: { current: number };
   // False while the host keeps the WYSIWYG editor hidden.
   active?: boolean;
+  history?: readonly string[];
 }
 
 interface PendingCall {
@@ -31,8 +32,10 @@ const doc = vi.hoisted(() => ({
   path: null as string | null,
   savedTexts: new Map<string, string>(),
   heldEdits: new Map<string, string>(),
+  // Path → the texts before the program's changes made while it was hidden.
+  unshownChanges: new Map<string, string[]>(),
   sourceView: null as unknown,
-  binding: null as { flushChanges(): void; insertMarkdown?(markdown: string): void } | null,
+  binding: null as { flushChanges(): void; insertMarkdown?(markdown: string): void; replaceMarkdown?(markdown: string): void } | null,
   log: [] as string[],
   stats: [] as [number, number][],
   encodingStatus: [] as string[],
@@ -49,6 +52,7 @@ const shown = vi.hoisted(() => ({
   wysiwyg: null as EditorProps | null,
   source: null as EditorProps | null,
   inserted: [] as string[],
+  replaced: [] as string[],
 }));
 
 vi.mock('../../ui/lib/invoke', () => ({
@@ -76,6 +80,11 @@ vi.mock('../../ui/editor/document/documentState', async () => {
     },
     getSourceView: () => doc.sourceView,
     getEditorBinding: () => doc.binding,
+    takeUnshownChanges: (path: string) => {
+      const history = doc.unshownChanges.get(path);
+      doc.unshownChanges.delete(path);
+      return history;
+    },
     isUntitled: (path: string) => Object.hasOwn(store.getState().unsavedFiles, path),
     useAutoSave: () => ({
       scheduleSave: () => doc.log.push('scheduleSave'),
@@ -132,6 +141,7 @@ function FakeMilkdownEditor(props: EditorProps) {
         pending.current = null;
       },
       insertMarkdown: (markdown: string) => shown.inserted.push(markdown),
+      replaceMarkdown: (markdown: string) => shown.replaced.push(markdown),
     };
     bindingRef.current = binding;
     doc.binding = binding;
@@ -240,6 +250,9 @@ beforeEach(() => {
   doc.flushedSaves = [];
   doc.savedTexts.clear();
   doc.heldEdits.clear();
+  doc.unshownChanges.clear();
+  shown.inserted = [];
+  shown.replaced = [];
   commands.pending = [];
   keptEditors.clear();
   shown.wysiwyg = null;
@@ -740,13 +753,25 @@ describe('EditorHost window events', () => {
     expect(useAppStore.getState().fileEncodings).toEqual({ [fileA]: 'UTF-8' });
   });
 
-  it('replaces the WYSIWYG text on a lint fix by creating the editor anew', async () => {
-    await showLoaded(fileA, 'before');
-    send('lint:fix', { content: 'after' });
+  // The palette's table of contents comes as a lint fix: Ctrl+Z takes it back.
+  it('hands a lint fix to the shown WYSIWYG editor as a step of its history, front matter aside', async () => {
+    const block = '---\ntitle: x\n---\n';
+    await showLoaded(fileA, `${block}before`);
+    send('lint:fix', { content: `${block}after` });
     await act(() => vi.dynamicImportSettled());
-    expect(editorText()).toBe('after');
-    expect(doc.text).toBe('after');
+    expect(editorText()).toBe('before');
+    expect(shown.replaced).toEqual(['after']);
+    expect(doc.text).toBe(`${block}after`);
     expect(doc.log.at(-1)).toBe('scheduleSave');
+  });
+
+  it('creates the WYSIWYG editor anew for a lint fix that changes the front matter it holds aside', async () => {
+    await showLoaded(fileA, 'before');
+    send('lint:fix', { content: '---\ntitle: x\n---\nafter' });
+    await act(() => vi.dynamicImportSettled());
+    expect(shown.replaced).toEqual([]);
+    expect(editorText()).toBe('after');
+    expect(doc.text).toBe('---\ntitle: x\n---\nafter');
   });
 
   it('keeps a lint fix over the WYSIWYG editor\'s unreported last edit', async () => {
@@ -755,7 +780,35 @@ describe('EditorHost window events', () => {
     send('lint:fix', { content: 'after' });
     await act(() => vi.dynamicImportSettled());
     expect(doc.text).toBe('after');
-    expect(editorText()).toBe('after');
+    expect(shown.replaced).toEqual(['after']);
+  });
+
+  // A replace in files reached the document while another was shown. The
+  // WYSIWYG editor is given bodies; it cannot step its front matter, which
+  // it holds aside.
+  const fox = '---\nt: fox\n---\nx';
+  const cat = '---\nt: cat\n---\nx';
+  it.each<[string, boolean, string, string, [string, string[] | undefined]]>([
+    ['WYSIWYG', false, 'a fox', 'a cat', ['a cat', ['a fox']]],
+    ['source', true, 'a fox', 'a cat', ['a cat', ['a fox']]],
+    ['WYSIWYG, front matter changed', false, fox, cat, ['x', undefined]],
+    ['source, front matter changed', true, fox, cat, [cat, [fox]]],
+  ])('gives the new %s editor of a document changed while hidden the texts before', async (_name, source, before, after, given) => {
+    useAppStore.setState({ isSourceMode: source });
+    doc.unshownChanges.set(fileA, [before]);
+    await showLoaded(fileA, after);
+    const editor = source ? shown.source : shown.wysiwyg;
+    expect([editor?.content, editor?.history]).toEqual(given);
+  });
+
+  it('gives the texts before to the first editor only', async () => {
+    useAppStore.setState({ isSourceMode: true });
+    doc.unshownChanges.set(fileA, ['a fox']);
+    await showLoaded(fileA, 'a cat');
+    await act(async () => useAppStore.setState({ isSourceMode: false }));
+    await act(async () => useAppStore.setState({ isSourceMode: true }));
+    await act(() => vi.dynamicImportSettled());
+    expect([shown.source?.content, shown.source?.history]).toEqual(['a cat', undefined]);
   });
 
   it('reads the active document again when the file\'s text is chosen over the edit', async () => {

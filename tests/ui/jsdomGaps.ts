@@ -8,9 +8,10 @@ class ResizeObserverOfNoLayout {
 
 globalThis.ResizeObserver ??= ResizeObserverOfNoLayout;
 
-// Nor has a range of text a box: the editor asks for the caret's to scroll
-// it into view, and gets an empty one, as of an element without layout.
+// A range has no boxes either: an editor holding the focus scrolls its
+// selection into view after each change, measuring it. (Tests of plain
+// functions run without a page.)
 if (typeof Range !== 'undefined') {
-  Range.prototype.getClientRects ??= () => [] as unknown as DOMRectList;
-  Range.prototype.getBoundingClientRect ??= () => new DOMRect();
+  Range.prototype.getClientRects ??= () => Object.assign([], { item: () => null }) as unknown as DOMRectList;
+  Range.prototype.getBoundingClientRect ??= () => document.body.getBoundingClientRect();
 }

@@ -174,13 +174,26 @@ describe('MilkdownEditor', () => {
     expect(editable.tabIndex).toBe(-1);
     await wait(2000);
     expect(onChange).toHaveBeenCalledTimes(1);
-    // Shown again while another control has the focus, it leaves it there.
-    const control = document.body.appendChild(document.createElement('button'));
-    control.focus();
+    // Shown again while a control of the side panel has the focus (the file
+    // browser's row that showed it), it leaves it there; a button of the
+    // bars gives it up, or the next key would go nowhere.
+    for (const [where, keeps] of [['aside', true], ['header', false]] as const) {
+      const control = document.body.appendChild(document.createElement(where)).appendChild(document.createElement('button'));
+      control.focus();
+      showAs(true);
+      expect(document.activeElement === control).toBe(keeps);
+      showAs(false);
+      control.parentElement!.remove();
+    }
+    // Nor does it keep the page's selection, at which the web view types
+    // whatever element has the focus: here a button clicked meanwhile.
     showAs(true);
-    expect(document.activeElement).toBe(control);
+    const button = document.body.appendChild(document.createElement('button'));
+    button.focus();
+    getSelection()!.collapse(editable.querySelector('p')!.firstChild, 2);
     showAs(false);
-    control.remove();
+    expect(editable.contains(getSelection()!.anchorNode)).toBe(false);
+    button.remove();
     showAs(true);
     expect(getEditorBinding()).toBe(binding);
     expect(document.activeElement).toBe(editable);
@@ -204,6 +217,51 @@ describe('MilkdownEditor', () => {
     binding.undo();
     binding.flushChanges();
     expect(onChange.mock.calls).toStrictEqual([['Oh Hello\n'], ['Hello\n']]);
+  });
+
+  it('takes a text set from outside as one step of its history, apart from the typing before, and writes it as given', async () => {
+    const { editable, binding, onChange } = await showEditor('# A\n\nText\n');
+    await typeAtStart(editable, 'x');
+    editable.blur();
+    // The serializer would write the list with "*" and the table's heading
+    // as it likes.
+    const withTable = '## 目录\n\n- [A](#a)\n  - [B](#b)\n\n# A\n\nxText\n';
+    act(() => binding.replaceMarkdown!(withTable));
+    expect(editable.querySelector('h2')?.textContent).toBe('目录');
+    binding.flushChanges();
+    expect(onChange.mock.calls.at(-1)).toEqual([withTable]);
+    binding.undo();
+    expect([editable.querySelector('h2'), editable.querySelector('p')?.textContent]).toEqual([null, 'xText']);
+    binding.redo();
+    binding.flushChanges();
+    expect(onChange.mock.calls.at(-1)).toEqual([withTable]);
+    binding.undo();
+    binding.undo();
+    expect(editable.querySelector('p')?.textContent).toBe('Text');
+  });
+
+  it.each([
+    ['as the host shows it, front matter aside', true],
+    ['bare', false],
+  ])('created with earlier texts, %s, takes each later one as a step of its history', async (_name, withFrontMatter) => {
+    const block = withFrontMatter ? '---\ntitle: x\n---\n' : '';
+    const { editable, binding, onChange } = await showEditor(`${block}Three\n`, {
+      withFrontMatter,
+      history: [`${block}One\n`, `${block}Two\n`],
+    });
+    expect(editable.textContent).toBe('Three');
+    // The steps end at the host's own text: nothing to report.
+    await wait(1000);
+    binding.flushChanges();
+    expect(onChange).not.toHaveBeenCalled();
+    editable.blur();
+    const undone = [1, 2, 3].map(() => {
+      binding.undo();
+      return editable.textContent;
+    });
+    expect(undone).toEqual(['Two', 'One', 'One']);
+    binding.flushChanges();
+    expect(onChange.mock.calls.at(-1)).toEqual([`${block}One\n`]);
   });
 
   it.each([

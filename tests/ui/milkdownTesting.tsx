@@ -32,11 +32,15 @@ export function scrollWrapper(): HTMLElement {
 }
 
 // `withFrontMatter` shows the editor as the host does, behind the component
-// that keeps a front-matter block out of it.
-export async function showEditor(content: string, { scrollRatio = -1, wrapper = scrollWrapper(), withFrontMatter = false } = {}) {
+// that keeps a front-matter block out of it; `history` gives it the texts
+// before `content`.
+export async function showEditor(
+  content: string,
+  { scrollRatio = -1, wrapper = scrollWrapper(), withFrontMatter = false, history = undefined as string[] | undefined } = {},
+) {
   const onChange = vi.fn<(markdown: string) => void>();
   const scrollPosRef = { current: scrollRatio };
-  const props = { content, onChange, scrollPosRef };
+  const props = { content, history, onChange, scrollPosRef };
   const editor = withFrontMatter ? (
     <Suspense>
       <WysiwygBodyEditor {...props} />

@@ -23,7 +23,9 @@ let editorKeys: string[] = [];
 function Page({ layers, onEscape }: { layers: number; onEscape?: () => void }) {
   return (
     <>
-      <div contentEditable data-testid="editor" onKeyDown={(event) => editorKeys.push(event.key)} />
+      <div contentEditable data-testid="editor" onKeyDown={(event) => editorKeys.push(event.key)}>
+        Text under second.
+      </div>
       <button type="button" data-testid="elsewhere">
         elsewhere
       </button>
@@ -147,6 +149,33 @@ describe('a modal layer', () => {
     expect(document.activeElement).toBe(outerField);
     show(0);
     expect(document.activeElement).toBe(editor());
+  });
+
+  // The web view types at the page's selection whatever element has the
+  // focus: a layer opened with a click on a button must take the selection
+  // out of the editor as surely as one opened from inside it.
+  it.each([
+    ['from the editor, with a key', () => editor()],
+    ['with a click on a button', () => screen.getByTestId('elsewhere')],
+  ])('opened %s, holds no selection in the editor and gives it back at close', (_, focusedAtOpening) => {
+    const view = render(<Page layers={0} />);
+    const text = editor().firstChild!;
+    const caret = document.createRange();
+    caret.setStart(text, 'Text under sec'.length);
+    // As the web view leaves it: the focus where the user put it, the
+    // selection still in the editor.
+    focusedAtOpening().focus();
+    getSelection()!.removeAllRanges();
+    getSelection()!.addRange(caret);
+
+    view.rerender(<Page layers={1} />);
+    expect(getSelection()!.rangeCount).toBe(0);
+    expect(editor().contains(document.activeElement)).toBe(false);
+
+    view.rerender(<Page layers={0} />);
+    expect(document.activeElement).toBe(editor());
+    const back = getSelection()!.getRangeAt(0);
+    expect([back.startContainer, back.startOffset, back.collapsed]).toEqual([text, 'Text under sec'.length, true]);
   });
 
   it('gives no focus back to an element hidden meanwhile', () => {

@@ -82,6 +82,21 @@ describe('source editor', () => {
     expect(view.state.doc.toString()).toBe('xtexty');
   });
 
+  it('created with earlier texts, takes each later one as a step of its history and reports nothing', () => {
+    const onChange = vi.fn();
+    render(<SourceEditor content="three" history={['one', 'two']} onChange={onChange} scrollPosRef={{ current: -1 }} />);
+    const view = getSourceView() as EditorView;
+    endFrame();
+    expect(onChange).not.toHaveBeenCalled();
+    const binding = getEditorBinding();
+    const undone = [view.state.doc.toString()];
+    for (let press = 0; press < 3; press += 1) {
+      act(() => binding?.undo());
+      undone.push(view.state.doc.toString());
+    }
+    expect(undone).toEqual(['three', 'two', 'one', 'one']);
+  });
+
   it('reports once per frame, and what changed meanwhile when the frame ends', () => {
     const { view, onChange } = mount('');
     type(view, 0, 'a');

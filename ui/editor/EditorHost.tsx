@@ -9,12 +9,13 @@ import {
   getEditorBinding,
   isUntitled,
   loadedDocumentPath,
+  takeUnshownChanges,
   useAutoSave,
 } from './document/documentState';
 import { changeEncoding } from './document/encodingChange';
 import { FrontMatterDialog } from './frontMatter/FrontMatterDialog';
 import { FrontMatterPanel } from './frontMatter/FrontMatterPanel';
-import { type FrontMatterData, parseFrontMatter, serializeFrontMatter } from './frontMatter/frontMatter';
+import { frontMatterBlock, type FrontMatterData, parseFrontMatter, serializeFrontMatter } from './frontMatter/frontMatter';
 import { EditorModuleLoading, EmptyState, LoadErrorView, LoadingView } from './hostViews';
 import {
   dropClosedEditors,
@@ -93,7 +94,13 @@ function KeptEditorLayer({ editor, shown, look, wrapperRef, scrollPosRef, onChan
       style={{ ...scrollWrapperStyle({ ...look, isSourceMode: false }), ...editorLayer }}
     >
       <Suspense fallback={<EditorModuleLoading />}>
-        <WysiwygBodyEditor content={editor.content} onChange={report} scrollPosRef={scrollPosRef} active={shown} />
+        <WysiwygBodyEditor
+          content={editor.content}
+          history={editor.history}
+          onChange={report}
+          scrollPosRef={scrollPosRef}
+          active={shown}
+        />
       </Suspense>
     </div>
   );
@@ -154,7 +161,22 @@ export function EditorHost() {
     const size = oversizedBlock.toLocaleString('en-US');
     useToastStore.getState().showToast('warning', t('blockTooLargeForWysiwyg', { size }), blockNoticeDuration);
   }, [oversizedBlock, t]);
-  const shownEditor = wysiwygWanted && oversizedBlock === null ? keptEditorFor(activeFile, text) : null;
+  // A new editor for a document the program changed while it was not shown
+  // takes the changes as steps of its history; the WYSIWYG editor only those
+  // that keep the front matter, which it holds aside.
+  const unshownChanges = (path: string, wysiwyg: boolean) => {
+    const history = takeUnshownChanges(path, text);
+    const block = frontMatterBlock(text);
+    return wysiwyg && history?.some((earlier) => frontMatterBlock(earlier) !== block) ? undefined : history;
+  };
+  const shownEditor =
+    wysiwygWanted && oversizedBlock === null
+      ? keptEditorFor(activeFile, text, newEditorText === null ? undefined : unshownChanges(activeFile, true))
+      : null;
+  // The source editor shown is created once per editor key.
+  const sourceStart = useRef<{ key: number; history?: readonly string[] } | null>(null);
+  if (!(textShown && look.isSourceMode)) sourceStart.current = null;
+  else if (sourceStart.current?.key !== editorKey) sourceStart.current = { key: editorKey, history: unshownChanges(activeFile, false) };
   const shownKey = useRef<number | null>(null);
   shownKey.current = shownEditor?.key ?? null;
   const reportFromKept = useCallback(
@@ -210,10 +232,9 @@ export function EditorHost() {
   // while the front matter it keeps aside stays the same.
   const replaceBodyInPlace = (before: string, after: string): boolean => {
     const replaceMarkdown = getEditorBinding()?.replaceMarkdown;
-    const { body } = parseFrontMatter(after);
-    const frontMatterOf = (text: string) => text.slice(0, text.length - parseFrontMatter(text).body.length);
-    if (!replaceMarkdown || frontMatterOf(before) !== frontMatterOf(after)) return false;
-    replaceMarkdown(body);
+    const block = frontMatterBlock(after);
+    if (!replaceMarkdown || frontMatterBlock(before) !== block) return false;
+    replaceMarkdown(after.slice(block.length));
     // The kept editor holds the new text now: the render that shows it must
     // take this editor, with its history, not build one anew.
     if (shownKey.current !== null) keptEditorChanged(shownKey.current, after);
@@ -239,7 +260,8 @@ export function EditorHost() {
       if (view) insertAtCaret(view, inserted);
       else getEditorBinding()?.insertMarkdown?.(inserted);
     },
-    fixLint: replaceText,
+    // The table of contents of the palette: one step of the editor's history.
+    fixLint: (content) => replaceText(content, true),
     // Without front matter there is nothing to edit; a request kept until
     // later would open the dialog at an unexpected moment.
     editFrontMatter: () => {
@@ -289,7 +311,13 @@ export function EditorHost() {
               style={{ ...scrollWrapperStyle(look), ...shownLayer }}
             >
               <Suspense fallback={<EditorModuleLoading />}>
-                <SourceModeLayout key={editorKey} content={text} onChange={handleChange} scrollPosRef={scrollPosRef} />
+                <SourceModeLayout
+                  key={editorKey}
+                  content={text}
+                  history={sourceStart.current?.history}
+                  onChange={handleChange}
+                  scrollPosRef={scrollPosRef}
+                />
               </Suspense>
             </div>
           )}

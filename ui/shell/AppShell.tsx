@@ -1,4 +1,4 @@
-import { useAppStore } from '../store/useAppStore';
+import { openNewDocument } from '../editor/document/documentState';
 import { ContentArea } from './ContentArea';
 import { OverlayLayer } from './OverlayLayer';
 import { SidePanelHost } from './SidePanelHost';
@@ -16,7 +16,6 @@ import { useSidePanel } from './useSidePanel';
 export function AppShell() {
   const overlays = useOverlayFlags();
   const sidePanel = useSidePanel();
-  const newFile = useAppStore((state) => state.newFile);
   useShellStartup(overlays);
 
   return (
@@ -25,7 +24,7 @@ export function AppShell() {
         <SidePanelHost state={sidePanel.state} onTabChange={sidePanel.onTabChange} />
         {sidePanelShows(sidePanel.state) && <SidebarResizer />}
         <main data-testid="main-content" className="flex-1 flex flex-col min-w-0 bg-editor-surface">
-          <Toolbar onToggleSidebar={sidePanel.onToggleSidebar} onNewFile={newFile} />
+          <Toolbar onToggleSidebar={sidePanel.onToggleSidebar} onNewFile={openNewDocument} />
           <TabBar />
           <ContentArea />
           <StatusBar />

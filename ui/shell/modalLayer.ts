@@ -9,14 +9,27 @@ import { isHistoryShortcut } from './toolbarRules';
 // shortcuts never reach the document behind), and closing it gives the focus
 // back to where it was when it opened. Layers stack: a question opened over
 // a dialog is the innermost layer until it closes.
+//
+// The page's selection leaves the editors while a layer is open. The web view
+// types into the editable element that holds the selection whenever the
+// focus is on an element that takes no text, such as a dialog's panel or a
+// button, wherever the key's target lies: a dialog opened with a click (the
+// click focused a button, not the editor) would otherwise let letters,
+// Backspace and Enter change the document behind it.
+
+interface EditorSelection {
+  editable: HTMLElement;
+  range: Range;
+}
 
 interface ModalLayer {
   panel: RefObject<HTMLElement | null>;
   focusTimer?: ReturnType<typeof setTimeout>;
-  // Where the focus was when the layer opened, and the caret or selection
-  // inside it: moving the focus away loses an editor's caret.
+  // Where the focus was when the layer opened.
   returnTo: Element | null;
-  returnRange: Range | null;
+  // The editor that held the page's selection then, and that selection: it
+  // comes back, with the focus, when the layer closes.
+  editorSelection: EditorSelection | null;
   // Escape closes layers that give this, wherever the key's target lies.
   onEscape: RefObject<(() => void) | undefined>;
 }
@@ -53,17 +66,28 @@ function canTakeFocusBack(element: Element | null): element is HTMLElement {
   return element instanceof HTMLElement && element.isConnected && element.closest('[aria-hidden="true"]') === null;
 }
 
-// The selection inside `element`, if it holds one.
-function selectionIn(element: Element | null): Range | null {
+// The editable element holding the page's selection, and that selection.
+function editorSelection(): EditorSelection | null {
   const selection = document.getSelection();
-  if (element === null || selection === null || selection.rangeCount === 0) return null;
+  if (selection === null || selection.rangeCount === 0) return null;
   const range = selection.getRangeAt(0);
-  return element.contains(range.startContainer) ? range.cloneRange() : null;
+  const start = range.startContainer;
+  const element = start instanceof Element ? start : start.parentElement;
+  const editable = element?.closest<HTMLElement>('[contenteditable="true"]') ?? null;
+  return editable === null ? null : { editable, range: range.cloneRange() };
 }
 
-function giveFocusBack(element: HTMLElement, range: Range | null): void {
-  element.focus({ preventScroll: true });
-  if (range === null || !element.contains(range.startContainer)) return;
+// Takes the selection out of the editor, once the focus has left it: an
+// editor that still had the focus would put its caret back.
+function clearEditorSelection(held: EditorSelection | null): void {
+  if (held === null) return;
+  if (held.editable.contains(document.activeElement)) held.editable.blur();
+  document.getSelection()?.removeAllRanges();
+}
+
+function giveSelectionBack({ editable, range }: EditorSelection): void {
+  editable.focus({ preventScroll: true });
+  if (!editable.contains(range.startContainer)) return;
   const selection = document.getSelection();
   selection?.removeAllRanges();
   selection?.addRange(range);
@@ -125,7 +149,12 @@ function undoesOutsideField(event: KeyboardEvent): boolean {
 
 function onFocusIn(event: FocusEvent): void {
   const panel = innermost()?.panel.current ?? null;
-  if (panel !== null && !panel.contains(event.target as Node)) focusInto(panel);
+  if (panel === null || panel.contains(event.target as Node)) return;
+  focusInto(panel);
+  // Focus that strayed into an editor (one shown meanwhile) put the page's
+  // selection there.
+  const strayed = editorSelection();
+  if (strayed !== null && !panel.contains(strayed.editable)) clearEditorSelection(strayed);
 }
 
 // The listeners sit on the window in the capture phase, ahead of every
@@ -140,6 +169,7 @@ function openLayer(layer: ModalLayer): void {
   if (layers.length === 0) listen(true);
   layers.push(layer);
   focusInto(layer.panel.current, { field: false });
+  clearEditorSelection(layer.editorSelection);
   layer.focusTimer = setTimeout(() => {
     const panel = layer.panel.current;
     if (innermost() === layer && panel?.contains(document.activeElement)) focusInto(panel);
@@ -162,7 +192,12 @@ function closeLayer(layer: ModalLayer): void {
   layers.splice(index, 1);
   if (layers.length === 0) listen(false);
   if (!wasInnermost || focusMovedOn(layer)) return;
-  if (canTakeFocusBack(layer.returnTo)) giveFocusBack(layer.returnTo, layer.returnRange);
+  // The editor takes its selection back even when a click on a button
+  // opened the layer: the focus left on that button would type at the
+  // selection given back.
+  const held = layer.editorSelection;
+  if (held !== null && canTakeFocusBack(held.editable)) giveSelectionBack(held);
+  else if (canTakeFocusBack(layer.returnTo)) layer.returnTo.focus({ preventScroll: true });
   else if (layers.length > 0) focusInto(innermost()!.panel.current);
 }
 
@@ -176,8 +211,12 @@ export function useModalLayer(isOpen: boolean, panelRef: RefObject<HTMLElement |
   escape.current = onEscape;
   useLayoutEffect(() => {
     if (!isOpen) return;
-    const returnTo = document.activeElement;
-    const layer: ModalLayer = { panel: panelRef, returnTo, returnRange: selectionIn(returnTo), onEscape: escape };
+    const layer: ModalLayer = {
+      panel: panelRef,
+      returnTo: document.activeElement,
+      editorSelection: editorSelection(),
+      onEscape: escape,
+    };
     openLayer(layer);
     return () => closeLayer(layer);
   }, [isOpen, panelRef]);

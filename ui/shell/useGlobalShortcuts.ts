@@ -1,6 +1,5 @@
 import { useEffect } from 'react';
-import { saveActiveDocument } from '../editor/document/documentState';
-import { useAppStore } from '../store/useAppStore';
+import { openNewDocument, saveActiveDocument } from '../editor/document/documentState';
 import { modalLayerOpen } from './modalLayer';
 import { shellShortcut, type ShellShortcut } from './shortcuts';
 
@@ -11,7 +10,7 @@ function sendWindowEvent(name: 'editor:undo' | 'editor:redo'): void {
 function shortcutActions(requestExport: () => void): Record<ShellShortcut, () => void> {
   return {
     save: saveActiveDocument,
-    newFile: () => useAppStore.getState().newFile(),
+    newFile: openNewDocument,
     export: requestExport,
     // The toolbar performs the step.
     undo: () => sendWindowEvent('editor:undo'),

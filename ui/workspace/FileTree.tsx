@@ -1,4 +1,5 @@
 import { useCallback, useRef, useState, type MouseEvent } from 'react';
+import { openForTyping } from '../editor/document/documentState';
 import { useTranslation, type TranslateFn } from '../i18n';
 import { useAppStore } from '../store/useAppStore';
 import { createFile, createFolder, deleteEntry, pickDocument, pickFolder, renameEntry } from './browserActions';
@@ -60,9 +61,11 @@ export function FileTree() {
     event.preventDefault();
     setMenu({ x: event.clientX, y: event.clientY, entry });
   };
+  // A document chosen in the open dialog is opened for typing; one opened
+  // from a row leaves the focus on the row.
   const openDocument = async () => {
     const path = await pickDocument(t);
-    if (path !== null) openFile(path);
+    if (path !== null) openForTyping(path);
   };
   const openFolder = async () => {
     const path = await pickFolder(t);

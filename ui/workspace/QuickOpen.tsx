@@ -1,5 +1,6 @@
 import { FileText, Search } from 'lucide-react';
 import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent as ReactKeyboardEvent, type MouseEvent } from 'react';
+import { openForTyping } from '../editor/document/documentState';
 import { useTranslation } from '../i18n';
 import { mergeClassNames } from '../lib/mergeClassNames';
 import { modalLayerOpen, useModalLayer } from '../shell/modalLayer';
@@ -137,7 +138,7 @@ export function QuickOpen() {
 
   const choose = (file: RankedFile | undefined) => {
     if (!file) return;
-    useAppStore.getState().openFile(file.path);
+    openForTyping(file.path);
     close();
   };
 

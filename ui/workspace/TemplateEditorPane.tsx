@@ -1,7 +1,7 @@
 import { AlertCircle, ChevronUp, FileText } from 'lucide-react';
 import { useEffect, useRef } from 'react';
+import { openForTyping } from '../editor/document/documentState';
 import { mergeClassNames } from '../lib/mergeClassNames';
-import { useAppStore } from '../store/useAppStore';
 import { insertVariable, templateVariables } from './templateFiles';
 import type { TemplateManager } from './useTemplateManager';
 
@@ -56,7 +56,7 @@ function TemplateEditor({ manager, onClose }: { manager: TemplateManager; onClos
   };
 
   const openInEditor = () => {
-    useAppStore.getState().openFile(selected.path);
+    openForTyping(selected.path);
     onClose();
   };
 

@@ -11,6 +11,7 @@ import { forgetClosedDocuments } from './shownDocument';
 export { setDocumentStats, setEncodingStatus, setSaveStatus } from './saveStatus';
 export { autoSaveActiveDocument, saveActiveDocument, useAutoSave } from './autoSave';
 export { cancelPendingSave } from './autoSaveTimer';
+export { dropSelectionIn, focusShownEditor, openForTyping, openNewDocument } from './editorFocus';
 export {
   flushPendingSave,
   saveBeforeClose,
@@ -23,7 +24,7 @@ export {
   unsavedOnTabClose,
 } from './leaving';
 export { heldEdits, pathRecords, recordRead, savedTexts, textForDisk, textFromDisk } from './pathRecords';
-export { rewriteFiles, type TextChange } from './rewrites';
+export { rewriteFiles, takeUnshownChanges, type TextChange } from './rewrites';
 export { textsChanged } from './textsChanged';
 export { recheckShownDocument } from './saving';
 export {

@@ -10,6 +10,8 @@ export interface KeptEditor {
   key: number;
   // The text the editor was created with; it reads it only then.
   content: string;
+  // The texts it takes as steps before `content` (EditorProps.history).
+  history?: readonly string[];
   // The text it holds, as it last reported it (front matter included).
   text: string;
   // When it was last shown; the least recently shown go first.
@@ -33,9 +35,10 @@ let lastKey = 0;
 let showings = 0;
 
 // The editor to show for `path` holding `text`: the kept one when it holds
-// that text, else a new one in its place. Asking again for the same text
-// answers the same editor, so a render may ask as often as it runs.
-export function keptEditorFor(path: string, text: string): KeptEditor {
+// that text, else a new one in its place, given the texts `history` that
+// came before. Asking again for the same text answers the same editor, so a
+// render may ask as often as it runs.
+export function keptEditorFor(path: string, text: string, history?: readonly string[]): KeptEditor {
   showings += 1;
   const kept = keptEditors.get(path);
   if (kept !== undefined && kept.text === text) {
@@ -43,7 +46,7 @@ export function keptEditorFor(path: string, text: string): KeptEditor {
     return kept;
   }
   lastKey += 1;
-  const created = { key: lastKey, content: text, text, shownAt: showings, slot: -1 };
+  const created = { key: lastKey, content: text, history, text, shownAt: showings, slot: -1 };
   keptEditors.set(path, created);
   evictBeyondBounds(path);
   created.slot = freeSlot(created);

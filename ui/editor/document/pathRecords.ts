@@ -22,6 +22,17 @@ export const heldEdits = new Map<string, string>();
 // save asks once per change.
 export const askedDiskStates = new Map<string, string | typeof removedFile>();
 
+// Path → the texts a named document showed before the changes the program
+// made to it while it was not shown (a replace in files), oldest first, then
+// the text it became: the editor that shows it next starts from the first
+// and takes each later one as one step of its history, so Ctrl+Z brings the
+// text before each change back.
+export const unshownChanges = new Map<string, string[]>();
+
+// Path → the last save message of the document, with its colour class: the
+// status bar shows the shown document's own, never another document's.
+export const saveMessages = new Map<string, { text: string; colourClass: string }>();
+
 // Path → the reason of its failed save, once reported; a failing auto save
 // of the same document is reported once until a save of it succeeds.
 export const reportedFailures = new Map<string, string>();
@@ -53,10 +64,12 @@ export const pathRecords: readonly Map<string, unknown>[] = [
   heldEdits,
   askedDiskStates,
   reportedFailures,
+  saveMessages,
   lineEndings,
   lossyReads,
   diskDigests,
   recoveredEdits,
+  unshownChanges,
   keptEditors,
 ];
 

@@ -2,7 +2,7 @@ import { contentDigest } from '../../lib/contentDigest';
 import { invoke } from '../../lib/invoke';
 import { useAppStore } from '../../store/useAppStore';
 import { editorText } from './lineEndings';
-import { diskDigests, heldEdits, savedTexts, textFromDisk } from './pathRecords';
+import { diskDigests, heldEdits, savedTexts, textFromDisk, unshownChanges } from './pathRecords';
 import { inTurn } from './saveQueue';
 import { currentDocument, flushEditorChanges, getDocumentText, isUntitled } from './shownDocument';
 
@@ -33,7 +33,10 @@ async function followRewrite(path: string, before: string, after: string, change
   // again until the text it started from is still the shown one.
   for (;;) {
     const shown = currentDocument();
-    if (shown === null || shown.untitled || shown.path !== path) return;
+    if (shown === null || shown.untitled || shown.path !== path) {
+      noteUnshownChange(path, held ?? (fileWasKnown ? recorded : undefined), heldEdits.get(path) ?? savedTexts.get(path));
+      return;
+    }
     flushEditorChanges();
     const text = getDocumentText();
     const replaced = fileWasKnown && text === recorded ? editorText(after) : await change(text);
@@ -42,6 +45,24 @@ async function followRewrite(path: string, before: string, after: string, change
     if (replaced !== text) window.dispatchEvent(new CustomEvent('document:replace', { detail: { path, text: replaced } }));
     return;
   }
+}
+
+// The document of `path`, not shown, went from `from` to `to`. Without a
+// known text before (the file was changed by another program too) there is
+// no step to take back.
+function noteUnshownChange(path: string, from: string | undefined, to: string | undefined): void {
+  if (from === undefined || to === undefined || from === to) return;
+  const earlier = unshownChanges.get(path);
+  unshownChanges.set(path, earlier?.at(-1) === from ? [...earlier, to] : [from, to]);
+}
+
+// The texts the document of `path` showed before the changes the program made
+// while it was not shown, oldest first, for the editor about to show `text`:
+// answered once, and only while `text` is what the last change made.
+export function takeUnshownChanges(path: string, text: string): string[] | undefined {
+  const changes = unshownChanges.get(path);
+  unshownChanges.delete(path);
+  return changes?.at(-1) === text ? changes.slice(0, -1) : undefined;
 }
 
 async function readTextOrNull(path: string): Promise<string | null> {

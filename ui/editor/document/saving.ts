@@ -7,7 +7,7 @@ import { tabLabel } from '../../shell/tabLabel';
 import { useToastStore } from '../../shell/toastStore';
 import { useAppStore } from '../../store/useAppStore';
 import { askAboutDiskChange, type DiskChange, type DiskChoice, diskStateOf } from './diskCheck';
-import { failedClass, savedClass, setSaveStatus, statusTime } from './saveStatus';
+import { failedClass, savedClass, statusTime } from './saveStatus';
 import {
   askedDiskStates,
   diskDigests,
@@ -22,7 +22,7 @@ import {
   textForDisk,
   textFromDisk,
 } from './pathRecords';
-import { currentDocument, flushEditorChanges, getDocumentText, noteWritten, writtenEncoding } from './shownDocument';
+import { currentDocument, flushEditorChanges, getDocumentText, noteSaveMessage, noteWritten, writtenEncoding } from './shownDocument';
 import { inTurn } from './saveQueue';
 
 // Writing one document: the questions a write asks first (a change made by
@@ -39,8 +39,8 @@ export type SaveKind = 'manual' | 'auto' | 'exit';
 // editor or among the held edits.
 type SaveOutcome = 'saved' | 'reloaded' | 'kept';
 
-function showSaved(what: string): void {
-  setSaveStatus(`${what} ${statusTime()}`, savedClass);
+function showSaved(path: string, what: string, loadedAs = path): void {
+  noteSaveMessage(path, `${what} ${statusTime()}`, savedClass, loadedAs);
 }
 
 async function writeDocument(path: string, text: string): Promise<void> {
@@ -63,7 +63,7 @@ async function writeDocument(path: string, text: string): Promise<void> {
 // every time; an auto save that keeps failing for one document says it once.
 function reportFailure(path: string, error: unknown, kind: SaveKind): void {
   console.error(kind === 'manual' ? 'Save failed:' : 'Auto-save failed:', error);
-  if (kind === 'manual') setSaveStatus('保存失败', failedClass);
+  if (kind === 'manual') noteSaveMessage(path, '保存失败', failedClass);
   else if (reportedFailures.has(path)) return;
   const reason = errorText(error, String(error));
   reportedFailures.set(path, reason);
@@ -145,7 +145,7 @@ export async function saveNamed(path: string, text: string, kind: SaveKind): Pro
     reportFailure(path, error, kind);
     return 'kept';
   }
-  showSaved(kind === 'manual' ? '已手动保存' : '已自动保存');
+  showSaved(path, kind === 'manual' ? '已手动保存' : '已自动保存');
   return 'saved';
 }
 
@@ -175,7 +175,7 @@ export async function saveUntitledAs(name: string, text: string): Promise<string
     lineEndings.delete(chosen);
     await writeDocument(chosen, text);
     useAppStore.getState().renameFile(name, chosen);
-    showSaved('已保存');
+    showSaved(chosen, '已保存', name);
     return chosen;
   } catch (error) {
     reportFailure(name, error, 'manual');
@@ -187,7 +187,7 @@ export async function saveUntitledAs(name: string, text: string): Promise<string
 // status bar says so when `announce`.
 export function holdUntitled(path: string, text: string, announce = true): void {
   savedTexts.set(path, text);
-  if (announce) showSaved('已缓存');
+  if (announce) showSaved(path, '已缓存');
 }
 
 // A document shown again from its kept editor without reading its file: the

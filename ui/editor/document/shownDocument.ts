@@ -2,7 +2,8 @@ import type { EditorView } from '@codemirror/view';
 import { isAtOrUnder, movedPath } from '../../lib/pathTree';
 import { useAppStore } from '../../store/useAppStore';
 import { cancelAutoSave } from './autoSaveTimer';
-import { heldEdits, pathRecords, recoveredEdits, savedTexts } from './pathRecords';
+import { heldEdits, pathRecords, recoveredEdits, saveMessages, savedTexts } from './pathRecords';
+import { setSaveStatus } from './saveStatus';
 import { inTurn } from './saveQueue';
 import { textsChanged } from './textsChanged';
 
@@ -103,8 +104,22 @@ export function isUntitled(path: string): boolean {
 export function setDocumentPath(path: string | null, encoding = writtenEncoding): void {
   const outgoing = loadedDocument?.path;
   loadedDocument = path === null ? null : { path, untitled: isUntitled(path), encoding };
+  if (outgoing !== path) showSaveMessageOf(path);
   if (outgoing !== undefined && outgoing !== path) forgetClosedDocuments();
   textsChanged();
+}
+
+function showSaveMessageOf(path: string | null): void {
+  const message = path === null ? undefined : saveMessages.get(path);
+  setSaveStatus(message?.text ?? '', message?.colourClass ?? '');
+}
+
+// The save message of the document of `path`, shown while it is the loaded
+// one; `loadedAs` names it while it is loaded under another name (an
+// untitled document saved under a file name, until that file is read).
+export function noteSaveMessage(path: string, text: string, colourClass: string, loadedAs = path): void {
+  saveMessages.set(path, { text, colourClass });
+  if (loadedDocument?.path === loadedAs) setSaveStatus(text, colourClass);
 }
 
 // The path of the document the current text belongs to, or null.

@@ -111,6 +111,12 @@ export function parseFrontMatter(text: string): ParsedDocument {
   return { frontMatter: { data: readBlock(block) }, body: bodyAfter(text, closing) };
 }
 
+// The raw front-matter block that `text` begins with, its delimiters and the
+// line end after it included; "" when it has none.
+export function frontMatterBlock(text: string): string {
+  return text.slice(0, text.length - parseFrontMatter(text).body.length);
+}
+
 // The shortest digits that read back as the same double, without the
 // exponent form (1e21, 1e-7), which the reader would take for a text.
 function numberText(value: number): string {

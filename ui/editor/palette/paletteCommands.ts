@@ -1,6 +1,6 @@
 import type { TextKey, TranslateFn } from '../../i18n';
 import { useAppStore } from '../../store/useAppStore';
-import { flushEditorChanges, getDocumentText, saveActiveDocument, setDocumentText } from '../document/documentState';
+import { flushEditorChanges, getDocumentText, openNewDocument, saveActiveDocument, setDocumentText } from '../document/documentState';
 import { insertToc } from '../outline/tableOfContents';
 
 export interface PaletteCommand {
@@ -47,7 +47,7 @@ const commandRows: CommandRow[] = [
   { id: 'toggle-source-mode', label: 'cmdToggleSourceMode', category: 'catView', action: () => store().toggleSourceMode() },
   { id: 'save-file', label: 'cmdSaveFile', shortcut: 'Ctrl+S', category: 'catFile', action: saveActiveDocument },
   { id: 'search-files', label: 'cmdSearchFile', shortcut: 'Ctrl+P', category: 'catFile', action: () => store().setSearchOpen(true) },
-  { id: 'new-file', label: 'cmdNewFile', shortcut: 'Ctrl+N', category: 'catFile', action: () => store().newFile() },
+  { id: 'new-file', label: 'cmdNewFile', shortcut: 'Ctrl+N', category: 'catFile', action: openNewDocument },
   { id: 'export', label: 'cmdExport', shortcut: 'Ctrl+Shift+E', category: 'catFile', action: () => sendWindowEvent('export:open') },
   { id: 'typewriter-mode', label: 'cmdTypewriterMode', category: 'catView', action: () => store().toggleTypewriterMode() },
   { id: 'focus-mode', label: 'cmdFocusMode', category: 'catView', action: () => store().toggleFocusMode() },

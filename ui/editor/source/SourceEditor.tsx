@@ -5,7 +5,13 @@ import { memo, useLayoutEffect, useRef } from 'react';
 import { flushSync } from 'react-dom';
 import { useAppStore } from '../../store/useAppStore';
 import { ChangeReporter } from './changeReporter';
-import { clearEditorBinding, setEditorBinding, setSourceView, type EditorBinding } from '../document/documentState';
+import {
+  clearEditorBinding,
+  type EditorBinding,
+  focusShownEditor,
+  setEditorBinding,
+  setSourceView,
+} from '../document/documentState';
 import type { EditorProps } from '../document/editorProps';
 import { releaseEditable } from '../releaseEditable';
 import { restoreScrollRatio } from './scrollSync';
@@ -18,31 +24,38 @@ function currentLook(): SourceEditorLook {
   return { editorFont, editorFontSize, editorLineHeight, editorPageWidth };
 }
 
+// One change in a history step of its own, so one undo step brings the
+// previous text back and the typing before it stays a step of its own.
+function replaceWholeText(view: EditorView, text: string): void {
+  view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: text }, annotations: isolateHistory.of('full') });
+}
+
 function bindingOf(view: EditorView, reporter: ChangeReporter): EditorBinding {
   return {
     flushChanges: () => reporter.flush(),
     undo: () => undo(view),
     redo: () => redo(view),
     historyDepths: () => ({ undo: undoDepth(view.state), redo: redoDepth(view.state) }),
-    // One change in a history step of its own, so one undo step brings the
-    // previous text back and the typing before it stays a step of its own.
-    replaceText: (text) =>
-      view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: text }, annotations: isolateHistory.of('full') }),
+    replaceText: (text) => replaceWholeText(view, text),
   };
 }
 
-// Creates the editor in `box` with `content`, registers it with the document
-// state, and restores the recorded scroll ratio on the first scrolling
-// element above it once the editor has its height. Answers the teardown.
+// Creates the editor in `box` with `content`, or with the first text of
+// `history` and then the later ones and `content` as steps of its history,
+// registers it with the document state, and restores the recorded scroll
+// ratio on the first scrolling element above it once the editor has its
+// height. Answers the teardown.
 function mountSourceEditor(
   box: HTMLElement,
-  content: string,
+  { content, history }: Pick<EditorProps, 'content' | 'history'>,
   report: (text: string) => void,
   scrollRatio: number,
 ): () => void {
   let reporter: ChangeReporter | null = null;
   const extensions = sourceEditorExtensions(currentLook(), () => reporter?.changed());
-  const view = new EditorView({ state: EditorState.create({ doc: content, extensions }), parent: box });
+  const view = new EditorView({ state: EditorState.create({ doc: history?.[0] ?? content, extensions }), parent: box });
+  // The steps end at the text the host holds: nothing to report.
+  for (const text of history ? [...history.slice(1), content] : []) replaceWholeText(view, text);
   // The host renders the preview from an edit's text: rendered at once, the
   // preview changes in the same frame as the editor. A flush comes from
   // code that reads the text right after, some of it while React commits.
@@ -51,6 +64,7 @@ function mountSourceEditor(
   const binding = bindingOf(view, reporter);
   setSourceView(view);
   setEditorBinding(binding);
+  focusShownEditor(() => view.focus());
   // The ratio is set within the editor's next measuring pass, once it has
   // measured its lines: until then the height of a long text is a guess made
   // without line wrapping, and the place would slip as the guess is mended.
@@ -77,7 +91,7 @@ function mountSourceEditor(
 // The document's Markdown in CodeMirror. `content` is read once, when the
 // editor is created: the host creates a new editor for every load and mode
 // switch, and changes the text of this one through its registered view.
-export const SourceEditor = memo(function SourceEditor({ content, onChange, scrollPosRef }: EditorProps) {
+export const SourceEditor = memo(function SourceEditor({ content, history, onChange, scrollPosRef }: EditorProps) {
   const boxRef = useRef<HTMLDivElement>(null);
   const latestOnChange = useRef(onChange);
 
@@ -88,7 +102,7 @@ export const SourceEditor = memo(function SourceEditor({ content, onChange, scro
   useLayoutEffect(() => {
     const box = boxRef.current;
     if (!box) return;
-    return mountSourceEditor(box, content, (text) => latestOnChange.current(text), scrollPosRef.current);
+    return mountSourceEditor(box, { content, history }, (text) => latestOnChange.current(text), scrollPosRef.current);
     // Created once per mount; see above.
   }, []);
 

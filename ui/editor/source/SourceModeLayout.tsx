@@ -7,7 +7,7 @@ import { SourceEditor } from './SourceEditor';
 // The source editor on the left, its live preview on the right, their scroll
 // positions kept in step. The editor pane scrolls without showing a scroll
 // bar; the preview's bar stands for both.
-export const SourceModeLayout = memo(function SourceModeLayout({ content, onChange, scrollPosRef }: EditorProps) {
+export const SourceModeLayout = memo(function SourceModeLayout({ content, history, onChange, scrollPosRef }: EditorProps) {
   const editorPane = useRef<HTMLDivElement>(null);
   const previewPane = useRef<HTMLDivElement>(null);
   const followEditor = useScrollSync(editorPane, previewPane);
@@ -17,7 +17,7 @@ export const SourceModeLayout = memo(function SourceModeLayout({ content, onChan
         ref={editorPane}
         className="h-full w-1/2 overflow-y-auto border-r border-border [scrollbar-width:none] [&::-webkit-scrollbar]:hidden"
       >
-        <SourceEditor content={content} onChange={onChange} scrollPosRef={scrollPosRef} />
+        <SourceEditor content={content} history={history} onChange={onChange} scrollPosRef={scrollPosRef} />
       </div>
       <MarkdownPreview ref={previewPane} content={content} onFilled={followEditor} />
     </div>

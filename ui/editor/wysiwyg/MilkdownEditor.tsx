@@ -32,6 +32,9 @@ export interface MilkdownEditorProps {
   scrollPosRef: { current: number };
   // False while the editor is kept hidden: it is then inert.
   active?: boolean;
+  // The texts before `content` (see EditorProps): the editor is created from
+  // the first and takes the later ones and `content` as steps of its history.
+  history?: readonly string[];
 }
 
 const wikiLink = $prose(() => wikiLinkPlugin);
@@ -42,10 +45,11 @@ const editableRelease = $prose(() => editableReleasePlugin);
 // session makes the Markdown only after a pause in the edits, never when the
 // editor opens; it writes the blocks left alone as they were in `content`,
 // whose syntax tree is kept from the editor's own reading of it (a second
-// reading of a long document would take seconds). A long text loaded in
-// pieces mounts the session once its last piece is in; the edits kept
-// meanwhile are then reported as any other, or at once when they are wanted
-// now or the editor is hidden (a hidden editor reports nothing by itself).
+// reading of a long document would take seconds), or as they were in the
+// last text set from outside. A long text loaded in pieces mounts the
+// session once its last piece is in; the edits kept meanwhile are then
+// reported as any other, or at once when they are wanted now or the editor
+// is hidden (a hidden editor reports nothing by itself).
 function sessionPlugins(
   session: MilkdownSession,
   content: string,
@@ -54,10 +58,12 @@ function sessionPlugins(
   pieced: MilkdownPiecedLoad | null,
   isActive: () => boolean,
 ): MilkdownPlugin[] {
-  let loadedTree: Root | undefined;
-  const keepLoadedTree = $remark('loadedTree', () => () => (tree: Root, file) => {
-    if (!pieced && !loadedTree && file.value === content) loadedTree = tree;
+  // The text whose syntax tree the editor's next reading keeps, and the tree.
+  let treeWanted: { text: string; tree?: Root } | null = pieced ? null : { text: content };
+  const keepTree = $remark('keptTree', () => () => (tree: Root, file) => {
+    if (treeWanted && !treeWanted.tree && file.value === treeWanted.text) treeWanted.tree = tree;
   });
+  const loaded = treeWanted;
   const follow = $prose(
     (ctx) =>
       new Plugin({
@@ -71,10 +77,16 @@ function sessionPlugins(
             view.dispatch(view.state.tr.replaceSelection(Slice.maxOpen(parsed.content)).scrollIntoView());
           };
           // A text set from outside is one step of the editor's history,
-          // never joined to the typing before it.
+          // never joined to the typing before it. Its blocks are then written
+          // back as that text has them, not as the serializer would.
           const replaceMarkdown = (markdown: string) => {
-            const change = replaceChangedBlocks(view.state, ctx.get(parserCtx)(markdown));
+            const read: { text: string; tree?: Root } = { text: markdown };
+            treeWanted = read;
+            const parsed = ctx.get(parserCtx)(markdown);
+            treeWanted = null;
+            const change = replaceChangedBlocks(view.state, parsed);
             if (change) view.dispatch(closeHistory(change));
+            if (read.tree) session.writeAs(sourceKeepingWriter(markdown, view.state.doc, read.tree.children, parseBlocks, ctx.get(serializerCtx)));
           };
           const mount = (loadedBlocks: SyntaxBlock[] | null, scrollTo: { current: number }) => {
             const write = sourceKeepingWriter(content, view.state.doc, loadedBlocks, parseBlocks, ctx.get(serializerCtx));
@@ -96,7 +108,8 @@ function sessionPlugins(
               },
             });
           } else {
-            mount(loadedTree?.children ?? null, scrollPosRef);
+            mount(loaded?.tree?.children ?? null, scrollPosRef);
+            treeWanted = null;
           }
           return {
             update: (updated, previous) => {
@@ -106,10 +119,10 @@ function sessionPlugins(
         },
       }),
   );
-  return [...keepLoadedTree, follow];
+  return [...keepTree, follow];
 }
 
-function EditorRoot({ content, onChange, scrollPosRef, active = true }: MilkdownEditorProps) {
+function EditorRoot({ content, history, onChange, scrollPosRef, active = true }: MilkdownEditorProps) {
   const { t } = useTranslation();
   const onChangeRef = useRef(onChange);
   const sessionRef = useRef<MilkdownSession | null>(null);
@@ -125,10 +138,14 @@ function EditorRoot({ content, onChange, scrollPosRef, active = true }: Milkdown
   useEditor((root) => {
     sessionRef.current?.close();
     piecedRef.current?.cancel();
-    const loaded = content || '';
-    const session = new MilkdownSession((markdown) => onChangeRef.current(markdown), loaded);
+    const shown = content || '';
+    const loaded = history?.[0] ?? shown;
+    // The steps end at the text the host holds: written back as that text,
+    // the document is no news.
+    const session = new MilkdownSession((markdown) => onChangeRef.current(markdown), shown);
     sessionRef.current = session;
     session.setActive(activeRef.current);
+    if (history) session.takeSteps([...history.slice(1), shown]);
     // A long text opens with its first screen; the rest follows in pieces.
     const pieced = readsInPieces(loaded) ? MilkdownPiecedLoad.start(loaded, setLoadingRest) : null;
     piecedRef.current = pieced;

@@ -1,6 +1,13 @@
 import type { Node as ProseNode } from '@milkdown/kit/prose/model';
 import type { EditorView } from '@milkdown/kit/prose/view';
-import { clearEditorBinding, setEditorBinding, textsChanged, type EditorBinding } from '../document/documentState';
+import {
+  clearEditorBinding,
+  dropSelectionIn,
+  type EditorBinding,
+  focusShownEditor,
+  setEditorBinding,
+  textsChanged,
+} from '../document/documentState';
 import { redoIn, undoIn } from './milkdownHistory';
 import type { WriteMarkdown } from './sourceKeepingWriter';
 
@@ -30,9 +37,12 @@ export class MilkdownSession {
   #scrollTimer: ReturnType<typeof setTimeout> | undefined;
   #closed = false;
   #active = true;
+  // Texts the editor takes as steps of its history once it is mounted and
+  // shown.
+  #steps: string[] = [];
 
-  // `loadedMarkdown` is the text the editor was created with: a document
-  // written back as that text is no news.
+  // `loadedMarkdown` is the text the editor shows once created (and once it
+  // has taken its steps): a document written back as that text is no news.
   constructor(report: (markdown: string) => void, loadedMarkdown: string) {
     this.#report = report;
     this.#reportedMarkdown = loadedMarkdown;
@@ -61,7 +71,7 @@ export class MilkdownSession {
       redo: () => redoIn(view),
       ...edits,
     };
-    if (this.#active) setEditorBinding(this.#binding);
+    if (this.#active) this.#shown(view);
     else view.dom.setAttribute('tabindex', '-1');
     if (scrollPosRef.current >= 0 && this.wrapper) {
       const wrapper = this.wrapper;
@@ -113,26 +123,46 @@ export class MilkdownSession {
 
   // A kept editor that is hidden is inert: it reports what it had not
   // reported yet, then holds no binding and runs no timer, and it gives up
-  // the focus and leaves the focus order, so no key reaches it unseen. Shown
-  // again, it is the shown editor's binding once more and, unless another
-  // control has the focus (a row of the file browser that opened it), takes
-  // the focus, which puts the page's caret back at the selection it kept.
+  // the focus and the page's selection and leaves the focus order, so no key
+  // reaches it unseen. Shown again, it is the shown editor's binding once
+  // more and may take the focus, which puts the page's caret back at the
+  // selection it kept.
   setActive(active: boolean): void {
     if (this.#closed || active === this.#active) return;
-    const editable = this.#view?.dom;
+    const view = this.#view;
     if (!active) {
       this.flushChanges();
       if (this.#binding) clearEditorBinding(this.#binding);
       this.#active = false;
-      editable?.setAttribute('tabindex', '-1');
-      if (this.#view?.hasFocus()) editable?.blur();
+      view?.dom.setAttribute('tabindex', '-1');
+      if (view?.hasFocus()) view.dom.blur();
+      if (view) dropSelectionIn(view.dom);
       return;
     }
     this.#active = true;
+    view?.dom.removeAttribute('tabindex');
+    if (view) this.#shown(view);
+  }
+
+  // The editor is the one shown: its binding is the document's, it takes the
+  // steps waiting, and it takes the focus unless a dialog or the user's place
+  // elsewhere keeps it.
+  #shown(view: EditorView): void {
     if (this.#binding) setEditorBinding(this.#binding);
-    editable?.removeAttribute('tabindex');
-    const focused = document.activeElement;
-    if (focused === null || focused === document.body) this.#view?.focus();
+    const replace = this.#binding?.replaceMarkdown;
+    if (replace) for (const markdown of this.#steps.splice(0)) replace(markdown);
+    focusShownEditor(() => view.focus());
+  }
+
+  // The blocks left alone from now on are written as `write` has them.
+  writeAs(write: WriteMarkdown): void {
+    if (!this.#closed) this.#write = write;
+  }
+
+  // Texts set from outside before the editor showed, each to be one step of
+  // its history, taken once it is mounted and shown.
+  takeSteps(markdowns: readonly string[]): void {
+    this.#steps.push(...markdowns);
   }
 
   // The editor goes away: an edit typed just before is reported rather than
