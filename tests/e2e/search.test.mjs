@@ -81,8 +81,10 @@ describe('folder search', () => {
     await (await elementSoon(app, byTestId('replace-input'))).sendKeys('wolf');
     await (await elementSoon(app, byTestId('replace-all'))).click();
     await answerQuestion('alt+r');
+    // The files are written one after the other: each is awaited, none read
+    // while the replace may still be on its way to it.
     await pollFor(() => readFile(inHome('deep/gamma.txt'), 'utf8'), (text) => text === 'A wolf <b>in</b> a folder\n', 'gamma.txt rewritten');
-    assert.equal(await readFile(inHome('alpha.md'), 'utf8'), '# Alpha\n\nThe quick wolf.\n\nAnother wolf line.\n');
+    await pollFor(() => readFile(inHome('alpha.md'), 'utf8'), (text) => text === '# Alpha\n\nThe quick wolf.\n\nAnother wolf line.\n', 'alpha.md rewritten');
     assert.equal(await readFile(inHome('deep/node_modules/skipped.md'), 'utf8'), 'fox\n');
     assert.equal(await readFile(inHome('beta.md'), 'utf8'), '# Beta\n\nNo animals here.\n');
     await pollFor(() => shownText(app, wysiwygEditor), (text) => text?.includes('Another wolf line.'), 'the open document updated');
@@ -206,7 +208,7 @@ describe('folder search', () => {
       await pollFor(() => tabs(app), ({ active }) => active === label, `${label} active`);
     };
     await fill(app, 'search-input', 'sigma');
-    await pollFor(() => results(app), (shown) => shown.length === 1, 'background.md found');
+    await pollFor(() => results(app), (shown) => shown.length === 1 && shown[0][0] === 'background', 'background.md found');
     await openFirstResult(app);
     await pollFor(() => tabs(app), ({ active }) => active === 'background.md', 'background.md active');
     await pollFor(() => shownText(app, wysiwygEditor), (text) => text?.includes('sigma line'), 'background.md shown');
