@@ -121,6 +121,9 @@ describe('saving without losing text', () => {
       await setImmutable(file('report.md'), false);
     }
     await (await elementSoon(app, By.css('[data-testid="export-dialog"] button[aria-label="关闭"]'))).click();
+    // Writable again, the edit is saved: nothing is left for the tests after.
+    await pressCtrl(app, 's');
+    await pollFor(() => readFile(file('report.md'), 'utf8'), (text) => text.includes('typed'), 'the edit written');
     await openFromBrowser(app, 'neighbour.md');
     await pollFor(() => statusText(app, 'save-status'), (text) => text?.startsWith('已手动保存'), "neighbour.md's own state again");
   });
