@@ -1,4 +1,4 @@
-import { act, cleanup, render } from '@testing-library/react';
+import { act, cleanup, render, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { AppShell } from '../../ui/shell/AppShell';
 import { useAppStore } from '../../ui/store/useAppStore';
@@ -157,7 +157,10 @@ describe('the pending file', () => {
   it('and those handed over before the page started open in their order, the last active', async () => {
     replyWith(handOut('/n/first.md', '/n/second.md', '/m/third.md'));
     await mountShell();
-    expect(files()).toStrictEqual({ openFiles: ['/n/first.md', '/n/second.md', '/m/third.md'], activeFile: '/m/third.md', currentDir: '/m' });
+    // The page asks once per file, each answer a turn of its own.
+    await waitFor(() =>
+      expect(files()).toStrictEqual({ openFiles: ['/n/first.md', '/n/second.md', '/m/third.md'], activeFile: '/m/third.md', currentDir: '/m' }),
+    );
     expect(invokeMock.mock.calls).toHaveLength(4);
   });
 
