@@ -1,4 +1,4 @@
-import { act, cleanup, render, waitFor } from '@testing-library/react';
+import { act, cleanup, render } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { AppShell } from '../../ui/shell/AppShell';
 import { useAppStore } from '../../ui/store/useAppStore';
@@ -155,12 +155,19 @@ describe('the pending file', () => {
 
   // Files handed over before the page listened have no event of their own.
   it('and those handed over before the page started open in their order, the last active', async () => {
-    replyWith(handOut('/n/first.md', '/n/second.md', '/m/third.md'));
+    const next = handOut('/n/first.md', '/n/second.md', '/m/third.md');
+    let drained!: () => void;
+    const askedUntilNone = new Promise<void>((resolve) => (drained = resolve));
+    replyWith(async () => {
+      const path = await next();
+      if (path === null) drained();
+      return path;
+    });
     await mountShell();
-    // The page asks once per file, each answer a turn of its own.
-    await waitFor(() =>
-      expect(files()).toStrictEqual({ openFiles: ['/n/first.md', '/n/second.md', '/m/third.md'], activeFile: '/m/third.md', currentDir: '/m' }),
-    );
+    // The page asks once per file, each answer a turn of its own: wait for
+    // the answer that says none is left, however long the machine takes.
+    await act(() => askedUntilNone);
+    expect(files()).toStrictEqual({ openFiles: ['/n/first.md', '/n/second.md', '/m/third.md'], activeFile: '/m/third.md', currentDir: '/m' });
     expect(invokeMock.mock.calls).toHaveLength(4);
   });
 

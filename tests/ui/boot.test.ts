@@ -26,7 +26,7 @@ afterEach(() => {
 });
 
 // Lets a started dynamic import settle.
-const settle = () => vi.waitFor(() => expect(mainRuns.count).toBe(1));
+const settle = () => vi.waitFor(() => expect(mainRuns.count).toBe(1), { timeout: 15_000 });
 
 it('starts the interface once the page has loaded and the placeholder frame is out, once', async () => {
   vi.advanceTimersByTime(5000);

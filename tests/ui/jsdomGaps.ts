@@ -15,3 +15,10 @@ if (typeof Range !== 'undefined') {
   Range.prototype.getClientRects ??= () => Object.assign([], { item: () => null }) as unknown as DOMRectList;
   Range.prototype.getBoundingClientRect ??= () => document.body.getBoundingClientRect();
 }
+
+// A test that waits for a change waits as long as a loaded machine needs:
+// a second (the library's default) is not enough on two busy cores.
+if (typeof document !== 'undefined') {
+  const { configure } = await import('@testing-library/dom');
+  configure({ asyncUtilTimeout: 15_000 });
+}

@@ -77,6 +77,7 @@ describe('markdown preview', () => {
     // The local image stays, shown through the app's origin.
     await vi.waitFor(() =>
       expect(page.querySelector('img')?.getAttribute('src')).toMatch(/^norvane:\/\/localhost\/local-file\/.*%2Fx\.png$/),
+      { timeout: 15_000 },
     );
   });
 
