@@ -158,7 +158,10 @@ describe('the pending file', () => {
     const next = handOut('/n/first.md', '/n/second.md', '/m/third.md');
     let drained!: () => void;
     const askedUntilNone = new Promise<void>((resolve) => (drained = resolve));
-    replyWith(async () => {
+    // Only the query gets the files: the file browser, shown meanwhile,
+    // lists its folder at a time the machine's load decides.
+    invokeMock.mockImplementation(async (cmd: string) => {
+      if (cmd !== 'get_pending_open_file') return null;
       const path = await next();
       if (path === null) drained();
       return path;
@@ -168,7 +171,7 @@ describe('the pending file', () => {
     // the answer that says none is left, however long the machine takes.
     await act(() => askedUntilNone);
     expect(files()).toStrictEqual({ openFiles: ['/n/first.md', '/n/second.md', '/m/third.md'], activeFile: '/m/third.md', currentDir: '/m' });
-    expect(invokeMock.mock.calls).toHaveLength(4);
+    expect(invokeMock.mock.calls.filter(([cmd]) => cmd === 'get_pending_open_file')).toHaveLength(4);
   });
 
   it('handed over by a later start opens when the window is told', async () => {
