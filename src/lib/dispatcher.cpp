@@ -21,8 +21,8 @@
 #include "commands/search/replace_commands.h"
 #include "commands/search/search_commands.h"
 #include "commands/webclip/clip_commands.h"
+#include "lib/runtime.h"
 #include "lib/states.h"
-#include "shell/core/runtime.h"
 #include "webclip/clip_notes.h"
 
 namespace norvane {
@@ -173,14 +173,14 @@ const std::unordered_map<std::string_view, Handler>& commands() {
 // init-capture: a plain capture of the const reference would be const, and
 // moving it would copy it.)
 void run_later(Job job, const Respond& respond) {
-  shell::spawn([job = std::move(job), respond = respond]() mutable {
+  spawn([job = std::move(job), respond = respond]() mutable {
     CommandReply reply;
     try {
       reply = job();
     } catch (const std::exception& error) {
       reply = failure(error.what());
     }
-    shell::post_to_main([reply = std::move(reply), respond = std::move(respond)]() mutable { respond(std::move(reply)); });
+    post_to_main([reply = std::move(reply), respond = std::move(respond)]() mutable { respond(std::move(reply)); });
   });
 }
 

@@ -21,7 +21,7 @@
 
 #include "captured_log.h"
 #include "lib/descriptors.h"
-#include "shell/core/runtime.h"
+#include "lib/runtime.h"
 #include "test_support.h"
 #include "webclip/clip_http.h"
 #include "webclip/clip_server.h"
@@ -587,7 +587,7 @@ TEST(ClipFolderHandle, CopiesTheTextThroughBothLocks) {
   const auto folder = make_clip_folder("/notes/clips");
   std::promise<std::string> copied;
   asio::co_spawn(
-      shell::runtime(), [&]() -> asio::awaitable<void> { copied.set_value(co_await read_clip_folder(folder)); }, asio::detached);
+      runtime(), [&]() -> asio::awaitable<void> { copied.set_value(co_await read_clip_folder(folder)); }, asio::detached);
   EXPECT_EQ(copied.get_future().get(), "/notes/clips");
 }
 

@@ -10,8 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "lib/json_text.h"
+#include "lib/runtime.h"
 #include "lib/states.h"
-#include "shell/core/runtime.h"
 #include "test_support.h"
 
 namespace norvane {
@@ -139,7 +139,7 @@ TEST(Dispatcher, AnswersLongBodiesFromTheMainLoop) {
   std::mutex lock;
   std::condition_variable posted;
   std::deque<std::function<void()>> main_loop;
-  shell::set_main_poster([&](std::function<void()> task) {
+  set_main_poster([&](std::function<void()> task) {
     std::lock_guard guard(lock);
     main_loop.push_back(std::move(task));
     posted.notify_one();
@@ -179,7 +179,7 @@ TEST(Dispatcher, AnswersLongBodiesFromTheMainLoop) {
     if (!c.answer.empty()) EXPECT_EQ(reply->json, c.answer);
     EXPECT_EQ(answered_on, std::this_thread::get_id());
   }
-  shell::set_main_poster(nullptr);
+  set_main_poster(nullptr);
   EXPECT_EQ(testing::read_bytes(dir / "b.md"), "b");
 }
 
@@ -195,7 +195,7 @@ TEST(Dispatcher, LetsGoOfTheAnswerOnTheMainLoop) {
   bool worker_returned = false;
   // The worker waits in the poster until the main loop has answered and
   // dropped the task: the order a loaded machine sometimes gives.
-  shell::set_main_poster([&](std::function<void()> task) {
+  set_main_poster([&](std::function<void()> task) {
     std::unique_lock guard(lock);
     posted = std::move(task);
     changed.notify_all();
@@ -226,7 +226,7 @@ TEST(Dispatcher, LetsGoOfTheAnswerOnTheMainLoop) {
   changed.notify_all();
   ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(10), [&] { return worker_returned; }));
   guard.unlock();
-  shell::set_main_poster(nullptr);
+  set_main_poster(nullptr);
 
   auto released_on = released.get_future();
   ASSERT_EQ(released_on.wait_for(std::chrono::seconds(10)), std::future_status::ready);

@@ -18,7 +18,7 @@
 #include "lib/xdg_folders.h"
 #include "shell/core/main_thread.h"
 #include "shell/core/later_starts.h"
-#include "shell/core/runtime.h"
+#include "lib/runtime.h"
 #include "shell/core/single_instance.h"
 #include "shell/gtk/asset_scheme.h"
 #include "shell/gtk/close_guard.h"

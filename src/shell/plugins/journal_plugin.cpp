@@ -6,7 +6,7 @@
 #include <asio/post.hpp>
 #include <nlohmann/json.hpp>
 
-#include "shell/core/runtime.h"
+#include "lib/runtime.h"
 
 namespace norvane::shell {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/core/runtime.h"
+#include "lib/runtime.h"
 
 #include <algorithm>
 #include <mutex>
@@ -10,7 +10,7 @@
 
 #include "lib/processors.h"
 
-namespace norvane::shell {
+namespace norvane {
 namespace {
 
 struct Pool {
@@ -58,4 +58,4 @@ void post_to_main(std::function<void()> task) {
   else task();
 }
 
-}  // namespace norvane::shell
+}  // namespace norvane

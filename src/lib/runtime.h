@@ -7,7 +7,7 @@
 
 #include <asio/io_context.hpp>
 
-namespace norvane::shell {
+namespace norvane {
 
 // The pool's context, created with its threads on first use and kept for
 // the life of the process. Servers and coroutines run on it as well.
@@ -25,4 +25,4 @@ void set_main_poster(MainPoster poster);
 // benchmarks) it runs at once on the calling thread.
 void post_to_main(std::function<void()> task);
 
-}  // namespace norvane::shell
+}  // namespace norvane
