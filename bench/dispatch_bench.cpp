@@ -35,7 +35,7 @@ struct Fixture {
   std::filesystem::path folder = std::filesystem::temp_directory_path() / "norvane-bench";
   std::string document = make_document();
   std::string path = (folder / "doc.md").string();
-  norvane::shell::StateRegistry states;
+  norvane::StateRegistry states;
 
   Fixture() {
     std::filesystem::create_directories(folder);

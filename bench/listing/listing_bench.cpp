@@ -67,7 +67,7 @@ double best_seconds(const std::function<size_t()>& run, size_t& answer) {
 }
 
 // The reply's size in bytes.
-size_t dispatch_listing(norvane::shell::StateRegistry& states, const std::string& root) {
+size_t dispatch_listing(norvane::StateRegistry& states, const std::string& root) {
   auto payload = norvane::Payload::from_json(nlohmann::json{{"path", root}}.dump()).value();
   // The walk runs on the async runtime; wait for its reply.
   std::promise<size_t> size;
@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(root);
   const size_t entries = make_tree(root);
 
-  norvane::shell::StateRegistry states;
+  norvane::StateRegistry states;
   norvane::register_states(states, std::nullopt);
   size_t reply_bytes = 0;
   size_t find_lines = 0;

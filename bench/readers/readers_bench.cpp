@@ -83,7 +83,7 @@ int main() {
   const std::string book = (folder / "bench.epub").string();
   write_book(book);
 
-  shell::StateRegistry states;
+  StateRegistry states;
   register_states(states, std::nullopt);
   auto payload = Payload::from_json(nlohmann::json{{"path", book}}.dump()).value();
   size_t reply_size = 0;

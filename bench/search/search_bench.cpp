@@ -160,7 +160,7 @@ Timing measure(const std::function<void()>& run) {
 
 using Scores = std::map<std::string, int>;
 
-Scores dispatch_search(norvane::shell::StateRegistry& states, const std::string& root, const std::string& query) {
+Scores dispatch_search(norvane::StateRegistry& states, const std::string& root, const std::string& query) {
   const auto args = nlohmann::json{{"search", {{"query", query}, {"root_path", root}}}}.dump();
   auto payload = norvane::Payload::from_json(args).value();
   std::promise<std::string> reply;
@@ -267,7 +267,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const char* tool = ripgrep ? "rg" : "grep";
-  norvane::shell::StateRegistry states;
+  norvane::StateRegistry states;
   norvane::register_states(states, std::nullopt);
   std::promise<void> prepared;
   auto none = norvane::Payload::from_json("{}").value();

@@ -48,7 +48,7 @@ std::optional<std::string> read(ArgReader& args, const CommandCall&, OptionalTex
 std::vector<uint8_t> read(ArgReader& args, const CommandCall&, Bytes arg) { return args.bytes(arg.key); }
 std::vector<std::string> read(ArgReader& args, const CommandCall&, TextList arg) { return args.text_list(arg.key); }
 std::optional<TextMap> read(ArgReader& args, const CommandCall&, OptionalTextMap arg) { return args.optional_text_map(arg.key); }
-std::reference_wrapper<shell::StateRegistry> read(ArgReader&, const CommandCall& call, States) { return call.states; }
+std::reference_wrapper<StateRegistry> read(ArgReader&, const CommandCall& call, States) { return call.states; }
 search::SearchQuery read(ArgReader& args, const CommandCall&, Search arg) {
   const auto raw = args.raw(arg.key);
   if (!raw) return {};
@@ -112,7 +112,7 @@ Result<std::string, fs::FsError> save_image(const std::string& path, const std::
 // The reader's default limits against hostile archives.
 Result<JsonText, fs::FsError> read_epub_chapters(const std::string& path) { return fs::read_epub_chapters(path); }
 
-std::optional<std::string> get_pending_open_file(shell::StateRegistry& states) {
+std::optional<std::string> get_pending_open_file(StateRegistry& states) {
   auto& state = states.get<AppState>();
   std::lock_guard guard(state.lock);
   if (state.pending_open_files.empty()) return std::nullopt;
@@ -121,7 +121,7 @@ std::optional<std::string> get_pending_open_file(shell::StateRegistry& states) {
   return first;
 }
 
-CommandReply ensure_search_index(shell::StateRegistry& states) {
+CommandReply ensure_search_index(StateRegistry& states) {
   auto guard = states.get<SearchState>().lock();
   if (guard.poisoned()) return failure(kPoisonedLock);
   if (!guard.value()) guard.value() = PreparedSearch{};

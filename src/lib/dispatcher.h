@@ -6,14 +6,14 @@
 
 #include "lib/command_args.h"
 #include "lib/reply.h"
-#include "shell/core/state_registry.h"
+#include "lib/state_registry.h"
 
 namespace norvane {
 
 struct CommandCall {
   std::string_view name;
   const Payload& payload;
-  shell::StateRegistry& states;
+  StateRegistry& states;
 };
 
 using Respond = std::function<void(CommandReply)>;

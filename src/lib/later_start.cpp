@@ -30,7 +30,7 @@ shell::Handoff later_start_handoff(const std::vector<std::string>& args, const s
   return {message, "Norvane is already running; it was handed this start's file", 0};
 }
 
-bool take_later_start(shell::StateRegistry& states, const std::string& message) {
+bool take_later_start(StateRegistry& states, const std::string& message) {
   const auto separator = message.find(kSeparator);
   if (separator == std::string::npos) return true;
   const std::string argument = message.substr(separator + 1);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "lib/state_registry.h"
 #include "shell/core/shell.h"
-#include "shell/core/state_registry.h"
 
 namespace norvane {
 
@@ -22,6 +22,6 @@ shell::Handoff later_start_handoff(const std::vector<std::string>& args, const s
 // the page is to open, behind those already waiting. False when that file
 // is refused: missing, a relative name without the start's folder, a name
 // that would read as another entry, or one file too many waiting.
-bool take_later_start(shell::StateRegistry& states, const std::string& message);
+bool take_later_start(StateRegistry& states, const std::string& message);
 
 }  // namespace norvane

@@ -14,7 +14,7 @@ int run(int argc, char** argv, shell::ShellBackend backend) {
   logging::install(logging::level_from_filter(std::getenv("NORVANE_LOG")));
   raise_descriptor_limit();
   const std::vector<std::string> args(argv, argv + argc);
-  shell::StateRegistry states;
+  StateRegistry states;
   const auto pending_file = take_pending_file(args);
   register_states(states, pending_file);
   auto context = build_context_on_own_thread(config::embedded_assets());

@@ -8,6 +8,6 @@ namespace norvane {
 
 std::string working_folder_text() { return utf8::to_lossy(working_folder()); }
 
-void on_setup(shell::StateRegistry&) { webclip::launch_clip_server(webclip::make_clip_folder(working_folder_text())); }
+void on_setup(StateRegistry&) { webclip::launch_clip_server(webclip::make_clip_folder(working_folder_text())); }
 
 }  // namespace norvane

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "shell/core/state_registry.h"
+#include "lib/state_registry.h"
 
 namespace norvane {
 
@@ -13,6 +13,6 @@ std::string working_folder_text();
 
 // Starts the local clip endpoint, which saves the clips it receives in the
 // working folder as it was when the window opened.
-void on_setup(shell::StateRegistry& states);
+void on_setup(StateRegistry& states);
 
 }  // namespace norvane

@@ -86,7 +86,7 @@ std::optional<std::string> checked_pending_file(const std::string& argument, con
   return text;
 }
 
-void register_states(shell::StateRegistry& states, std::optional<std::string> pending_file) {
+void register_states(StateRegistry& states, std::optional<std::string> pending_file) {
   states.manage<AppState>(std::move(pending_file));
   states.manage<SearchState>();
 }

@@ -9,8 +9,8 @@
 
 #include "config/app_context.h"
 #include "config/asset_table.h"
+#include "lib/state_registry.h"
 #include "shell/core/shell.h"
-#include "shell/core/state_registry.h"
 
 namespace norvane {
 
@@ -29,7 +29,7 @@ std::optional<std::string> checked_pending_file(const std::string& argument, con
 std::string working_folder();
 
 // Registers the shared states in their fixed order.
-void register_states(shell::StateRegistry& states, std::optional<std::string> pending_file);
+void register_states(StateRegistry& states, std::optional<std::string> pending_file);
 
 // Builds the application context on a thread of its own with an 8 MiB
 // stack and waits for it. Fails with the text to print before exiting.

@@ -106,10 +106,10 @@ class Commands {
     return {true, answer.ok, std::move(answer.json), std::move(answer.bytes)};
   }
 
-  shell::StateRegistry& states() { return states_; }
+  StateRegistry& states() { return states_; }
 
  private:
-  shell::StateRegistry states_;
+  StateRegistry states_;
 };
 
 }  // namespace norvane::testing

@@ -13,7 +13,7 @@ ReplaceRequest request_of(const SearchQuery& search, const std::string& replacem
 }
 
 Result<ReplaceOutcome, SearchError> replace(const SearchQuery& search, const std::string& replacement,
-                                            const std::optional<std::string>& path, shell::StateRegistry& states,
+                                            const std::optional<std::string>& path, StateRegistry& states,
                                             ReplaceStep step) {
   if (path) return replace_in_file(request_of(search, replacement), *path, step);
   auto root = searched_root(search, states);
@@ -24,12 +24,12 @@ Result<ReplaceOutcome, SearchError> replace(const SearchQuery& search, const std
 }  // namespace
 
 Result<ReplaceOutcome, SearchError> plan_replace(const SearchQuery& search, const std::string& replacement,
-                                                 const std::optional<std::string>& path, shell::StateRegistry& states) {
+                                                 const std::optional<std::string>& path, StateRegistry& states) {
   return replace(search, replacement, path, states, ReplaceStep::Count);
 }
 
 Result<ReplaceOutcome, SearchError> replace_in_files(const SearchQuery& search, const std::string& replacement,
-                                                     const std::optional<std::string>& path, shell::StateRegistry& states) {
+                                                     const std::optional<std::string>& path, StateRegistry& states) {
   return replace(search, replacement, path, states, ReplaceStep::Write);
 }
 

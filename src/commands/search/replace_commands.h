@@ -8,19 +8,19 @@
 
 #include "commands/search/search_query.h"
 #include "lib/result.h"
+#include "lib/state_registry.h"
 #include "search/folder_replace.h"
 #include "search/search_error.h"
 #include "search/text_replace.h"
-#include "shell/core/state_registry.h"
 
 namespace norvane::search {
 
 // Over the query's folder (as "search_files" chooses it), or only the file
 // `path` when given.
 Result<ReplaceOutcome, SearchError> plan_replace(const SearchQuery& search, const std::string& replacement,
-                                                 const std::optional<std::string>& path, shell::StateRegistry& states);
+                                                 const std::optional<std::string>& path, StateRegistry& states);
 Result<ReplaceOutcome, SearchError> replace_in_files(const SearchQuery& search, const std::string& replacement,
-                                                     const std::optional<std::string>& path, shell::StateRegistry& states);
+                                                     const std::optional<std::string>& path, StateRegistry& states);
 
 Result<ReplacedText, SearchError> replace_in_editor_text(const SearchQuery& search, const std::string& replacement,
                                                          const std::string& text);

@@ -5,7 +5,7 @@
 
 namespace norvane::search {
 
-CommandReply rebuild_index(const std::string& root_path, shell::StateRegistry& states) {
+CommandReply rebuild_index(const std::string& root_path, StateRegistry& states) {
   auto guard = states.get<SearchState>().lock();
   if (guard.poisoned()) return failure(kPoisonedLock);
   guard.value() = PreparedSearch{SearchIndex{}, root_path};
@@ -22,12 +22,12 @@ Result<std::optional<std::string>, SearchError> root_in(SearchState::Guard& guar
 
 }  // namespace
 
-Result<std::optional<std::string>, SearchError> searched_root(const SearchQuery& query, shell::StateRegistry& states) {
+Result<std::optional<std::string>, SearchError> searched_root(const SearchQuery& query, StateRegistry& states) {
   auto guard = states.get<SearchState>().lock();
   return root_in(guard, query);
 }
 
-Result<SearchAnswer, SearchError> search_files(const SearchQuery& query, shell::StateRegistry& states) {
+Result<SearchAnswer, SearchError> search_files(const SearchQuery& query, StateRegistry& states) {
   auto guard = states.get<SearchState>().lock();
   const auto root = root_in(guard, query);
   if (!root) return fail(root.error());

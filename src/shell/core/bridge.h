@@ -8,8 +8,8 @@
 
 #include "config/access_control.h"
 #include "lib/dispatcher.h"
+#include "lib/state_registry.h"
 #include "shell/core/plugin.h"
-#include "shell/core/state_registry.h"
 
 namespace norvane::shell {
 

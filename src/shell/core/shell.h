@@ -5,7 +5,7 @@
 #include <string>
 
 #include "config/app_context.h"
-#include "shell/core/state_registry.h"
+#include "lib/state_registry.h"
 
 namespace norvane::shell {
 

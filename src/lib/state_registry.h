@@ -7,7 +7,7 @@
 #include <typeindex>
 #include <unordered_map>
 
-namespace norvane::shell {
+namespace norvane {
 
 class StateRegistry {
  public:
@@ -32,4 +32,4 @@ class StateRegistry {
   std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
 };
 
-}  // namespace norvane::shell
+}  // namespace norvane
