@@ -3,6 +3,7 @@
 
 #include "config/asset_table.h"
 #include "lib/descriptors.h"
+#include "lib/dispatcher.h"
 #include "lib/later_start.h"
 #include "lib/logging.h"
 #include "lib/setup_hook.h"
@@ -22,7 +23,7 @@ int run(int argc, char** argv, shell::ShellBackend backend) {
     std::fprintf(stderr, "%s\n", context.error().c_str());
     return 101;
   }
-  shell::ShellSetup setup{std::move(context).value(), states, on_setup, later_start_handoff(args, pending_file), take_later_start};
+  shell::ShellSetup setup{std::move(context).value(), states, dispatch_command, on_setup, later_start_handoff(args, pending_file), take_later_start};
   return backend(setup);
 }
 

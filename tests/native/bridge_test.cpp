@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "lib/dispatcher.h"
 #include "lib/startup.h"
 
 namespace norvane::shell {
@@ -27,7 +28,7 @@ struct BridgeFixture : ::testing::Test {
     register_states(states, "/tmp/pending.md");
     std::vector<std::unique_ptr<Plugin>> plugins;
     plugins.push_back(std::make_unique<RecordingPlugin>(seen));
-    bridge = std::make_unique<Bridge>(acl, states, std::move(plugins));
+    bridge = std::make_unique<Bridge>(acl, states, dispatch_command, std::move(plugins));
   }
 
   CommandReply call(std::string_view name, const config::CallOrigin& origin) {

@@ -12,7 +12,7 @@ CommandReply not_found(std::string_view name) { return failure("Command " + std:
 void Bridge::call(std::string_view name, const Payload& payload, const config::CallOrigin& origin, const Respond& respond) {
   if (auto refusal = config::check_access(acl_, name, origin)) return respond(failure(*refusal));
   if (name.starts_with(kPluginPrefix)) return call_plugin(name, payload, respond);
-  if (!dispatch_command({name, payload, states_}, respond)) respond(not_found(name));
+  if (!dispatch_({name, payload, states_}, respond)) respond(not_found(name));
 }
 
 void Bridge::call_plugin(std::string_view name, const Payload& payload, const Respond& respond) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "config/access_control.h"
-#include "lib/dispatcher.h"
+#include "lib/command_call.h"
 #include "lib/state_registry.h"
 #include "shell/core/plugin.h"
 
@@ -15,8 +15,9 @@ namespace norvane::shell {
 
 class Bridge {
  public:
-  Bridge(const config::AccessControlList& acl, StateRegistry& states, std::vector<std::unique_ptr<Plugin>> plugins)
-      : acl_(acl), states_(states), plugins_(std::move(plugins)) {}
+  Bridge(const config::AccessControlList& acl, StateRegistry& states, Dispatch dispatch,
+         std::vector<std::unique_ptr<Plugin>> plugins)
+      : acl_(acl), states_(states), dispatch_(dispatch), plugins_(std::move(plugins)) {}
 
   // Answers the call once through `respond`, now or later.
   void call(std::string_view name, const Payload& payload, const config::CallOrigin& origin, const Respond& respond);
@@ -26,6 +27,7 @@ class Bridge {
 
   const config::AccessControlList& acl_;
   StateRegistry& states_;
+  Dispatch dispatch_;
   std::vector<std::unique_ptr<Plugin>> plugins_;
 };
 

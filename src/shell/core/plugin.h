@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "lib/command_args.h"
-#include "lib/dispatcher.h"
+#include "lib/command_call.h"
 
 namespace norvane::shell {
 

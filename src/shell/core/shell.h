@@ -5,6 +5,7 @@
 #include <string>
 
 #include "config/app_context.h"
+#include "lib/command_call.h"
 #include "lib/state_registry.h"
 
 namespace norvane::shell {
@@ -22,6 +23,8 @@ struct Handoff {
 struct ShellSetup {
   config::AppContext context;
   StateRegistry& states;
+  // Runs a command the page called: the program's command table.
+  Dispatch dispatch;
   // Runs once on the event-loop thread after the main window exists.
   std::function<void(StateRegistry&)> on_setup;
   Handoff handoff;

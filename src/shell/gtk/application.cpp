@@ -222,7 +222,7 @@ int run_application(ShellSetup& setup) {
   }
   set_main_poster(post_to_main_loop);
   Session session{setup, std::get<InstanceClaim>(std::move(outcome))};
-  session.bridge = std::make_unique<Bridge>(setup.context.acl, setup.states, create_plugins(setup.context.acl, &session.window, session.image_roots));
+  session.bridge = std::make_unique<Bridge>(setup.context.acl, setup.states, setup.dispatch, create_plugins(setup.context.acl, &session.window, session.image_roots));
   session.context = create_web_context(setup.context.assets, session.image_roots);
   session.content = webkit_user_content_manager_new();
   add_page_script(session.content, kLinkOpenerScript);
