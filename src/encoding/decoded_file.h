@@ -18,4 +18,9 @@ struct DecodedFile {
   std::string digest;
 };
 
+// The text goes straight into the reply, with no JSON tree to copy it into.
+// The confidence is a 32-bit float written as its shortest decimal (0.7, not
+// 0.699999988079071); a whole number keeps its ".0".
+std::string to_json(const DecodedFile& file);
+
 }  // namespace norvane::fs

@@ -2,7 +2,6 @@
 // A command's answer as compact JSON: the success value, or the error's
 // display text as one JSON string.
 
-#include <charconv>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -12,7 +11,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "encoding/decoded_file.h"
 #include "lib/json_text.h"
 #include "lib/result.h"
 
@@ -46,28 +44,6 @@ inline std::string to_json(const std::vector<uint8_t>& bytes) {
 // Records keep their fields in declared order; text that is not UTF-8 is replaced.
 inline std::string to_json(const nlohmann::ordered_json& record) {
   return record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-}
-// The text goes straight into the reply, with no JSON tree to copy it into.
-// The confidence is a 32-bit float written as its shortest decimal (0.7, not
-// 0.699999988079071); a whole number keeps its ".0".
-inline std::string to_json(const fs::DecodedFile& file) {
-  char digits[32];
-  const std::string_view confidence(digits, std::to_chars(digits, digits + sizeof digits, file.confidence).ptr);
-  std::string out;
-  out.reserve(json_text::quoted_size(file.content) + file.encoding.size() + file.digest.size() + 96);
-  out += R"({"content":)";
-  json_text::append_string(out, file.content);
-  out += R"(,"encoding":)";
-  json_text::append_string(out, file.encoding);
-  out += R"(,"confidence":)";
-  out += confidence;
-  if (confidence.find_first_of(".e") == std::string_view::npos) out += ".0";
-  out += R"(,"lossy":)";
-  out += to_json(file.lossy);
-  out += R"(,"digest":)";
-  json_text::append_string(out, file.digest);
-  out += '}';
-  return out;
 }
 
 template <typename T>
