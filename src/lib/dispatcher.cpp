@@ -20,6 +20,7 @@
 #include "commands/fs/workspace/user_folders.h"
 #include "commands/search/replace_commands.h"
 #include "commands/search/search_commands.h"
+#include "commands/search/search_state.h"
 #include "commands/webclip/clip_commands.h"
 #include "lib/runtime.h"
 #include "lib/states.h"
@@ -122,9 +123,9 @@ std::optional<std::string> get_pending_open_file(StateRegistry& states) {
 }
 
 CommandReply ensure_search_index(StateRegistry& states) {
-  auto guard = states.get<SearchState>().lock();
-  if (guard.poisoned()) return failure(kPoisonedLock);
-  if (!guard.value()) guard.value() = PreparedSearch{};
+  auto guard = states.get<search::SearchState>().lock();
+  if (guard.poisoned()) return failure(search::kPoisonedLock);
+  if (!guard.value()) guard.value() = search::PreparedSearch{};
   return success(Nothing{});
 }
 

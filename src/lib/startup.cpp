@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "commands/search/search_state.h"
 #include "lib/json_text.h"
 #include "lib/logging.h"
 #include "lib/os_error.h"
@@ -88,7 +89,7 @@ std::optional<std::string> checked_pending_file(const std::string& argument, con
 
 void register_states(StateRegistry& states, std::optional<std::string> pending_file) {
   states.manage<AppState>(std::move(pending_file));
-  states.manage<SearchState>();
+  states.manage<search::SearchState>();
 }
 
 Result<config::AppContext, std::string> build_context_on_own_thread(config::AssetBundle assets) {

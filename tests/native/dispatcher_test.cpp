@@ -9,9 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "commands/search/search_state.h"
 #include "lib/json_text.h"
 #include "lib/runtime.h"
-#include "lib/states.h"
 #include "test_support.h"
 
 namespace norvane {
@@ -247,21 +247,21 @@ TEST(Dispatcher, HandsOutThePendingFileOnce) {
 TEST(Dispatcher, PreparesTheSearchStateOnceAndKeepsAStoredRoot) {
   Commands commands;
   EXPECT_EQ(commands.call("ensure_search_index", "{}").json, "null");
-  EXPECT_TRUE(commands.states().get<SearchState>().lock().value().has_value());
+  EXPECT_TRUE(commands.states().get<search::SearchState>().lock().value().has_value());
 
   {
-    auto guard = commands.states().get<SearchState>().lock();
+    auto guard = commands.states().get<search::SearchState>().lock();
     guard.value()->root = "/home/me/notes";
   }
   const auto again = commands.call("ensure_search_index", "{}");
   EXPECT_TRUE(again.ok);
   EXPECT_EQ(again.json, "null");
-  EXPECT_EQ(commands.states().get<SearchState>().lock().value()->root, "/home/me/notes");
+  EXPECT_EQ(commands.states().get<search::SearchState>().lock().value()->root, "/home/me/notes");
 }
 
 TEST(Dispatcher, ReportsAPoisonedSearchLock) {
   Commands commands;
-  auto& state = commands.states().get<SearchState>();
+  auto& state = commands.states().get<search::SearchState>();
   try {
     auto guard = state.lock();
     throw std::runtime_error("a search failed");

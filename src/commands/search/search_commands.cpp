@@ -1,6 +1,6 @@
 #include "commands/search/search_commands.h"
 
-#include "lib/states.h"
+#include "commands/search/search_state.h"
 #include "search/search_folder.h"
 
 namespace norvane::search {
