@@ -13,7 +13,7 @@
 #include <memory>
 #include <random>
 
-#include "lib/dispatcher.h"
+#include "app/dispatcher.h"
 #include "lib/json_text.h"
 #include "lib/startup.h"
 

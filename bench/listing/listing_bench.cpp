@@ -23,7 +23,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/dispatcher.h"
+#include "app/dispatcher.h"
 #include "lib/startup.h"
 
 namespace {

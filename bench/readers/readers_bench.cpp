@@ -18,7 +18,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "lib/dispatcher.h"
+#include "app/dispatcher.h"
 #include "lib/startup.h"
 
 namespace {

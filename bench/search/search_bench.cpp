@@ -39,7 +39,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/dispatcher.h"
+#include "app/dispatcher.h"
 #include "lib/startup.h"
 #include "search/search_folder.h"
 

@@ -1,9 +1,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/dispatcher.h"
 #include "config/asset_table.h"
 #include "lib/descriptors.h"
-#include "lib/dispatcher.h"
 #include "lib/later_start.h"
 #include "lib/logging.h"
 #include "lib/setup_hook.h"

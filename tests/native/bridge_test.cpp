@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lib/dispatcher.h"
+#include "app/dispatcher.h"
 #include "lib/startup.h"
 
 namespace norvane::shell {

@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "lib/dispatcher.h"
+#include "app/dispatcher.h"
 #include "lib/startup.h"
 
 namespace norvane::testing {
