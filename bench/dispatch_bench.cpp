@@ -14,8 +14,8 @@
 #include <random>
 
 #include "app/dispatcher.h"
+#include "app/startup.h"
 #include "lib/json_text.h"
-#include "lib/startup.h"
 
 namespace {
 

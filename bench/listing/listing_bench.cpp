@@ -24,7 +24,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/dispatcher.h"
-#include "lib/startup.h"
+#include "app/startup.h"
 
 namespace {
 

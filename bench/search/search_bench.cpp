@@ -40,7 +40,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/dispatcher.h"
-#include "lib/startup.h"
+#include "app/startup.h"
 #include "search/search_folder.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <mutex>
 
+#include "app/startup.h"
 #include "lib/json_text.h"
 #include "lib/logging.h"
-#include "lib/startup.h"
 #include "lib/states.h"
 
 namespace norvane {

@@ -1,6 +1,6 @@
 #include "lib/setup_hook.h"
 
-#include "lib/startup.h"
+#include "app/startup.h"
 #include "lib/utf8.h"
 #include "webclip/clip_server.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/dispatcher.h"
-#include "lib/startup.h"
+#include "app/startup.h"
 
 namespace norvane::shell {
 namespace {

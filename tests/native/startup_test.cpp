@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "app/startup.h"
 #include "captured_log.h"
 #include "commands/fs/read_with_encoding.h"
 #include "lib/logging.h"
-#include "lib/startup.h"
 #include "test_support.h"
 
 namespace norvane {

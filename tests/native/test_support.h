@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app/dispatcher.h"
-#include "lib/startup.h"
+#include "app/startup.h"
 
 namespace norvane::testing {
 
