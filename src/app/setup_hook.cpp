@@ -1,4 +1,4 @@
-#include "lib/setup_hook.h"
+#include "app/setup_hook.h"
 
 #include "app/startup.h"
 #include "lib/utf8.h"
