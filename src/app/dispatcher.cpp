@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <variant>
 
+#include "app/states.h"
 #include "commands/export/export_files.h"
 #include "commands/export/html_export.h"
 #include "commands/export/print_export.h"
@@ -23,7 +24,6 @@
 #include "commands/search/search_state.h"
 #include "commands/webclip/clip_commands.h"
 #include "lib/runtime.h"
-#include "lib/states.h"
 #include "webclip/clip_notes.h"
 
 namespace norvane {

@@ -9,11 +9,11 @@
 
 #include <fmt/format.h>
 
+#include "app/states.h"
 #include "commands/search/search_state.h"
 #include "lib/json_text.h"
 #include "lib/logging.h"
 #include "lib/os_error.h"
-#include "lib/states.h"
 #include "lib/utf8.h"
 
 namespace norvane {

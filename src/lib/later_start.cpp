@@ -4,9 +4,9 @@
 #include <mutex>
 
 #include "app/startup.h"
+#include "app/states.h"
 #include "lib/json_text.h"
 #include "lib/logging.h"
-#include "lib/states.h"
 
 namespace norvane {
 namespace {
