@@ -2,11 +2,11 @@
 #include <cstdlib>
 
 #include "app/dispatcher.h"
+#include "app/later_start.h"
 #include "app/setup_hook.h"
 #include "app/startup.h"
 #include "config/asset_table.h"
 #include "lib/descriptors.h"
-#include "lib/later_start.h"
 #include "lib/logging.h"
 
 namespace norvane {

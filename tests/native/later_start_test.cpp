@@ -1,4 +1,4 @@
-#include "lib/later_start.h"
+#include "app/later_start.h"
 
 #include <gtest/gtest.h>
 
