@@ -190,7 +190,7 @@ void compare_read(const char* title, const std::filesystem::path& path) {
   const double command = median_seconds({}, [&](std::string) {
     return norvane::fs::read_file_with_encoding(path.string(), std::nullopt).value().content.size();
   });
-  const double plain = median_seconds({}, [&](std::string) { return norvane::fs::read_whole_file(path.string()).value().size(); });
+  const double plain = median_seconds({}, [&](std::string) { return norvane::files::read_whole_file(path.string()).value().size(); });
   std::printf("%-16s %7.1f MB  read_file_with_encoding %8.1f MB/s  plain read %8.1f MB/s  ratio %5.2fx\n", title, megabytes,
               megabytes / command, megabytes / plain, plain / command);
 }

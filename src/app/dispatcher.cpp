@@ -106,12 +106,12 @@ Handler later(Args... specs) {
   return [=](const CommandCall& call) -> Answer { return bind_args<body>(call, specs...); };
 }
 
-Result<std::string, fs::FsError> save_image(const std::string& path, const std::vector<uint8_t>& data) {
+Result<std::string, files::FsError> save_image(const std::string& path, const std::vector<uint8_t>& data) {
   return fs::save_image(path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
 }
 
 // The reader's default limits against hostile archives.
-Result<JsonText, fs::FsError> read_epub_chapters(const std::string& path) { return fs::read_epub_chapters(path); }
+Result<JsonText, files::FsError> read_epub_chapters(const std::string& path) { return fs::read_epub_chapters(path); }
 
 std::optional<std::string> get_pending_open_file(StateRegistry& states) {
   auto& state = states.get<AppState>();

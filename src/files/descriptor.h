@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace norvane::fs {
+namespace norvane::files {
 
 class Descriptor {
  public:
@@ -34,4 +34,4 @@ class Descriptor {
   int fd_ = -1;
 };
 
-}  // namespace norvane::fs
+}  // namespace norvane::files

@@ -11,7 +11,7 @@
 #include "files/descriptor.h"
 #include "lib/random_token.h"
 
-namespace norvane::fs {
+namespace norvane::files {
 namespace {
 
 std::string temporary_name() { return ".norvane-" + random_hex(8) + ".tmp"; }
@@ -254,4 +254,4 @@ Result<Nothing, FsError> create_new_file(const std::filesystem::path& path, std:
   return Nothing{};
 }
 
-}  // namespace norvane::fs
+}  // namespace norvane::files

@@ -15,7 +15,7 @@
 #include "lib/os_error.h"
 #include "lib/result.h"
 
-namespace norvane::fs {
+namespace norvane::files {
 
 // False for a path holding a NUL byte (see `kNulInPath`).
 bool is_usable_path(std::string_view path);
@@ -86,4 +86,4 @@ Result<Nothing, FsError> replace_entry(int folder, const std::string& name, std:
 // "File already exists: " and the path. A failed write removes the file.
 Result<Nothing, FsError> create_new_file(const std::filesystem::path& path, std::string_view bytes);
 
-}  // namespace norvane::fs
+}  // namespace norvane::files

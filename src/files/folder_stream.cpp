@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace norvane::fs {
+namespace norvane::files {
 
 Result<FolderStream, int> open_folder(int at, const char* name, Follow follow) {
   const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow == Follow::NoLinks ? O_NOFOLLOW : 0);
@@ -46,4 +46,4 @@ Result<EntryKind, int> kind_of(DIR* folder, const dirent& entry) {
   return EntryKind::Other;
 }
 
-}  // namespace norvane::fs
+}  // namespace norvane::files

@@ -9,7 +9,7 @@
 
 #include "lib/result.h"
 
-namespace norvane::fs {
+namespace norvane::files {
 
 struct CloseFolder {
   void operator()(DIR* folder) const { ::closedir(folder); }
@@ -33,4 +33,4 @@ enum class EntryKind { Folder, Link, Other };
 // link; only file systems that report no kinds cost a query of the entry.
 Result<EntryKind, int> kind_of(DIR* folder, const dirent& entry);
 
-}  // namespace norvane::fs
+}  // namespace norvane::files

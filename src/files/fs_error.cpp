@@ -2,7 +2,7 @@
 
 #include "lib/os_error.h"
 
-namespace norvane::fs {
+namespace norvane::files {
 
 FsError FsError::os(int error_number) { return io(os_error_text(error_number)); }
 
@@ -14,4 +14,4 @@ std::string FsError::display() const {
   return detail;
 }
 
-}  // namespace norvane::fs
+}  // namespace norvane::files

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace norvane::fs {
+namespace norvane::files {
 
 struct FsError {
   enum class Kind { Io, PathNotFound };
@@ -18,4 +18,4 @@ struct FsError {
   std::string display() const;
 };
 
-}  // namespace norvane::fs
+}  // namespace norvane::files

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <filesystem>
 
-namespace norvane::fs {
+namespace norvane::files {
 
 Result<HeldFile, FsError> HeldFile::open_in(const std::string& folder_path, const std::string& name,
                                             std::optional<FileIdentity> folder_identity) {
@@ -46,4 +46,4 @@ Result<Nothing, FsError> HeldFile::replace(std::string_view bytes) const {
   return replace_entry(folder_.get(), name_, bytes, &info_);
 }
 
-}  // namespace norvane::fs
+}  // namespace norvane::files

@@ -16,7 +16,7 @@
 #include "files/fs_error.h"
 #include "lib/result.h"
 
-namespace norvane::fs {
+namespace norvane::files {
 
 class HeldFile {
  public:
@@ -50,4 +50,4 @@ class HeldFile {
   FileIdentity folder_identity_;
 };
 
-}  // namespace norvane::fs
+}  // namespace norvane::files

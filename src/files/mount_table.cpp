@@ -2,7 +2,7 @@
 
 #include "files/file_io.h"
 
-namespace norvane::fs {
+namespace norvane::files {
 namespace {
 
 bool is_octal(char c) { return c >= '0' && c <= '7'; }
@@ -53,4 +53,4 @@ std::vector<Mount> read_mounts() {
   return table ? parse_mounts(table.value()) : std::vector<Mount>{};
 }
 
-}  // namespace norvane::fs
+}  // namespace norvane::files

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace norvane::fs {
+namespace norvane::files {
 
 struct Mount {
   std::string source;  // the device or the remote share, as mounted
@@ -21,4 +21,4 @@ std::vector<Mount> parse_mounts(std::string_view table);
 // The mounts of this process, empty when the table cannot be read.
 std::vector<Mount> read_mounts();
 
-}  // namespace norvane::fs
+}  // namespace norvane::files

@@ -1,6 +1,6 @@
 #include "files/path_text.h"
 
-namespace norvane::fs {
+namespace norvane::files {
 
 std::string without_trailing_slashes(const std::string& path) {
   const auto last = path.find_last_not_of('/');
@@ -15,4 +15,4 @@ std::string parent_of(const std::string& path) {
   return without_trailing_slashes(own.substr(0, slash + 1));
 }
 
-}  // namespace norvane::fs
+}  // namespace norvane::files

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace norvane::fs {
+namespace norvane::files {
 
 // The path without trailing "/"; a path of slashes alone stays "/".
 std::string without_trailing_slashes(const std::string& path);
@@ -12,4 +12,4 @@ std::string without_trailing_slashes(const std::string& path);
 // The path without its last component, or empty when it has only one.
 std::string parent_of(const std::string& path);
 
-}  // namespace norvane::fs
+}  // namespace norvane::files

@@ -14,7 +14,7 @@
 #include "files/folder_stream.h"
 #include "files/path_text.h"
 
-namespace norvane::fs {
+namespace norvane::files {
 namespace {
 
 // The path with links and dots resolved, or empty when it cannot be.
@@ -104,4 +104,4 @@ Result<Nothing, FsError> remove_tree(const std::string& path) {
   return Nothing{};
 }
 
-}  // namespace norvane::fs
+}  // namespace norvane::files

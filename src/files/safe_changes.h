@@ -9,7 +9,7 @@
 #include "files/fs_error.h"
 #include "lib/result.h"
 
-namespace norvane::fs {
+namespace norvane::files {
 
 // Creates the folder and its missing parents. The parents may exist
 // already; the folder itself is made exclusively: whatever lies at the path,
@@ -26,4 +26,4 @@ Result<Nothing, FsError> rename_without_replacing(const std::string& from, const
 // swapped for a link during the removal is never entered.
 Result<Nothing, FsError> remove_tree(const std::string& folder);
 
-}  // namespace norvane::fs
+}  // namespace norvane::files

@@ -19,16 +19,16 @@ namespace {
 // A file the walk found holding matches, and the file it was when read.
 struct FileToReplace {
   FoundFile found;
-  fs::FileIdentity identity;
+  files::FileIdentity identity;
 };
 
-void add_failure(ReplaceOutcome& outcome, const std::string& path, const fs::FsError& error) {
+void add_failure(ReplaceOutcome& outcome, const std::string& path, const files::FsError& error) {
   outcome.failures.emplace_back(utf8::to_lossy(path), error.display());
 }
 
 // Replaces in one held file's text and, at the Write step, puts the new text
 // in its place.
-void replace_text_of(const fs::HeldFile& file, const std::string& path, const LineMatcher& matcher, const ReplaceRequest& request,
+void replace_text_of(const files::HeldFile& file, const std::string& path, const LineMatcher& matcher, const ReplaceRequest& request,
                      ReplaceStep step, ReplaceOutcome& outcome) {
   auto text = file.read();
   if (!text) return add_failure(outcome, path, text.error());
@@ -48,7 +48,7 @@ void replace_text_of(const fs::HeldFile& file, const std::string& path, const Li
 struct Place {
   std::string folder;
   std::string name;
-  fs::FileIdentity folder_identity;
+  files::FileIdentity folder_identity;
 };
 
 // A link's place is taken only in a folder the walk entered itself: a link
@@ -59,18 +59,18 @@ std::optional<Place> place_of(const FoundFile& found, const FolderWalk& walk) {
   const std::unique_ptr<char, decltype(&::free)> real(::realpath(found.path.c_str(), nullptr), &::free);
   if (!real) return std::nullopt;
   const std::string target(real.get());
-  Place place{fs::parent_of(target), target.substr(target.rfind('/') + 1), {}};
+  Place place{files::parent_of(target), target.substr(target.rfind('/') + 1), {}};
   struct stat folder;
-  if (::stat(place.folder.c_str(), &folder) != 0 || !walk.entered(fs::identity_of(folder))) return std::nullopt;
-  place.folder_identity = fs::identity_of(folder);
+  if (::stat(place.folder.c_str(), &folder) != 0 || !walk.entered(files::identity_of(folder))) return std::nullopt;
+  place.folder_identity = files::identity_of(folder);
   return place;
 }
 
 // Holds the file again in its place, which must still be the folder it was,
 // holding the file that was read while gathering.
-Result<fs::HeldFile, fs::FsError> hold(const Place& place, fs::FileIdentity read) {
-  auto held = fs::HeldFile::open_in(place.folder, place.name, place.folder_identity);
-  if (held && held.value().identity() != read) return fail(fs::changed_meanwhile());
+Result<files::HeldFile, files::FsError> hold(const Place& place, files::FileIdentity read) {
+  auto held = files::HeldFile::open_in(place.folder, place.name, place.folder_identity);
+  if (held && held.value().identity() != read) return fail(files::changed_meanwhile());
   return held;
 }
 
@@ -94,10 +94,10 @@ Result<ReplaceOutcome, SearchError> replace_in_folder(const ReplaceRequest& requ
   if (outcome.empty_match) return outcome;
   auto walk = FolderWalk::start(root.value_or(kDefaultRoot));
   if (!walk) return outcome;
-  std::set<fs::FileIdentity> seen;
+  std::set<files::FileIdentity> seen;
   std::vector<FileToReplace> files;
   std::string buffer;
-  fs::FileIdentity identity;
+  files::FileIdentity identity;
   while (auto file = walk->next()) {
     if (!read_found_file(*file, buffer, &identity) || !seen.insert(identity).second) continue;
     if (utf8::is_valid(buffer) && matcher.value().match(buffer).count > 0) files.push_back({std::move(*file), identity});
@@ -120,7 +120,7 @@ Result<ReplaceOutcome, SearchError> replace_in_file(const ReplaceRequest& reques
   auto matcher = matcher_for(request, outcome);
   if (!matcher) return fail(matcher.error());
   if (outcome.empty_match) return outcome;
-  auto held = fs::HeldFile::open(path);
+  auto held = files::HeldFile::open(path);
   if (!held) {
     add_failure(outcome, path, held.error());
     return outcome;

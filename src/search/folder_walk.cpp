@@ -51,7 +51,7 @@ std::string join_path(const std::string& folder, const char* name) {
   return path;
 }
 
-bool read_found_file(const FoundFile& file, std::string& buffer, fs::FileIdentity* identity) {
+bool read_found_file(const FoundFile& file, std::string& buffer, files::FileIdentity* identity) {
   const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (file.through_link ? 0 : O_NOFOLLOW);
   const int fd = ::open(file.path.c_str(), flags);
   if (fd < 0) return false;
@@ -68,7 +68,7 @@ bool read_found_file(const FoundFile& file, std::string& buffer, fs::FileIdentit
   }
   ::close(fd);
   buffer.resize(size);
-  if (ok && identity) *identity = fs::identity_of(info);
+  if (ok && identity) *identity = files::identity_of(info);
   return ok;
 }
 
@@ -80,17 +80,17 @@ bool searched_extension(std::string_view name) {
 }
 
 std::optional<FolderWalk> FolderWalk::start(const std::string& root) {
-  auto folder = fs::open_folder(AT_FDCWD, root.c_str(), fs::Follow::Links);
+  auto folder = files::open_folder(AT_FDCWD, root.c_str(), files::Follow::Links);
   auto real_root = real_path(root);
   if (!folder || !real_root) return std::nullopt;
   return FolderWalk(std::move(*real_root), root, std::move(folder.value()));
 }
 
-FolderWalk::FolderWalk(std::string real_root, std::string root, fs::FolderStream folder) : real_root_(std::move(real_root)) {
+FolderWalk::FolderWalk(std::string real_root, std::string root, files::FolderStream folder) : real_root_(std::move(real_root)) {
   struct stat info;
   const bool known = ::fstat(::dirfd(folder.get()), &info) == 0;
-  if (known) visited_.insert(fs::identity_of(info));
-  stack_.push_back({std::move(folder), std::move(root), known ? fs::identity_of(info) : fs::FileIdentity{}});
+  if (known) visited_.insert(files::identity_of(info));
+  stack_.push_back({std::move(folder), std::move(root), known ? files::identity_of(info) : files::FileIdentity{}});
 }
 
 bool FolderWalk::inside_root(const std::string& path) const {
@@ -101,17 +101,17 @@ bool FolderWalk::inside_root(const std::string& path) const {
 }
 
 void FolderWalk::enter(Frame& parent, const char* name, std::string path, bool through_link) {
-  auto folder = fs::open_folder(::dirfd(parent.folder.get()), name, through_link ? fs::Follow::Links : fs::Follow::NoLinks);
+  auto folder = files::open_folder(::dirfd(parent.folder.get()), name, through_link ? files::Follow::Links : files::Follow::NoLinks);
   if (!folder) return;
   struct stat info;
-  if (::fstat(::dirfd(folder.value().get()), &info) != 0 || !visited_.insert(fs::identity_of(info)).second) return;
-  stack_.push_back({std::move(folder.value()), std::move(path), fs::identity_of(info)});
+  if (::fstat(::dirfd(folder.value().get()), &info) != 0 || !visited_.insert(files::identity_of(info)).second) return;
+  stack_.push_back({std::move(folder.value()), std::move(path), files::identity_of(info)});
 }
 
 std::optional<FoundFile> FolderWalk::next() {
   while (!stack_.empty()) {
     Frame& frame = stack_.back();
-    const auto entry = fs::next_entry(frame.folder.get());
+    const auto entry = files::next_entry(frame.folder.get());
     if (!entry || !entry.value()) {
       stack_.pop_back();
       continue;
@@ -120,11 +120,11 @@ std::optional<FoundFile> FolderWalk::next() {
     // A result's path must name its file: a name that is not UTF-8 would
     // reach the page with U+FFFD in it and name another, so it is passed by.
     if (!utf8::is_valid(found.d_name)) continue;
-    const auto kind = fs::kind_of(frame.folder.get(), found);
+    const auto kind = files::kind_of(frame.folder.get(), found);
     if (!kind) continue;
     std::string path = join_path(frame.path, found.d_name);
-    bool folder = kind.value() == fs::EntryKind::Folder;
-    const bool link = kind.value() == fs::EntryKind::Link;
+    bool folder = kind.value() == files::EntryKind::Folder;
+    const bool link = kind.value() == files::EntryKind::Link;
     if (link) {
       struct stat target;
       if (::fstatat(::dirfd(frame.folder.get()), found.d_name, &target, 0) != 0) continue;

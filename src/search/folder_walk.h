@@ -26,7 +26,7 @@ struct FoundFile {
   std::string title;  // the name without its last extension, as text
   bool through_link;  // the entry is a link to a regular file
   size_t name_at;     // where the entry's name begins in `path`
-  fs::FileIdentity folder;  // the folder the entry was found in
+  files::FileIdentity folder;  // the folder the entry was found in
 };
 
 class FolderWalk {
@@ -38,28 +38,28 @@ class FolderWalk {
   std::optional<FoundFile> next();
 
   // Whether the walk entered the folder of this identity (so far).
-  bool entered(fs::FileIdentity folder) const { return visited_.contains(folder); }
+  bool entered(files::FileIdentity folder) const { return visited_.contains(folder); }
 
  private:
   struct Frame {
-    fs::FolderStream folder;
+    files::FolderStream folder;
     std::string path;
-    fs::FileIdentity identity;
+    files::FileIdentity identity;
   };
-  FolderWalk(std::string real_root, std::string root, fs::FolderStream folder);
+  FolderWalk(std::string real_root, std::string root, files::FolderStream folder);
   // Opens a subfolder and enters it, unless it was entered before.
   void enter(Frame& parent, const char* name, std::string path, bool through_link);
   bool inside_root(const std::string& path) const;
 
   std::string real_root_;
   std::vector<Frame> stack_;
-  std::set<fs::FileIdentity> visited_;
+  std::set<files::FileIdentity> visited_;
 };
 
 // Reads a found file whole into `buffer`; false for anything but a regular
 // file or a failed read. A link is opened only when the walk chose to follow
 // it. `identity`, when given, receives the file's device and inode.
-bool read_found_file(const FoundFile& file, std::string& buffer, fs::FileIdentity* identity = nullptr);
+bool read_found_file(const FoundFile& file, std::string& buffer, files::FileIdentity* identity = nullptr);
 
 // The folder's path followed by the entry's name: "/" between them unless the
 // folder's path ends in one.

@@ -55,7 +55,7 @@ Result<std::string, int> write_temporary(const std::string& folder, std::string_
     if (fd < 0 && errno != EEXIST) return fail(errno);
   }
   if (fd < 0) return fail(EEXIST);
-  int error = fs::write_all(fd, text);
+  int error = files::write_all(fd, text);
   if (error == 0 && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error != 0) {

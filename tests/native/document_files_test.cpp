@@ -213,17 +213,17 @@ std::vector<std::string> names_in(const std::filesystem::path& folder) {
 TEST(ReplaceFile, ActsAlikeThroughEitherStaging) {
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  for (const auto staging : {Staging::Unnamed, Staging::Named}) {
-    SCOPED_TRACE(staging == Staging::Unnamed ? "unnamed" : "named");
+  for (const auto staging : {files::Staging::Unnamed, files::Staging::Named}) {
+    SCOPED_TRACE(staging == files::Staging::Unnamed ? "unnamed" : "named");
     TempDir dir;
-    ASSERT_TRUE(replace_file(dir / "new.md", "created", staging));
+    ASSERT_TRUE(files::replace_file(dir / "new.md", "created", staging));
     testing::write_bytes(dir / "old.md", std::string(1000, 'x'));
     ::chmod((dir / "old.md").c_str(), 0640);
-    ASSERT_TRUE(replace_file(dir / "old.md", "replaced", staging));
+    ASSERT_TRUE(files::replace_file(dir / "old.md", "replaced", staging));
     EXPECT_EQ(testing::read_bytes(dir / "old.md"), "replaced");
     std::filesystem::create_symlink(dir / "old.md", dir / "link.md");
-    ASSERT_TRUE(replace_file(dir / "link.md", "through the link", staging));
-    EXPECT_EQ(error_of(replace_file(dir / "gone/x.md", "x", staging)), "IO error: No such file or directory (os error 2)");
+    ASSERT_TRUE(files::replace_file(dir / "link.md", "through the link", staging));
+    EXPECT_EQ(error_of(files::replace_file(dir / "gone/x.md", "x", staging)), "IO error: No such file or directory (os error 2)");
 
     EXPECT_EQ(testing::read_bytes(dir / "new.md"), "created");
     EXPECT_EQ(testing::read_bytes(dir / "old.md"), "through the link");

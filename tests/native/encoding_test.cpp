@@ -321,8 +321,8 @@ TEST(ReadFileWithEncoding, RefusesWhatIsNoTextOrTooLarge) {
     EXPECT_EQ(read_file(c.path).error().display(), c.error);
   }
   // The limit itself is not too large.
-  EXPECT_EQ(read_whole_file(dir / "nul.md", 5).value(), "text\0"s);
-  EXPECT_EQ(read_whole_file(dir / "nul.md", 4).error().display(),
+  EXPECT_EQ(files::read_whole_file(dir / "nul.md", 5).value(), "text\0"s);
+  EXPECT_EQ(files::read_whole_file(dir / "nul.md", 4).error().display(),
             "IO error: File too large: " + (dir / "nul.md") + " is 5 bytes, over the limit of 4");
 }
 

@@ -226,7 +226,7 @@ TEST(FolderReplace, NeverWritesThroughALinkSwappedInByRename) {
       if (::symlink(victim.c_str(), link.c_str()) != 0 || ::rename(link.c_str(), found.c_str()) != 0) break;
     }
   });
-  const std::string changed = fs::changed_meanwhile().display();
+  const std::string changed = files::changed_meanwhile().display();
   int replaced = 0;
   for (int round = 0; round < 400; ++round) {
     const auto outcome = replace_in_folder({"match", kLiteral, "PWNED"}, folder, ReplaceStep::Write);

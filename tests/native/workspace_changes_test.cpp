@@ -107,11 +107,11 @@ TEST(RenamePath, MovesAndCreatesTheNewParents) {
 // act: the acts themselves refuse to replace it.
 TEST(WorkspaceChanges, ActsNeverReplaceWhatAppearedAfterTheTest) {
   Workspace ws;
-  EXPECT_EQ(error_of(create_new_folder(ws / "notes/a.md")), "IO error: Path already exists: " + (ws / "notes/a.md"));
-  EXPECT_EQ(error_of(create_new_folder(ws / "folder")), "IO error: Path already exists: " + (ws / "folder"));
-  EXPECT_EQ(error_of(rename_without_replacing(ws / "notes/a.md", ws / "notes/b.md")),
+  EXPECT_EQ(error_of(files::create_new_folder(ws / "notes/a.md")), "IO error: Path already exists: " + (ws / "notes/a.md"));
+  EXPECT_EQ(error_of(files::create_new_folder(ws / "folder")), "IO error: Path already exists: " + (ws / "folder"));
+  EXPECT_EQ(error_of(files::rename_without_replacing(ws / "notes/a.md", ws / "notes/b.md")),
             "IO error: Target already exists: " + (ws / "notes/b.md"));
-  EXPECT_EQ(error_of(rename_without_replacing(ws / "notes/a.md", ws / "gone")), "IO error: Target already exists: " + (ws / "gone"));
+  EXPECT_EQ(error_of(files::rename_without_replacing(ws / "notes/a.md", ws / "gone")), "IO error: Target already exists: " + (ws / "gone"));
   EXPECT_EQ(testing::read_bytes(ws / "notes/a.md"), "A");
   EXPECT_EQ(testing::read_bytes(ws / "notes/b.md"), "B");
   EXPECT_TRUE(is_link(ws / "gone"));

@@ -15,7 +15,7 @@ using testing::ScopedVariable;
 using testing::TempDir;
 
 TEST(MountTable, DecodesEscapedFieldsAndSkipsBrokenLines) {
-  const auto mounts = parse_mounts(
+  const auto mounts = files::parse_mounts(
       "/dev/sdb1 /media/me/My\\040Disk vfat rw 0 0\n"
       "broken-line\n"
       "server:/share /mnt/tab\\011back\\134slash nfs4 rw 0 0");

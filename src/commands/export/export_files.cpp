@@ -24,14 +24,14 @@ ExportError launcher_failure(GError* error) {
 }  // namespace
 
 Result<Nothing, ExportError> save_export(const std::string& path, const std::string& content) {
-  if (!fs::is_usable_path(path)) return fail(ExportError::io(std::string(fs::kNulInPath)));
+  if (!files::is_usable_path(path)) return fail(ExportError::io(std::string(files::kNulInPath)));
   // As a document is saved: a failed write leaves the earlier export whole.
-  if (auto saved = fs::replace_file(path, content); !saved) return fail(ExportError::io(saved.error().detail));
+  if (auto saved = files::replace_file(path, content); !saved) return fail(ExportError::io(saved.error().detail));
   return Nothing{};
 }
 
 Result<Nothing, ExportError> open_file(const std::string& path) {
-  if (!fs::is_usable_path(path)) return fail(ExportError::export_failed(std::string(fs::kNulInPath)));
+  if (!files::is_usable_path(path)) return fail(ExportError::export_failed(std::string(files::kNulInPath)));
   // The path goes to the launcher as a file, never through a shell.
   GPtr<GFile> file(g_file_new_for_path(path.c_str()));
   GError* error = nullptr;

@@ -9,7 +9,7 @@
 namespace norvane::exporting {
 
 // Writes the content as the whole file, creating or replacing it as a save
-// does (`fs::replace_file`). Missing folders are not created. Every failed
+// does (`files::replace_file`). Missing folders are not created. Every failed
 // step is an error.
 Result<Nothing, ExportError> save_export(const std::string& path, const std::string& content);
 

@@ -68,8 +68,8 @@ constexpr std::string_view kTail = "</body>\n</html>";
 Result<std::string, ExportError> render_file(const std::string& file_path) {
   // The system's reason is dropped here: a missing path, a denied one and
   // the empty path all read as not found.
-  if (!fs::can_examine(file_path)) return fail(ExportError::read_file("File not found: " + file_path));
-  auto bytes = fs::read_whole_file(file_path);
+  if (!files::can_examine(file_path)) return fail(ExportError::read_file("File not found: " + file_path));
+  auto bytes = files::read_whole_file(file_path);
   if (!bytes) return fail(ExportError::read_file(bytes.error().detail));
   if (!utf8::is_valid(bytes.value())) return fail(ExportError::read_file("stream did not contain valid UTF-8"));
   return render_markdown(bytes.value());

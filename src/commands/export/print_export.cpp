@@ -183,7 +183,7 @@ std::string folder_of(const std::string& path) {
 // made absolute, since a file URL cannot be relative.
 std::optional<std::string> image_base(const std::string& file_path) {
   const auto folder = folder_of(file_path);
-  if (folder.empty() || !fs::can_examine(folder)) return std::nullopt;
+  if (folder.empty() || !files::can_examine(folder)) return std::nullopt;
   auto base = with_forward_slashes(folder);
   if (is_windows_absolute(base) || base.starts_with('/')) return base;
   std::error_code error;

@@ -11,6 +11,6 @@ namespace norvane::fs {
 
 // The file's bytes, answered to the page as an ArrayBuffer. A path whose
 // attributes cannot be read is not found; a folder fails to read.
-Result<BinaryAnswer, FsError> read_file_binary(const std::string& path);
+Result<BinaryAnswer, files::FsError> read_file_binary(const std::string& path);
 
 }  // namespace norvane::fs

@@ -14,9 +14,9 @@ struct TocEntry {
   std::string label;
 };
 
-Result<epub::EpubBook, FsError> open_book(const std::string& path, const epub::ReadLimits& limits = {}) {
+Result<epub::EpubBook, files::FsError> open_book(const std::string& path, const epub::ReadLimits& limits = {}) {
   auto book = epub::EpubBook::open(path, limits);
-  if (!book) return fail(FsError::io("Failed to open EPUB: " + book.error()));
+  if (!book) return fail(files::FsError::io("Failed to open EPUB: " + book.error()));
   return std::move(book.value());
 }
 
@@ -46,7 +46,7 @@ std::string chapter_title(const epub::EpubBook& book, const std::vector<TocEntry
 
 }  // namespace
 
-Result<EpubInfo, FsError> read_epub_info(const std::string& path) {
+Result<EpubInfo, files::FsError> read_epub_info(const std::string& path) {
   auto book = open_book(path);
   if (!book) return fail(book.error());
   const auto& opened = book.value();
@@ -54,7 +54,7 @@ Result<EpubInfo, FsError> read_epub_info(const std::string& path) {
                   opened.spine().size()};
 }
 
-Result<JsonText, FsError> read_epub_chapters(const std::string& path, const epub::ReadLimits& limits) {
+Result<JsonText, files::FsError> read_epub_chapters(const std::string& path, const epub::ReadLimits& limits) {
   auto book = open_book(path, limits);
   if (!book) return fail(book.error());
   const auto& opened = book.value();
@@ -66,7 +66,7 @@ Result<JsonText, FsError> read_epub_chapters(const std::string& path, const epub
     const auto& id = opened.spine()[i];
     auto bytes = opened.resource(id);
     if (!bytes && bytes.error() == epub::EntryProblem::TooLarge) {
-      return fail(FsError::io(fmt::format("EPUB item {} is larger than {} bytes", id, limits.entry_bytes)));
+      return fail(files::FsError::io(fmt::format("EPUB item {} is larger than {} bytes", id, limits.entry_bytes)));
     }
     if (!bytes) continue;
     const std::string content = utf8::is_valid(bytes.value()) ? std::move(bytes.value()) : utf8::to_lossy(bytes.value());
@@ -76,7 +76,7 @@ Result<JsonText, FsError> read_epub_chapters(const std::string& path, const epub
     const size_t size = head.size() + json_text::quoted_size(title) + sizeof R"(,"content":})" - 1 + json_text::quoted_size(content);
     // Checked before anything is written, so the buffer never passes the budget.
     if (reply.text.size() + size + 1 > limits.total_bytes) {
-      return fail(FsError::io(fmt::format("EPUB chapters exceed {} bytes in total", limits.total_bytes)));
+      return fail(files::FsError::io(fmt::format("EPUB chapters exceed {} bytes in total", limits.total_bytes)));
     }
     reply.text += head;
     json_text::append_string(reply.text, title);

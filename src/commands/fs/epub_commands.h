@@ -19,15 +19,15 @@ struct EpubInfo {
   std::uint64_t chapter_count;
 };
 
-Result<EpubInfo, FsError> read_epub_info(const std::string& path);
+Result<EpubInfo, files::FsError> read_epub_info(const std::string& path);
 
 // The list of chapters, {index, title, content} each, written as JSON while
 // the chapters are read: one buffer holds the whole reply, and its size is
 // what the reply budget (`total_bytes`) counts, every spine reference of a
 // shared chapter and every escape included. A book whose reply would pass
 // the budget fails with the limit's text.
-Result<JsonText, FsError> read_epub_chapters(const std::string& path, const epub::ReadLimits& limits);
-inline Result<JsonText, FsError> read_epub_chapters(const std::string& path) { return read_epub_chapters(path, {}); }
+Result<JsonText, files::FsError> read_epub_chapters(const std::string& path, const epub::ReadLimits& limits);
+inline Result<JsonText, files::FsError> read_epub_chapters(const std::string& path) { return read_epub_chapters(path, {}); }
 
 std::string to_json(const EpubInfo& info);
 

@@ -14,6 +14,6 @@ namespace norvane::fs {
 // next free one of "<stem>-2<ext>", "<stem>-3<ext>", ... is used. Answers the
 // path written, in the form it was given (relative paths stay relative to the
 // working folder). A failed write leaves no file behind.
-Result<std::string, FsError> save_image(const std::string& path, std::string_view data);
+Result<std::string, files::FsError> save_image(const std::string& path, std::string_view data);
 
 }  // namespace norvane::fs

@@ -53,7 +53,7 @@ std::optional<std::string> read_entry_file(const std::filesystem::path& file, st
   if (::lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || static_cast<std::uintmax_t>(info.st_size) > budget) {
     return std::nullopt;
   }
-  auto bytes = fs::read_whole_file(file.string());
+  auto bytes = files::read_whole_file(file.string());
   if (!bytes) return std::nullopt;
   return std::move(bytes).value();
 }
@@ -62,7 +62,7 @@ std::optional<std::string> read_entry_file(const std::filesystem::path& file, st
 
 Result<Nothing, std::string> JournalStore::open() {
   if (opened_) return Nothing{};
-  if (const auto parent = fs::create_dir_all(folder_.parent_path()); !parent) {
+  if (const auto parent = files::create_dir_all(folder_.parent_path()); !parent) {
     return fail(fmt::format("the recovery journal cannot be kept: {}", parent.error().display()));
   }
   if (::mkdir(folder_.c_str(), kJournalFolderMode) != 0 && errno != EEXIST) return fail(journal_failure("cannot be kept", errno));
@@ -96,7 +96,7 @@ Result<Nothing, std::string> JournalStore::keep(const JournalEntry& entry) {
     return fail(fmt::format("the recovery journal is full: it keeps at most {} MiB of unsaved text", budget_ >> 20));
   }
   const auto file = found == kept_.end() ? random_hex(8) + std::string(kJournalEntryEnding) : found->second.file;
-  if (auto written = fs::replace_file(folder_ / file, bytes, fs::Staging::Unnamed, kJournalEntryMode); !written) {
+  if (auto written = files::replace_file(folder_ / file, bytes, files::Staging::Unnamed, kJournalEntryMode); !written) {
     return fail(fmt::format("the recovery journal cannot be written: {}", written.error().display()));
   }
   kept_.insert_or_assign({entry.untitled, entry.key}, Kept{file, bytes.size()});

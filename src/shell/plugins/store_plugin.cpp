@@ -20,7 +20,7 @@ CommandReply json_reply(const Json& value) { return success(value); }
 Result<Json, std::string> read_store(const std::filesystem::path& file) {
   std::error_code error;
   if (!std::filesystem::exists(file, error) && !error) return Json::object();
-  const auto text = fs::read_whole_file(file.string());
+  const auto text = files::read_whole_file(file.string());
   if (!text) return fail(text.error().display());
   auto entries = Json::parse(text.value(), nullptr, false);
   if (!entries.is_object()) return fail(fmt::format("store file {} does not hold a JSON object", file.string()));
@@ -54,7 +54,7 @@ bool StorePlugin::handle(std::string_view command, const Payload& payload, const
 // folder, nor name the folder itself, nor be cut short at a NUL byte.
 Result<std::filesystem::path, std::string> StorePlugin::file_of(const std::string& path) const {
   const std::filesystem::path name(path);
-  const bool inside = fs::is_usable_path(path) && name.is_relative() && name.has_filename() && name.filename() != "." &&
+  const bool inside = files::is_usable_path(path) && name.is_relative() && name.has_filename() && name.filename() != "." &&
                       std::none_of(name.begin(), name.end(), [](const auto& part) { return part == ".."; });
   if (!inside) return fail(fmt::format("path not allowed: {}", path));
   return (folder_ / name).lexically_normal();
@@ -152,9 +152,9 @@ CommandReply StorePlugin::save(ArgReader& args) {
   const auto store = store_of(args.number("rid"), args);
   if (!store) return failure(store.error());
   const auto& file = store.value()->file;
-  if (const auto made = fs::create_dir_all(file.parent_path()); !made) return failure(made.error().display());
+  if (const auto made = files::create_dir_all(file.parent_path()); !made) return failure(made.error().display());
   const auto text = store.value()->entries.dump(2, ' ', false, Json::error_handler_t::replace);
-  return to_reply(fs::replace_file(file, text));
+  return to_reply(files::replace_file(file, text));
 }
 
 CommandReply StorePlugin::keys(ArgReader& args) {

@@ -34,7 +34,7 @@ bool listed(const auto& list, const std::string& value) {
 }
 
 std::string first_line(const std::string& path) {
-  const auto text = read_whole_file(path);
+  const auto text = files::read_whole_file(path);
   if (!text) return {};
   return text.value().substr(0, text.value().find('\n'));
 }
@@ -46,7 +46,7 @@ std::optional<BlockDevice> probe_block_device(const std::string& source) {
   // Sources such as "proc" or "tmpfs" are names, not paths to look up.
   if (!source.starts_with('/') || ::stat(source.c_str(), &info) != 0 || !S_ISBLK(info.st_mode)) return std::nullopt;
   const auto folder = fmt::format("/sys/dev/block/{}:{}", major(info.st_rdev), minor(info.st_rdev));
-  const auto disk = can_examine(folder + "/partition") ? folder + "/.." : folder;
+  const auto disk = files::can_examine(folder + "/partition") ? folder + "/.." : folder;
   char link[512];
   const ssize_t length = ::readlink(folder.c_str(), link, sizeof link - 1);
   const std::string sysfs_path(link, length > 0 ? static_cast<size_t>(length) : 0);
@@ -56,9 +56,9 @@ std::optional<BlockDevice> probe_block_device(const std::string& source) {
 }
 
 // Mounts later in the table cover earlier ones on the same folder.
-bool covered_later(const std::vector<Mount>& mounts, size_t index) {
+bool covered_later(const std::vector<files::Mount>& mounts, size_t index) {
   return std::any_of(mounts.begin() + static_cast<std::ptrdiff_t>(index) + 1, mounts.end(),
-                     [&](const Mount& later) { return later.target == mounts[index].target; });
+                     [&](const files::Mount& later) { return later.target == mounts[index].target; });
 }
 
 DriveInfo drive_at(const std::string& target, const std::string& type) {
@@ -76,7 +76,7 @@ DriveInfo drive_at(const std::string& target, const std::string& type) {
 // memory file systems (tmpfs, devtmpfs, ramfs), container layers
 // (overlay), none of which is mounted from a block device. Among block
 // devices, system images and boot partitions are left out too.
-std::optional<std::string> drive_type_of(const Mount& mount, const std::optional<BlockDevice>& device) {
+std::optional<std::string> drive_type_of(const files::Mount& mount, const std::optional<BlockDevice>& device) {
   if (listed(kRemoteTypes, mount.type)) return "Remote";
   if (!device || listed(kSystemImageTypes, mount.type) || listed(kSystemTargets, mount.target)) return std::nullopt;
   if (mount.type == "iso9660" || mount.type == "udf") return "CD-ROM";
@@ -85,7 +85,7 @@ std::optional<std::string> drive_type_of(const Mount& mount, const std::optional
 }
 
 std::vector<DriveInfo> get_drives() {
-  const auto mounts = read_mounts();
+  const auto mounts = files::read_mounts();
   // The root is always a drive; it is "Unknown" when it is no drive by the
   // rule above, as the layered root of a container is.
   std::vector<DriveInfo> drives = {drive_at("/", "Unknown")};
@@ -95,7 +95,7 @@ std::vector<DriveInfo> get_drives() {
     const auto type = drive_type_of(mount, probe_block_device(mount.source));
     if (!type) continue;
     if (mount.target == "/") drives.front().drive_type = *type;
-    else if (is_folder(mount.target)) drives.push_back(drive_at(mount.target, *type));
+    else if (files::is_folder(mount.target)) drives.push_back(drive_at(mount.target, *type));
   }
   return drives;
 }

@@ -19,7 +19,7 @@ struct BlockDevice {
 
 // The drive type of a mount, or nothing for a file system that is not shown
 // as a drive. `device` is set when the mount's source is a block device.
-std::optional<std::string> drive_type_of(const Mount& mount, const std::optional<BlockDevice>& device);
+std::optional<std::string> drive_type_of(const files::Mount& mount, const std::optional<BlockDevice>& device);
 
 // "/" first, then the shown mounts in the table's order. Never fails.
 std::vector<DriveInfo> get_drives();

@@ -24,11 +24,11 @@ std::string join(const std::string& folder, const std::string& name) {
 }
 
 Result<DirectoryEntry, int> describe(DIR* folder, const dirent& entry, const std::string& folder_path) {
-  const auto kind = kind_of(folder, entry);
+  const auto kind = files::kind_of(folder, entry);
   if (!kind) return fail(kind.error());
   std::string name = entry.d_name;
   std::string path = join(folder_path, name);
-  return DirectoryEntry{kind.value() == EntryKind::Folder, kind.value() == EntryKind::Other, std::move(name), std::move(path)};
+  return DirectoryEntry{kind.value() == files::EntryKind::Folder, kind.value() == files::EntryKind::Other, std::move(name), std::move(path)};
 }
 
 // A name that is not UTF-8 cannot travel to the page as it is: shown with
@@ -55,7 +55,7 @@ int walk(DIR* folder, const std::string& folder_path, const Walk& how, std::vect
 // The subfolder `name` of `folder` and everything below it. Zero, or the
 // error number that ended the walk.
 int walk_subfolder(DIR* folder, const char* name, const std::string& path, const Walk& how, std::vector<DirectoryEntry>& out) {
-  const auto child = open_folder(::dirfd(folder), name, Follow::NoLinks);
+  const auto child = files::open_folder(::dirfd(folder), name, files::Follow::NoLinks);
   if (!child) return child.error();
   return walk(child.value().get(), path, how, out);
 }
@@ -66,7 +66,7 @@ int walk_subfolder(DIR* folder, const char* name, const std::string& path, const
 int walk(DIR* folder, const std::string& folder_path, const Walk& how, std::vector<DirectoryEntry>& out) {
   size_t left_out = 0;
   for (;;) {
-    const auto next = next_entry(folder);
+    const auto next = files::next_entry(folder);
     if (!next || !next.value()) note_left_out(folder_path, left_out);
     if (!next) return next.error();
     if (!next.value()) return 0;
@@ -97,41 +97,41 @@ bool directory_entry_order(const DirectoryEntry& a, const DirectoryEntry& b) {
 // Nothing there, or no folder: not found. A path that cannot be examined
 // for another reason (too long, a loop of links, a parent it may not pass)
 // says why, for the file browser shows it.
-std::optional<FsError> folder_problem(const std::string& path) {
+std::optional<files::FsError> folder_problem(const std::string& path) {
   struct stat info;
-  if (!is_usable_path(path)) return FsError::path_not_found(path);
+  if (!files::is_usable_path(path)) return files::FsError::path_not_found(path);
   if (::stat(path.c_str(), &info) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return FsError::path_not_found(path);
-    return FsError::os(errno);
+    if (errno == ENOENT || errno == ENOTDIR) return files::FsError::path_not_found(path);
+    return files::FsError::os(errno);
   }
-  if (!S_ISDIR(info.st_mode)) return FsError::path_not_found(path);
+  if (!S_ISDIR(info.st_mode)) return files::FsError::path_not_found(path);
   return std::nullopt;
 }
 
 // The requested folder itself is reached by following links, and it fails
 // the listing whenever it cannot be read.
-Result<std::vector<DirectoryEntry>, FsError> list(const std::string& path, const Walk& how) {
+Result<std::vector<DirectoryEntry>, files::FsError> list(const std::string& path, const Walk& how) {
   if (auto problem = folder_problem(path)) return fail(std::move(*problem));
-  const auto folder = open_folder(AT_FDCWD, path.c_str(), Follow::Links);
-  if (!folder) return fail(FsError::os(folder.error()));
+  const auto folder = files::open_folder(AT_FDCWD, path.c_str(), files::Follow::Links);
+  if (!folder) return fail(files::FsError::os(folder.error()));
   std::vector<DirectoryEntry> entries;
-  if (const int error_number = walk(folder.value().get(), path, how, entries)) return fail(FsError::os(error_number));
+  if (const int error_number = walk(folder.value().get(), path, how, entries)) return fail(files::FsError::os(error_number));
   return entries;
 }
 
 }  // namespace
 
-Result<std::vector<DirectoryEntry>, FsError> list_directory(const std::string& path) {
+Result<std::vector<DirectoryEntry>, files::FsError> list_directory(const std::string& path) {
   auto entries = list(path, {Depth::OneLevel});
   if (entries) std::stable_sort(entries.value().begin(), entries.value().end(), directory_entry_order);
   return entries;
 }
 
-Result<std::vector<DirectoryEntry>, FsError> list_directory_recursive(const std::string& path) {
+Result<std::vector<DirectoryEntry>, files::FsError> list_directory_recursive(const std::string& path) {
   return list(path, {Depth::Subtree});
 }
 
-Result<TreeListing, FsError> list_directory_tree(const std::string& path) {
+Result<TreeListing, files::FsError> list_directory_tree(const std::string& path) {
   TreeListing tree;
   auto entries = list(path, {Depth::Subtree, &tree.skipped});
   if (!entries) return fail(std::move(entries).error());

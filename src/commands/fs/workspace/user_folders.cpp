@@ -61,7 +61,7 @@ std::optional<std::pair<std::string_view, std::string>> parse_line(std::string_v
 // earlier one. Without an entry, the desktop still has $HOME/Desktop.
 std::map<std::string_view, std::string> configured_folders(const std::string& home) {
   std::map<std::string_view, std::string> folders = {{"XDG_DESKTOP_DIR", home + "/Desktop"}};
-  const auto text = read_whole_file(user_config_folder() + "/user-dirs.dirs");
+  const auto text = files::read_whole_file(user_config_folder() + "/user-dirs.dirs");
   if (!text) return folders;
   std::string_view rest = text.value();
   while (!rest.empty()) {
@@ -90,7 +90,7 @@ std::vector<UserFolder> get_user_folders() {
     const auto found = configured.find(folder.key);
     if (found == configured.end()) continue;
     struct stat info;
-    if (!can_examine(found->second) || ::stat(found->second.c_str(), &info) != 0) continue;
+    if (!files::can_examine(found->second) || ::stat(found->second.c_str(), &info) != 0) continue;
     // A folder set to the home folder is how the settings switch it off.
     if (home_known && same_entry(info, home_info)) continue;
     folders.push_back({std::string(folder.word), utf8::to_lossy(found->second), std::string(folder.word)});
