@@ -17,7 +17,7 @@
 #include "lib/utf8.h"
 
 using namespace norvane;
-using namespace norvane::fs::encoding;
+using namespace norvane::encoding;
 
 namespace {
 
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (label) {
     if (const auto decoded = decode_with_encoding(bytes, *label); decoded && !utf8::is_valid(decoded->text)) std::abort();
   }
-  const std::optional<fs::DecodedFile> file = decode_document(std::string(bytes), label);
+  const std::optional<encoding::DecodedFile> file = decode_document(std::string(bytes), label);
   if (!file) {
     // Only bytes holding NUL are refused.
     if (bytes.find('\0') == std::string_view::npos) std::abort();

@@ -132,7 +132,7 @@ bool all_agree = true;
 // Both sides must decode the same bytes to the same text, and the label must
 // have been taken (a label that fails falls back to UTF-8).
 void check_same_text(const char* title, const std::string& bytes, const char* label, const char* iconv_name) {
-  const auto ours = norvane::fs::encoding::decode_document(bytes, label).value();
+  const auto ours = norvane::encoding::decode_document(bytes, label).value();
   const auto theirs = iconv_decode(iconv_name, bytes);
   std::string upper = label;
   std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
@@ -144,7 +144,7 @@ void check_same_text(const char* title, const std::string& bytes, const char* la
 void compare(const char* title, const std::string& bytes, const char* label, const char* iconv_name) {
   check_same_text(title, bytes, label, iconv_name);
   const double megabytes = bytes.size() / 1e6;
-  using norvane::fs::encoding::decode_document;
+  using norvane::encoding::decode_document;
   const double ours = median_seconds(bytes, [&](std::string input) { return decode_document(std::move(input), label).value().content.size(); });
   const double detected = median_seconds(bytes, [&](std::string input) { return decode_document(std::move(input), std::nullopt).value().content.size(); });
   const double theirs = median_seconds(bytes, [&](std::string input) { return iconv_decode(iconv_name, input).size; });

@@ -5,7 +5,7 @@
 
 #include "lib/reply.h"
 
-namespace norvane::fs {
+namespace norvane::encoding {
 
 std::string to_json(const DecodedFile& file) {
   char digits[32];
@@ -27,4 +27,4 @@ std::string to_json(const DecodedFile& file) {
   return out;
 }
 
-}  // namespace norvane::fs
+}  // namespace norvane::encoding

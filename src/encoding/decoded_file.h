@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace norvane::fs {
+namespace norvane::encoding {
 
 struct DecodedFile {
   std::string content;   // the text, without the byte-order mark that decided it
@@ -23,4 +23,4 @@ struct DecodedFile {
 // 0.699999988079071); a whole number keeps its ".0".
 std::string to_json(const DecodedFile& file);
 
-}  // namespace norvane::fs
+}  // namespace norvane::encoding

@@ -16,7 +16,7 @@
 #include "encoding/steps.h"
 #include "lib/utf8.h"
 
-namespace norvane::fs::encoding {
+namespace norvane::encoding {
 namespace {
 
 enum class Mode { Strict, Lossy };
@@ -259,4 +259,4 @@ LossyText decode_lossy(Decoder decoder, std::string_view bytes) {
   return lossy;
 }
 
-}  // namespace norvane::fs::encoding
+}  // namespace norvane::encoding

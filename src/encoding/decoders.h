@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace norvane::fs::encoding {
+namespace norvane::encoding {
 
 enum class Decoder { Utf8, Utf16Le, Utf16Be, Gbk, Big5, ShiftJis, EucKr, Windows1252 };
 
@@ -22,4 +22,4 @@ struct LossyText {
 // The decoded text with each error replaced by U+FFFD.
 LossyText decode_lossy(Decoder decoder, std::string_view bytes);
 
-}  // namespace norvane::fs::encoding
+}  // namespace norvane::encoding

@@ -9,7 +9,7 @@
 #include "encoding/labels.h"
 #include "lib/utf8.h"
 
-namespace norvane::fs::encoding {
+namespace norvane::encoding {
 namespace {
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
@@ -147,4 +147,4 @@ std::optional<DecodedFile> decode_document(std::string bytes, const std::optiona
   return detect(std::move(bytes));
 }
 
-}  // namespace norvane::fs::encoding
+}  // namespace norvane::encoding

@@ -7,7 +7,7 @@
 
 #include "encoding/decoded_file.h"
 
-namespace norvane::fs::encoding {
+namespace norvane::encoding {
 
 // Detection order for bytes that name no encoding and are not valid UTF-8;
 // the last always decodes.
@@ -21,4 +21,4 @@ inline constexpr std::string_view kEncodingCandidates[] = {"GBK", "Shift_JIS", "
 // without a copy.
 std::optional<DecodedFile> decode_document(std::string bytes, const std::optional<std::string>& label);
 
-}  // namespace norvane::fs::encoding
+}  // namespace norvane::encoding

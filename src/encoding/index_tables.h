@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace norvane::fs::encoding::index {
+namespace norvane::encoding::index {
 
 extern const uint16_t kGb18030[23940];
 extern const uint16_t kBig5[19782];
@@ -17,4 +17,4 @@ extern const uint16_t kWindows1252[128];
 extern const uint32_t kGb18030RangePointers[207];
 extern const uint32_t kGb18030RangeCodePoints[207];
 
-}  // namespace norvane::fs::encoding::index
+}  // namespace norvane::encoding::index

@@ -5,7 +5,7 @@
 
 #include "lib/utf8.h"
 
-namespace norvane::fs::encoding {
+namespace norvane::encoding {
 namespace {
 
 constexpr std::array<std::pair<std::string_view, Decoder>, 22> kForms = {{
@@ -58,4 +58,4 @@ std::optional<DecodedText> decode_with_encoding(std::string_view bytes, std::str
   return DecodedText{std::move(*text), std::move(accepted->name)};
 }
 
-}  // namespace norvane::fs::encoding
+}  // namespace norvane::encoding

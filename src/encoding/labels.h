@@ -7,7 +7,7 @@
 
 #include "encoding/decoders.h"
 
-namespace norvane::fs::encoding {
+namespace norvane::encoding {
 
 struct AcceptedLabel {
   Decoder decoder;
@@ -28,4 +28,4 @@ struct DecodedText {
 // bytes do not decode cleanly.
 std::optional<DecodedText> decode_with_encoding(std::string_view bytes, std::string_view label);
 
-}  // namespace norvane::fs::encoding
+}  // namespace norvane::encoding

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace norvane::fs::encoding {
+namespace norvane::encoding {
 
 // 0 where a table has no character.
 using PackedUtf8 = uint32_t;
@@ -31,4 +31,4 @@ inline char* put_packed(char* target, PackedUtf8 form) {
   return target + (form >> 24);
 }
 
-}  // namespace norvane::fs::encoding
+}  // namespace norvane::encoding

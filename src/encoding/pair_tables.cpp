@@ -2,7 +2,7 @@
 
 #include "encoding/index_tables.h"
 
-namespace norvane::fs::encoding {
+namespace norvane::encoding {
 
 PairTable::PairTable(StepFunction step) : forms_(256 * 256, 0) {
   for (int first = 0; first <= 0xFF; ++first) {
@@ -24,4 +24,4 @@ const std::array<PackedUtf8, 256>& windows_1252_forms() {
   return forms;
 }
 
-}  // namespace norvane::fs::encoding
+}  // namespace norvane::encoding

@@ -11,7 +11,7 @@
 #include "encoding/packed_utf8.h"
 #include "encoding/steps.h"
 
-namespace norvane::fs::encoding {
+namespace norvane::encoding {
 
 using StepFunction = Step (*)(std::string_view, size_t);
 
@@ -43,4 +43,4 @@ const PairTable& pair_table() {
 // The character of every windows-1252 byte, ASCII included.
 const std::array<PackedUtf8, 256>& windows_1252_forms();
 
-}  // namespace norvane::fs::encoding
+}  // namespace norvane::encoding

@@ -12,7 +12,7 @@
 
 #include "encoding/index_tables.h"
 
-namespace norvane::fs::encoding {
+namespace norvane::encoding {
 
 struct Step {
   static constexpr char32_t kError = 0xFFFFFFFF;
@@ -141,4 +141,4 @@ inline Step utf16_step(std::string_view bytes, size_t pos, bool big_endian) {
   return one(0x10000 + ((first - 0xD800) << 10) + (second - 0xDC00), 4);
 }
 
-}  // namespace norvane::fs::encoding
+}  // namespace norvane::encoding

@@ -22,7 +22,7 @@
 #include "encoding/index_tables.h"
 #include "lib/utf8.h"
 
-namespace norvane::fs::encoding {
+namespace norvane::encoding {
 namespace {
 
 constexpr int kEndOfQueue = -1;
@@ -470,4 +470,4 @@ TEST(LegacyDecoders, DecodeKnownCharacters) {
 }
 
 }  // namespace
-}  // namespace norvane::fs::encoding
+}  // namespace norvane::encoding

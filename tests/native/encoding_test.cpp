@@ -11,7 +11,7 @@
 #include "lib/content_digest.h"
 #include "test_support.h"
 
-namespace norvane::fs::encoding {
+namespace norvane::encoding {
 namespace {
 
 using norvane::testing::TempDir;
@@ -276,13 +276,13 @@ TEST(ReadFileWithEncoding, ReadsRegularFilesOnly) {
   std::filesystem::create_directory(dir / "folder");
   ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
 
-  const auto read = read_file_with_encoding(dir / "gbk.md", std::nullopt);
+  const auto read = fs::read_file_with_encoding(dir / "gbk.md", std::nullopt);
   ASSERT_TRUE(read);
   EXPECT_EQ(read.value().content, "中文");
   EXPECT_EQ(read.value().encoding, "GBK");
-  EXPECT_EQ(read_file_with_encoding("missing/x.md", "GBK").error().display(), "Path not found: missing/x.md");
-  EXPECT_EQ(read_file_with_encoding(dir / "folder", std::nullopt).error().display(), "IO error: Is a directory (os error 21)");
-  EXPECT_FALSE(read_file_with_encoding(dir / "pipe", std::nullopt));
+  EXPECT_EQ(fs::read_file_with_encoding("missing/x.md", "GBK").error().display(), "Path not found: missing/x.md");
+  EXPECT_EQ(fs::read_file_with_encoding(dir / "folder", std::nullopt).error().display(), "IO error: Is a directory (os error 21)");
+  EXPECT_FALSE(fs::read_file_with_encoding(dir / "pipe", std::nullopt));
 }
 
 // What was read is told by the digest of the bytes, whatever the text they
@@ -291,7 +291,7 @@ TEST(ReadFileWithEncoding, CarriesTheDigestOfTheBytesRead) {
   TempDir dir;
   testing::write_bytes(dir / "gbk.md", "\xD6\xD0\xCE\xC4");
   for (const std::optional<std::string> label : {std::optional<std::string>(), std::optional<std::string>("UTF-8")}) {
-    const auto read = read_file_with_encoding(dir / "gbk.md", label);
+    const auto read = fs::read_file_with_encoding(dir / "gbk.md", label);
     ASSERT_TRUE(read);
     EXPECT_EQ(read.value().digest, content_digest("\xD6\xD0\xCE\xC4"));
   }
@@ -316,9 +316,9 @@ TEST(ReadFileWithEncoding, RefusesWhatIsNoTextOrTooLarge) {
       {dir / "huge.md", "IO error: File too large: " + (dir / "huge.md") + " is 1099511627776 bytes, over the limit of 268435456"},
   };
   for (const auto& c : refusals) {
-    EXPECT_EQ(read_file_with_encoding(c.path, std::nullopt).error().display(), c.error);
-    EXPECT_EQ(read_file_with_encoding(c.path, "GBK").error().display(), c.error);
-    EXPECT_EQ(read_file(c.path).error().display(), c.error);
+    EXPECT_EQ(fs::read_file_with_encoding(c.path, std::nullopt).error().display(), c.error);
+    EXPECT_EQ(fs::read_file_with_encoding(c.path, "GBK").error().display(), c.error);
+    EXPECT_EQ(fs::read_file(c.path).error().display(), c.error);
   }
   // The limit itself is not too large.
   EXPECT_EQ(files::read_whole_file(dir / "nul.md", 5).value(), "text\0"s);
@@ -327,4 +327,4 @@ TEST(ReadFileWithEncoding, RefusesWhatIsNoTextOrTooLarge) {
 }
 
 }  // namespace
-}  // namespace norvane::fs::encoding
+}  // namespace norvane::encoding

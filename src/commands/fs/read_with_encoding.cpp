@@ -8,7 +8,7 @@
 
 namespace norvane::fs {
 
-Result<DecodedFile, files::FsError> read_file_with_encoding(const std::string& path, const std::optional<std::string>& encoding) {
+Result<encoding::DecodedFile, files::FsError> read_file_with_encoding(const std::string& path, const std::optional<std::string>& encoding) {
   auto bytes = read_document_bytes(path);
   if (!bytes) return fail(bytes.error());
   std::string digest = content_digest(bytes.value());

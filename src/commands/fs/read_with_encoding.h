@@ -14,6 +14,6 @@ namespace norvane::fs {
 // Fails when the path cannot be examined or read, when the file is over the
 // documents' size limit, and when its bytes are not text. The answer
 // carries the digest of the bytes read.
-Result<DecodedFile, files::FsError> read_file_with_encoding(const std::string& path, const std::optional<std::string>& encoding);
+Result<encoding::DecodedFile, files::FsError> read_file_with_encoding(const std::string& path, const std::optional<std::string>& encoding);
 
 }  // namespace norvane::fs
