@@ -30,7 +30,7 @@ inline const std::string& scratch_book_path() {
 // Both readings of the book; an answer is either an error or a record whose
 // JSON is well-formed (the reply the page receives).
 inline void read_book(const std::string& path) {
-  fs::epub::ReadLimits limits;
+  epub::ReadLimits limits;
   limits.entry_bytes = 1 << 20;
   limits.total_bytes = 4 << 20;
   if (auto info = fs::read_epub_info(path)) {

@@ -4,7 +4,7 @@
 
 #include "lib/ascii.h"
 
-namespace norvane::fs::epub {
+namespace norvane::epub {
 namespace {
 
 std::string percent_decoded(std::string_view text) {
@@ -79,4 +79,4 @@ std::string resolve_reference(std::string_view folder, std::string_view referenc
 
 bool same_path(std::string_view a, std::string_view b) { return significant(a) == significant(b); }
 
-}  // namespace norvane::fs::epub
+}  // namespace norvane::epub

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace norvane::fs::epub {
+namespace norvane::epub {
 
 // The folder part of an archive path, with its trailing "/" ("" at the root).
 std::string folder_of(std::string_view path);
@@ -19,4 +19,4 @@ std::string resolve_reference(std::string_view folder, std::string_view referenc
 // and "." components after the first do not count, ".." does, case counts.
 bool same_path(std::string_view a, std::string_view b);
 
-}  // namespace norvane::fs::epub
+}  // namespace norvane::epub

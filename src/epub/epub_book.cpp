@@ -7,7 +7,7 @@
 
 #include "epub/book_paths.h"
 
-namespace norvane::fs::epub {
+namespace norvane::epub {
 namespace {
 
 // Far deeper than the package, container and navigation documents of any
@@ -262,4 +262,4 @@ Result<std::string, EntryProblem> EpubBook::resource(const std::string& id) cons
   return archive_.read(found->second.path, limits_.entry_bytes);
 }
 
-}  // namespace norvane::fs::epub
+}  // namespace norvane::epub

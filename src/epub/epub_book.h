@@ -12,7 +12,7 @@
 #include "epub/zip_archive.h"
 #include "lib/result.h"
 
-namespace norvane::fs::epub {
+namespace norvane::epub {
 
 // Caps on what one book may make the reader hold in memory.
 struct ReadLimits {
@@ -66,4 +66,4 @@ class EpubBook {
   friend struct PackageReader;
 };
 
-}  // namespace norvane::fs::epub
+}  // namespace norvane::epub

@@ -2,7 +2,7 @@
 
 #include "epub/zip_library.h"
 
-namespace norvane::fs::epub {
+namespace norvane::epub {
 namespace {
 
 std::string error_text(const ZipLibrary& zip, int code) {
@@ -50,4 +50,4 @@ Result<std::string, EntryProblem> ZipArchive::read(const std::string& name, std:
   return bytes;
 }
 
-}  // namespace norvane::fs::epub
+}  // namespace norvane::epub

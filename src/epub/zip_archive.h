@@ -12,7 +12,7 @@
 
 struct zip;
 
-namespace norvane::fs::epub {
+namespace norvane::epub {
 
 struct ZipLibrary;
 
@@ -35,4 +35,4 @@ class ZipArchive {
   std::shared_ptr<struct zip> archive_;
 };
 
-}  // namespace norvane::fs::epub
+}  // namespace norvane::epub

@@ -2,7 +2,7 @@
 
 #include "lib/shared_library.h"
 
-namespace norvane::fs::epub {
+namespace norvane::epub {
 
 const Result<ZipLibrary, std::string>& zip_library() {
   static const auto loaded = shared_library::load<ZipLibrary>(kZipSoname, "the ZIP archive library", [](auto& bind, ZipLibrary& zip) {
@@ -20,4 +20,4 @@ const Result<ZipLibrary, std::string>& zip_library() {
   return loaded;
 }
 
-}  // namespace norvane::fs::epub
+}  // namespace norvane::epub

@@ -9,7 +9,7 @@
 
 #include "lib/result.h"
 
-namespace norvane::fs::epub {
+namespace norvane::epub {
 
 // The library by its ABI name, as the linker would have recorded it.
 inline constexpr const char* kZipSoname = "libzip.so.4";
@@ -33,4 +33,4 @@ struct ZipLibrary {
 // outcome, failure included.
 const Result<ZipLibrary, std::string>& zip_library();
 
-}  // namespace norvane::fs::epub
+}  // namespace norvane::epub

@@ -26,9 +26,9 @@ TEST(SharedLibrary, CurlLoadsOnceWithEveryFunctionThePageFetchCalls) {
 }
 
 TEST(SharedLibrary, ZipLoadsOnceWithItsOwnErrorTexts) {
-  const auto& zip = fs::epub::zip_library();
+  const auto& zip = epub::zip_library();
   ASSERT_TRUE(zip) << zip.error();
-  EXPECT_EQ(&fs::epub::zip_library(), &zip);
+  EXPECT_EQ(&epub::zip_library(), &zip);
   zip_error_t error;
   zip.value().error_init_with_code(&error, ZIP_ER_NOZIP);
   EXPECT_STREQ(zip.value().error_strerror(&error), "Not a zip archive");
