@@ -10,7 +10,7 @@
 #include <mutex>
 #include <vector>
 
-namespace norvane::exporting {
+namespace norvane::markdown {
 namespace {
 
 constexpr int kOptions = CMARK_OPT_UNSAFE | CMARK_OPT_FOOTNOTES;
@@ -232,4 +232,4 @@ std::string render_markdown(std::string_view markdown) {
   return body;
 }
 
-}  // namespace norvane::exporting
+}  // namespace norvane::markdown

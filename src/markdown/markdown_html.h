@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace norvane::exporting {
+namespace norvane::markdown {
 
 // The document's HTML body. Addresses of links and images are written with
 // `escape_address`, footnotes as superscript references and definition blocks.
@@ -17,4 +17,4 @@ std::string render_markdown(std::string_view markdown);
 // is not encoded twice.
 std::string escape_address(std::string_view address);
 
-}  // namespace norvane::exporting
+}  // namespace norvane::markdown

@@ -94,7 +94,7 @@ TEST(ExportHtml, BodyFollowsTheHeadWithoutALineFeed) {
 }
 
 // The body of a one-line document, without the page around it.
-std::string body_of(const std::string& markdown) { return exporting::render_markdown(markdown); }
+std::string body_of(const std::string& markdown) { return markdown::render_markdown(markdown); }
 
 TEST(ExportHtml, RendersOnlyTheFourExtensions) {
   const struct {
@@ -144,15 +144,15 @@ TEST(ExportHtml, FootnotesAreSuperscriptsAndDefinitionBlocks) {
 TEST(ExportHtml, AddressEscapingOfEveryAsciiByte) {
   std::string printable;
   for (char c = 0x20; c < 0x7F; ++c) printable += c;
-  EXPECT_EQ(exporting::escape_address(printable),
+  EXPECT_EQ(markdown::escape_address(printable),
             "%20!%22#$%&amp;&#x27;()*+,-./0123456789:;%3C=%3E?@ABCDEFGHIJKLMNOPQRSTUVWXYZ%5B%5C%5D^_%60"
             "abcdefghijklmnopqrstuvwxyz%7B%7C%7D~");
   for (int byte : {0x00, 0x01, 0x09, 0x0A, 0x0D, 0x1F, 0x7F}) {
     char expected[4];
     std::snprintf(expected, sizeof expected, "%%%02X", byte);
-    EXPECT_EQ(exporting::escape_address(std::string(1, static_cast<char>(byte))), expected) << byte;
+    EXPECT_EQ(markdown::escape_address(std::string(1, static_cast<char>(byte))), expected) << byte;
   }
-  EXPECT_EQ(exporting::escape_address("é%20"), "%C3%A9%20");
+  EXPECT_EQ(markdown::escape_address("é%20"), "%C3%A9%20");
 }
 
 TEST(ExportHtml, ReadFailuresAnswerTheirTexts) {

@@ -72,7 +72,7 @@ Result<std::string, ExportError> render_file(const std::string& file_path) {
   auto bytes = files::read_whole_file(file_path);
   if (!bytes) return fail(ExportError::read_file(bytes.error().detail));
   if (!utf8::is_valid(bytes.value())) return fail(ExportError::read_file("stream did not contain valid UTF-8"));
-  return render_markdown(bytes.value());
+  return markdown::render_markdown(bytes.value());
 }
 
 std::string export_page(const std::string& body) {
