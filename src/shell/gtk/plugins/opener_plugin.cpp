@@ -1,6 +1,6 @@
 #include "shell/gtk/plugins/opener_plugin.h"
 
-#include <gio/gio.h>
+#include "desktop/launcher.h"
 
 namespace norvane::shell::gtk {
 
@@ -10,12 +10,7 @@ bool OpenerPlugin::handle(std::string_view command, const Payload& payload, cons
   const auto url = args.text("url");
   if (args.failure()) return respond(failure(*args.failure())), true;
   if (!config::opener_allows_url(acl_, url)) return respond(failure("Not allowed to open url " + url)), true;
-  GError* error = nullptr;
-  if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
-    respond(failure(error->message));
-    g_error_free(error);
-    return true;
-  }
+  if (auto opened = desktop::open_address(url); !opened) return respond(failure(opened.error())), true;
   respond(success(Nothing{}));
   return true;
 }
