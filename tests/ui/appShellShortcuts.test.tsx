@@ -2,7 +2,7 @@ import { act, cleanup, fireEvent, render, screen } from '@testing-library/react'
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { ExportDialogProps } from '../../ui/export/ExportDialog';
 import { AppShell } from '../../ui/shell/AppShell';
-import { useToastStore } from '../../ui/shell/toastStore';
+import { useToastStore } from '../../ui/kit/toastStore';
 import type { TemplateManagerDialogProps } from '../../ui/workspace/TemplateManagerDialog';
 import { useAppStore } from '../../ui/store/useAppStore';
 

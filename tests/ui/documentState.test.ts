@@ -8,7 +8,7 @@ vi.mock('../../ui/lib/invoke', () => ({ invoke: vi.fn() }));
 
 type DocumentState = typeof import('../../ui/editor/document/documentState');
 type Store = (typeof import('../../ui/store/useAppStore'))['useAppStore'];
-type ToastStore = (typeof import('../../ui/shell/toastStore'))['useToastStore'];
+type ToastStore = (typeof import('../../ui/kit/toastStore'))['useToastStore'];
 type AutoSave = ReturnType<DocumentState['useAutoSave']>;
 
 // A fresh page for every test: the document state lives in its module.
@@ -144,7 +144,7 @@ beforeEach(async () => {
   vi.resetModules();
   doc = await import('../../ui/editor/document/documentState');
   ({ useAppStore } = await import('../../ui/store/useAppStore'));
-  ({ useToastStore } = await import('../../ui/shell/toastStore'));
+  ({ useToastStore } = await import('../../ui/kit/toastStore'));
   invoke = vi.mocked((await import('../../ui/lib/invoke')).invoke) as never;
   invoke.mockReset();
   invoke.mockImplementation(answer);

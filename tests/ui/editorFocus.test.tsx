@@ -2,7 +2,7 @@ import { cleanup, render } from '@testing-library/react';
 import { useRef } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { focusShownEditor, openForTyping, setDocumentPath } from '../../ui/editor/document/documentState';
-import { useModalLayer } from '../../ui/shell/modalLayer';
+import { useModalLayer } from '../../ui/kit/modalLayer';
 import { useAppStore } from '../../ui/store/useAppStore';
 
 const path = '/notes/a.md';

@@ -6,7 +6,7 @@ import { EditorHost } from '../../ui/editor/EditorHost';
 import { type KeptEditor, keptEditors } from '../../ui/editor/document/keptEditors';
 import type { FrontMatterData } from '../../ui/editor/frontMatter/frontMatter';
 import { wysiwygBlockLimit } from '../../ui/editor/wysiwyg/wysiwygLimit';
-import { useToastStore } from '../../ui/shell/toastStore';
+import { useToastStore } from '../../ui/kit/toastStore';
 import { useAppStore } from '../../ui/store/useAppStore';
 
 interface EditorProps {

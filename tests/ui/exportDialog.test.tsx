@@ -5,7 +5,7 @@ import { ExportDialog } from '../../ui/export/ExportDialog';
 import { exportDefaultPath, failureMessage, withPageEnding } from '../../ui/export/exportPaths';
 import { contentDigest } from '../../ui/lib/contentDigest';
 import { invoke } from '../../ui/lib/invoke';
-import { useToastStore } from '../../ui/shell/toastStore';
+import { useToastStore } from '../../ui/kit/toastStore';
 import { useAppStore } from '../../ui/store/useAppStore';
 
 vi.mock('../../ui/lib/invoke', () => ({ invoke: vi.fn() }));

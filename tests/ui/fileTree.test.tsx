@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { invoke } from '../../ui/lib/invoke';
-import { useToastStore } from '../../ui/shell/toastStore';
+import { useToastStore } from '../../ui/kit/toastStore';
 import { useAppStore } from '../../ui/store/useAppStore';
 import { FileTree } from '../../ui/workspace/FileTree';
 import { rowHeight } from '../../ui/lib/visibleRows';

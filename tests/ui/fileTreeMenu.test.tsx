@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi, type MockInstance } fr
 import { renderHook } from '@testing-library/react';
 import { flushPendingSave, saveActiveDocument, setDocumentPath, setDocumentText, useAutoSave } from '../../ui/editor/document/documentState';
 import { invoke } from '../../ui/lib/invoke';
-import { useToastStore } from '../../ui/shell/toastStore';
+import { useToastStore } from '../../ui/kit/toastStore';
 import { useAppStore } from '../../ui/store/useAppStore';
 import { FileTree } from '../../ui/workspace/FileTree';
 import { FakeDisk } from './fileTreeDisk';

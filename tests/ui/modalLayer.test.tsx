@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { useLayoutEffect, useRef, useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { modalLayerOpen, useModalLayer } from '../../ui/shell/modalLayer';
+import { modalLayerOpen, useModalLayer } from '../../ui/kit/modalLayer';
 import { useGlobalShortcuts } from '../../ui/shell/useGlobalShortcuts';
 
 // A page in small: an editable element standing for the editor, and layers

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { translate, type TranslateFn } from '../../ui/i18n';
 import { recoveryToastDuration, reportRecovery } from '../../ui/shell/recoveryNote';
-import { useToastStore } from '../../ui/shell/toastStore';
+import { useToastStore } from '../../ui/kit/toastStore';
 
 const t: TranslateFn = (key, params) => translate('en', key, params);
 

@@ -4,7 +4,7 @@ import * as documentState from '../../ui/editor/document/documentState';
 import { contentDigest } from '../../ui/lib/contentDigest';
 import { invoke } from '../../ui/lib/invoke';
 import { SearchPanel } from '../../ui/search/SearchPanel';
-import { useToastStore } from '../../ui/shell/toastStore';
+import { useToastStore } from '../../ui/kit/toastStore';
 import { type SearchResult, useAppStore } from '../../ui/store/useAppStore';
 
 vi.mock('../../ui/lib/invoke', () => ({ invoke: vi.fn() }));

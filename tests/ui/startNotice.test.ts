@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { translate, type Locale } from '../../ui/i18n';
 import { reportStartNotice, startNoticeDuration } from '../../ui/shell/startNotice';
-import { useToastStore } from '../../ui/shell/toastStore';
+import { useToastStore } from '../../ui/kit/toastStore';
 
 afterEach(() => {
   useToastStore.setState({ toast: null });

@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
-import { maxZoom, minZoom, zoomedIn, zoomedOut, zoomStep } from '../../ui/shell/zoom';
+import { maxZoom, minZoom, zoomedIn, zoomedOut, zoomStep } from '../../ui/kit/zoom';
 
 describe('zoom limits', () => {
   it('runs from 60 to 200 percent in steps of 10', () => {

@@ -226,7 +226,7 @@ describe('the notices', () => {
     vi.resetModules();
     const { useAppStore: store } = await import('../../ui/store/useAppStore');
     const { useStorageNotices } = await import('../../ui/shell/storageNotice');
-    const { useToastStore } = await import('../../ui/shell/toastStore');
+    const { useToastStore } = await import('../../ui/kit/toastStore');
     const { translate } = await import('../../ui/i18n');
     const english = (key: Parameters<typeof translate>[1], params?: Parameters<typeof translate>[2]) => translate('en', key, params);
     return { store, useStorageNotices, useToastStore, english };

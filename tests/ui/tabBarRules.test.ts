@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
-import { tabLabel } from '../../ui/shell/tabLabel';
+import { tabLabel } from '../../ui/kit/tabLabel';
 import { scrollButtons, scrollLeftShowing, tabScrollStep } from '../../ui/shell/tabScroll';
 
 describe('tabLabel', () => {

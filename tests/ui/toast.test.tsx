@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ToastContainer } from '../../ui/shell/ToastContainer';
-import { useToastStore, type ToastKind } from '../../ui/shell/toastStore';
+import { useToastStore, type ToastKind } from '../../ui/kit/toastStore';
 
 const show = (kind: ToastKind, text: string, duration?: number | null) =>
   act(() => useToastStore.getState().showToast(kind, text, duration));

@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
-import { isHistoryShortcut, saveTitleKey, undoFlags, type HistoryDepths } from '../../ui/shell/toolbarRules';
+import { isHistoryShortcut, saveTitleKey, undoFlags, type HistoryDepths } from '../../ui/kit/toolbarRules';
 
 function historyOf(undo: number, redo: number): HistoryDepths {
   return { undo, redo };

@@ -1,7 +1,7 @@
 import { type RefObject, Suspense, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { useTranslation } from '../i18n';
 import { joinClassNames } from '../lib/joinClassNames';
-import { useToastStore } from '../shell/toastStore';
+import { useToastStore } from '../kit/toastStore';
 import { useAppStore } from '../store/useAppStore';
 import {
   flushEditorChanges,

@@ -1,5 +1,5 @@
 import { useEffect } from 'react';
-import { zoomedIn, zoomedOut } from '../shell/zoom';
+import { zoomedIn, zoomedOut } from '../kit/zoom';
 import { useAppStore } from '../store/useAppStore';
 
 // Ctrl with the wheel over `area` zooms the editor instead of scrolling it.

@@ -4,8 +4,8 @@ import { saveBeforeReading } from '../editor/document/documentState';
 import { useTranslation, type TextKey } from '../i18n';
 import { invoke } from '../lib/invoke';
 import { mergeClassNames } from '../lib/mergeClassNames';
-import { useModalLayer } from '../shell/modalLayer';
-import { useToastStore } from '../shell/toastStore';
+import { useModalLayer } from '../kit/modalLayer';
+import { useToastStore } from '../kit/toastStore';
 import { useAppStore } from '../store/useAppStore';
 import { exportDefaultPath, failureMessage, withPageEnding } from './exportPaths';
 

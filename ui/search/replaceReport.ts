@@ -1,6 +1,6 @@
 import type { TranslateFn } from '../i18n';
 import { pathSeparator } from '../lib/paths';
-import type { ToastKind } from '../shell/toastStore';
+import type { ToastKind } from '../kit/toastStore';
 import type { ReplaceOutcome } from './folderReplace';
 
 // The files that could not be changed are named up to this many; the rest

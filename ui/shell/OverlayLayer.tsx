@@ -4,7 +4,7 @@ import { useTranslation } from '../i18n';
 import { useAppStore } from '../store/useAppStore';
 import { useFirstPaintDone } from './firstPaint';
 import { CommandPalette, ExportDialog, QuickOpen, TemplateManagerDialog, ToastContainer } from './lazyViews';
-import { useToastStore } from './toastStore';
+import { useToastStore } from '../kit/toastStore';
 import type { OverlayFlags } from './useOverlayFlags';
 
 // The five overlays share one loading boundary: none of them is mounted, and

@@ -2,7 +2,7 @@ import { useTranslation } from '../i18n';
 import { useAppStore } from '../store/useAppStore';
 import { EncodingPicker } from './EncodingPicker';
 import { useSharedText } from './useSharedText';
-import { zoomedIn, zoomedOut } from './zoom';
+import { zoomedIn, zoomedOut } from '../kit/zoom';
 
 const zoomButtonClasses = 'px-1 hover:text-foreground';
 

@@ -4,7 +4,7 @@ import { tabToClose } from '../editor/document/closeQuestion';
 import { useTranslation } from '../i18n';
 import { joinClassNames } from '../lib/joinClassNames';
 import { useAppStore } from '../store/useAppStore';
-import { tabLabel } from './tabLabel';
+import { tabLabel } from '../kit/tabLabel';
 import { scrollButtons, scrollLeftShowing, tabScrollStep } from './tabScroll';
 
 interface TabProps {

@@ -1,5 +1,5 @@
 import { useEffect } from 'react';
-import { useToastStore, type ToastKind } from './toastStore';
+import { useToastStore, type ToastKind } from '../kit/toastStore';
 
 const boxClasses = 'fixed bottom-4 right-4 z-50 max-w-sm px-4 py-2 rounded shadow-lg text-sm whitespace-pre-line';
 

@@ -16,7 +16,7 @@ import { useTranslation } from '../i18n';
 import { joinClassNames } from '../lib/joinClassNames';
 import { useAppStore } from '../store/useAppStore';
 import { useFirstPaintDone } from './firstPaint';
-import { saveTitleKey } from './toolbarRules';
+import { saveTitleKey } from '../kit/toolbarRules';
 import { useEditorHistory } from './useEditorHistory';
 
 const AboutDialog = lazy(() => import('./AboutDialog').then((module) => ({ default: module.AboutDialog })));

@@ -1,5 +1,5 @@
 import { getEditorBinding } from '../editor/document/documentState';
-import { undoFlags, type UndoFlags } from './toolbarRules';
+import { undoFlags, type UndoFlags } from '../kit/toolbarRules';
 
 export type HistoryStep = 'undo' | 'redo';
 

@@ -1,5 +1,5 @@
 import type { TextKey, TranslateFn } from '../i18n';
-import { useToastStore } from './toastStore';
+import { useToastStore } from '../kit/toastStore';
 
 // Long enough to be read: the user learns what became of the unsaved text.
 export const recoveryToastDuration = 10_000;

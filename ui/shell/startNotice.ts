@@ -1,5 +1,5 @@
 import type { TextKey, TranslateFn } from '../i18n';
-import { useToastStore } from './toastStore';
+import { useToastStore } from '../kit/toastStore';
 
 declare global {
   interface Window {

@@ -2,7 +2,7 @@ import { useEffect, useRef } from 'react';
 import type { TextKey, TranslateFn } from '../i18n';
 import { checkStoredSettings } from '../store/recordStorage';
 import { listenForStorageProblems, type StorageProblem } from '../store/storageProblems';
-import { useToastStore } from './toastStore';
+import { useToastStore } from '../kit/toastStore';
 
 // Long enough to be read: settings chosen may not come back.
 export const storageNoticeDuration = 10_000;

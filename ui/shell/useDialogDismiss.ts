@@ -1,5 +1,5 @@
 import { useEffect, type RefObject } from 'react';
-import { useModalLayer } from './modalLayer';
+import { useModalLayer } from '../kit/modalLayer';
 
 // While `isOpen` holds, the dialog is a modal layer that asks to close on the
 // Escape key and on a mouse press whose target lies outside `panelRef`. The

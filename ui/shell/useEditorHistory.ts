@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { useAppStore } from '../store/useAppStore';
 import { readUndoFlags, runHistoryStep, type HistoryStep } from './editorHistory';
-import { isHistoryShortcut } from './toolbarRules';
+import { isHistoryShortcut } from '../kit/toolbarRules';
 
 const pollInterval = 300;
 const settleDelay = 50;

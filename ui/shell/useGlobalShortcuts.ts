@@ -1,6 +1,6 @@
 import { useEffect } from 'react';
 import { openNewDocument, saveActiveDocument } from '../editor/document/documentState';
-import { modalLayerOpen } from './modalLayer';
+import { modalLayerOpen } from '../kit/modalLayer';
 import { shellShortcut, type ShellShortcut } from './shortcuts';
 
 function sendWindowEvent(name: 'editor:undo' | 'editor:redo'): void {

@@ -9,7 +9,7 @@ import { reportStartNotice } from './startNotice';
 import { useStorageNotices } from './storageNotice';
 import { useGlobalShortcuts } from './useGlobalShortcuts';
 import type { OverlayFlags } from './useOverlayFlags';
-import { useWindowEvent } from './useWindowEvent';
+import { useWindowEvent } from '../kit/useWindowEvent';
 
 // What the shell sets up once its first render is committed, in this order:
 // the error log, the theme, the global shortcuts, the two overlay events, the

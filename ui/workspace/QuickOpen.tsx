@@ -3,7 +3,7 @@ import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent a
 import { openForTyping } from '../editor/document/documentState';
 import { useTranslation } from '../i18n';
 import { mergeClassNames } from '../lib/mergeClassNames';
-import { modalLayerOpen, useModalLayer } from '../shell/modalLayer';
+import { modalLayerOpen, useModalLayer } from '../kit/modalLayer';
 import { useAppStore } from '../store/useAppStore';
 import { isQuickOpenShortcut, movedSelection, rankFiles, resultFolder, type RankedFile } from './quickOpenRules';
 import { useQuickOpenFiles } from './useQuickOpenFiles';

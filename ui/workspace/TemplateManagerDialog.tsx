@@ -1,6 +1,6 @@
 import { FileText, Trash2, X } from 'lucide-react';
 import { useEffect, useRef, type RefObject } from 'react';
-import { useModalLayer } from '../shell/modalLayer';
+import { useModalLayer } from '../kit/modalLayer';
 import { TemplateEditorPane } from './TemplateEditorPane';
 import { TemplateList } from './TemplateList';
 import { useTemplateManager, type TemplateManager } from './useTemplateManager';

@@ -2,7 +2,7 @@ import { dropPathRecords, movePathRecords, settleSaves } from '../editor/documen
 import type { TranslateFn } from '../i18n';
 import { errorText } from '../lib/errorText';
 import { invoke } from '../lib/invoke';
-import { useToastStore } from '../shell/toastStore';
+import { useToastStore } from '../kit/toastStore';
 import { useAppStore } from '../store/useAppStore';
 import { childPath, entryFolder, invalidNameText, isPlainName, pathSeparator } from './paths';
 import type { DirectoryEntry } from './workspaceRecords';

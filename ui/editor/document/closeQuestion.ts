@@ -1,6 +1,6 @@
 import { translateNow } from '../../i18n';
 import { askQuestion } from '../../lib/askQuestion';
-import { tabLabel } from '../../shell/tabLabel';
+import { tabLabel } from '../../kit/tabLabel';
 import { discardDocument, saveBeforeClose, saveForClose, unsavedDocuments, unsavedOnTabClose } from './documentState';
 import { endJournal } from './journal';
 

@@ -1,7 +1,7 @@
 import { translateNow } from '../../i18n';
 import { askQuestion } from '../../lib/askQuestion';
 import { invoke } from '../../lib/invoke';
-import { tabLabel } from '../../shell/tabLabel';
+import { tabLabel } from '../../kit/tabLabel';
 import type { ReadRecord } from './pathRecords';
 import { readDocumentAfresh, readFailureText } from './readDocument';
 

@@ -1,4 +1,4 @@
-import { modalLayerOpen } from '../../shell/modalLayer';
+import { modalLayerOpen } from '../../kit/modalLayer';
 import { useAppStore } from '../../store/useAppStore';
 import { loadedDocumentPath } from './shownDocument';
 

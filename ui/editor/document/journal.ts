@@ -1,8 +1,8 @@
 import { translateNow } from '../../i18n';
 import { errorText } from '../../lib/errorText';
 import { invoke } from '../../lib/invoke';
-import { tabLabel } from '../../shell/tabLabel';
-import { useToastStore } from '../../shell/toastStore';
+import { tabLabel } from '../../kit/tabLabel';
+import { useToastStore } from '../../kit/toastStore';
 import { useAppStore } from '../../store/useAppStore';
 import { saveBeforeExit, type UnsavedText, unsavedTexts } from './leaving';
 import { heldEdits, recoveredEdits, savedTexts } from './pathRecords';

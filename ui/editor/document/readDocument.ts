@@ -1,7 +1,7 @@
 import { translateNow } from '../../i18n';
 import { errorText } from '../../lib/errorText';
 import { invoke } from '../../lib/invoke';
-import { tabLabel } from '../../shell/tabLabel';
+import { tabLabel } from '../../kit/tabLabel';
 import { useAppStore } from '../../store/useAppStore';
 
 export interface DecodedDocument {

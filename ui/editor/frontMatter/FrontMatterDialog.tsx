@@ -1,7 +1,7 @@
 import { X } from 'lucide-react';
 import { useId, useRef, useState, type MouseEvent } from 'react';
 import { mergeClassNames } from '../../lib/mergeClassNames';
-import { useModalLayer } from '../../shell/modalLayer';
+import { useModalLayer } from '../../kit/modalLayer';
 import {
   frontMatterLines,
   frontMatterScalarText,

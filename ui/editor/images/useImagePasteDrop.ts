@@ -1,7 +1,7 @@
 import { useEffect } from 'react';
 import { errorText } from '../../lib/errorText';
 import { invoke } from '../../lib/invoke';
-import { useToastStore } from '../../shell/toastStore';
+import { useToastStore } from '../../kit/toastStore';
 import { useAppStore } from '../../store/useAppStore';
 import { isUntitled } from '../document/documentState';
 import { imageAddresses, imageExtension, imageFileName, imageLink, imageSavePath, isImageFile, originalName } from './imageFiles';

@@ -1,8 +1,8 @@
 import { useCallback, useEffect, useRef, useState, type KeyboardEvent as ReactKeyboardEvent, type MouseEvent } from 'react';
 import { useTranslation } from '../../i18n';
 import { mergeClassNames } from '../../lib/mergeClassNames';
-import { modalLayerOpen, useModalLayer } from '../../shell/modalLayer';
-import { useWindowEvent } from '../../shell/useWindowEvent';
+import { modalLayerOpen, useModalLayer } from '../../kit/modalLayer';
+import { useWindowEvent } from '../../kit/useWindowEvent';
 import { type PaletteCommand, paletteCommands } from './paletteCommands';
 import { filterCommands, isPaletteShortcut, movedSelection } from './paletteRules';
 
