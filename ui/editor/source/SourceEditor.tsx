@@ -13,7 +13,7 @@ import {
   setSourceView,
 } from '../document/documentState';
 import type { EditorProps } from '../document/editorProps';
-import { releaseEditable } from '../releaseEditable';
+import { releaseEditable } from '../document/releaseEditable';
 import { restoreScrollRatio } from './scrollSync';
 import { sourceEditorExtensions, type SourceEditorLook } from './sourceEditorSetup';
 

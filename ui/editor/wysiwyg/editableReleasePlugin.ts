@@ -1,5 +1,5 @@
 import { Plugin } from '@milkdown/kit/prose/state';
-import { releaseEditable } from '../releaseEditable';
+import { releaseEditable } from '../document/releaseEditable';
 
 // Empties the editable element once the editor view is destroyed (see
 // releaseEditable). Plugin views also end when the editor's plugins change,
