@@ -1,7 +1,7 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
 import { translate } from '../../ui/i18n';
-import { imageSavedText, imageSaveFailedText } from '../../ui/editor/images/useImagePasteDrop';
+import { imageSavedText, imageSaveFailedText } from '../../ui/i18n/fixedTexts';
 
 describe('image toasts', () => {
   it('name the saved file and give the reason of a failure, in the same words in both languages', () => {

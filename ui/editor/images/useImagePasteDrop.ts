@@ -1,4 +1,5 @@
 import { useEffect } from 'react';
+import { imageSavedText, imageSaveFailedText } from '../../i18n/fixedTexts';
 import { errorText } from '../../lib/errorText';
 import { invoke } from '../../lib/invoke';
 import { useToastStore } from '../../kit/toastStore';
@@ -10,11 +11,6 @@ import { imageAddresses, imageExtension, imageFileName, imageLink, imageSavePath
 export function insertEditorText(text: string): void {
   window.dispatchEvent(new CustomEvent('editor:insert-text', { detail: { text } }));
 }
-
-// The toasts' texts are the same in both interface languages; a failure
-// always carries its reason.
-export const imageSavedText = (fileName: string): string => `Image saved: ${fileName}`;
-export const imageSaveFailedText = (reason: string): string => `Failed to save image: ${reason}`;
 
 // Saves the file in the ".assets" folder of the current folder and answers
 // the path written, or null after showing why not.
