@@ -2,7 +2,7 @@
 BUILD := build
 JOBS := $(shell nproc)
 
-.PHONY: setup ui configure build run test checked native-tests test-native test-ui test-e2e test-fuzz fuzz bench
+.PHONY: setup ui configure build run test checked native-tests test-native test-ui test-e2e test-fuzz test-layers fuzz bench
 
 setup:
 	@./scripts/setup
@@ -20,7 +20,7 @@ build: ui configure
 run: build
 	./$(BUILD)/norvane $(FILE)
 
-# The four test steps run side by side, each printing its output once it
+# The five test steps run side by side, each printing its output once it
 # ends, and all of them run even when one fails. The end-to-end suite mostly
 # waits on the window, so the native tests' build and run and the fuzz
 # targets, which only need processor time, run at a lower priority: they fill
@@ -29,7 +29,7 @@ run: build
 # gives up on one that does not answer within a minute, which a machine
 # busy with another build at normal priority would never allow it.
 test:
-	@$(MAKE) --no-print-directory -k -j4 --output-sync=target test-native test-ui test-e2e test-fuzz
+	@$(MAKE) --no-print-directory -k -j4 --output-sync=target test-native test-ui test-e2e test-fuzz test-layers
 
 # The tests drive norvane_checked, the program on the sanitized core that the
 # native tests link, so the test run compiles the core once.
@@ -47,6 +47,12 @@ test-ui: setup
 
 test-e2e: checked
 	tests/e2e/run
+
+# The direction of includes and imports that ARCHITECTURE.md draws, and
+# the check's own test on trees that keep it and trees that do not.
+test-layers:
+	node tests/layers/check.mjs
+	node --test tests/layers/check.test.mjs
 
 # The fuzz targets briefly in the test run, for minutes with make fuzz.
 test-fuzz: setup
