@@ -22,3 +22,13 @@ it('rejects when the sheet does not load', async () => {
   sheetLinks()[0].dispatchEvent(new Event('error'));
   await expect(loading).rejects.toThrow(/did not load/);
 });
+
+it('lets the main module wait for the sheet without starting its load', async () => {
+  const { interfaceStylesLoaded, loadInterfaceStyles } = await import('../../ui/interfaceStyles');
+  let settled = false;
+  void interfaceStylesLoaded().then(() => (settled = true));
+  expect(sheetLinks()).toHaveLength(0);
+  void loadInterfaceStyles();
+  sheetLinks()[0].dispatchEvent(new Event('load'));
+  await vi.waitFor(() => expect(settled).toBe(true));
+});
