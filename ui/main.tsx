@@ -4,6 +4,7 @@ import { createRoot } from 'react-dom/client';
 // over and fills the store from storage, so components start from them.
 import './store/useAppStore';
 import { startJournal } from './editor/document/journal';
+import { interfaceStylesLoaded } from './interfaceStyles';
 import { AppShell } from './shell/AppShell';
 import { installCloseGuard } from './shell/closeGuard';
 
@@ -23,9 +24,9 @@ const render = () =>
     </Suspense>,
   );
 
-// The entry has started loading the styles beside this module; the first
-// render waits for them. Without them the interface still comes up.
-const styles = import('./interfaceStyles').catch((error: unknown) => {
+// The entry loads the styles beside this module once the placeholder is out;
+// the first render waits for them. Without them the interface still comes up.
+const styles = interfaceStylesLoaded().catch((error: unknown) => {
   console.error('The interface styles did not load:', error);
 });
 // The texts that an earlier page or start kept and did not save are back in

@@ -29,7 +29,7 @@
 // takes after it. Last, the dynamic loader's own figures for the program and
 // the bare window, started the same number of times.
 import { execFileSync, spawn, spawnSync } from 'node:child_process';
-import { closeSync, existsSync, openSync, readSync, statSync } from 'node:fs';
+import { closeSync, existsSync, openSync, readFileSync, readSync, statSync } from 'node:fs';
 import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { loadavg, tmpdir } from 'node:os';
 import path from 'node:path';
@@ -194,6 +194,10 @@ function debugInfoBytes(file) {
   }
 }
 
+// The processors this process, and every program it starts, may run on:
+// both sides of each ratio share them.
+const allowedProcessors = () => readFileSync('/proc/self/status', 'utf8').match(/^Cpus_allowed_list:\s*(.+)$/m)?.[1] ?? 'unknown';
+
 const bytes = (n) => `${n.toLocaleString('en-US')} bytes`;
 const ms = (n) => `${n.toFixed(1)} ms`;
 
@@ -226,8 +230,17 @@ async function main() {
     const pageParts = samples.map((values) => values.map(({ page }) => page));
 
     const [ours, bare, miniBrowserTime] = times.map(median);
-    console.log(`Start-up to the first contentful paint of the page with its marker (norvane: its loading placeholder), ${RUNS} runs after one warm-up each`);
+    const interfaceTimes = samples.map((values) => values.map(({ interface: shown }) => shown));
+    const ratioToBare = (values) => (median(values) / bare).toFixed(2);
+    // The interface's first frame is the fair figure: the placeholder is
+    // plain markup, the interface what the user waits for.
+    console.log(`Start-up against a bare window painting the same way, ${RUNS} runs after one warm-up each, on processors ${allowedProcessors()}`);
     console.log(`(load average ${load} at the start, ${loadavg().map((n) => n.toFixed(2)).join(' ')} at the end):`);
+    console.log(`  norvane's interface, its first frame: ${ratioToBare(interfaceTimes[0])} x the bare window's first paint (target 1.20 or less)` +
+      (before ? `; before: ${ratioToBare(interfaceTimes[3])}` : ''));
+    console.log(`  norvane's loading placeholder, its first paint: ${ratioToBare(times[0])} x (target 1.00 or less)` +
+      (before ? `; before: ${ratioToBare(times[3])}` : ''));
+    console.log('To the first contentful paint of the page with its marker (norvane: its loading placeholder):');
     console.log(`  ${''.padEnd(22)} ${'median'.padStart(10)} ${'quartiles'.padStart(21)} ${'min - max'.padStart(21)}`);
     for (const [i, { name }] of programs.entries()) {
       const spread = (low, high) => `${ms(low)} - ${ms(high)}`.padStart(21);
@@ -245,18 +258,16 @@ async function main() {
     console.log('  norvane\'s interface, its first frame (the same wall clock; each build\'s first contentful paint when its page holds no placeholder):');
     for (const [i, { name, timesInterface }] of programs.entries()) {
       if (!timesInterface) continue;
-      const values = samples[i].map(({ interface: shown }) => shown);
+      const values = interfaceTimes[i];
       const pagePart = median(samples[i].map(({ interfacePage }) => interfacePage));
       console.log(`  ${name.padEnd(22)} ${ms(median(values)).padStart(10)}   quartiles ${ms(quantile(values, 0.25))} - ${ms(quantile(values, 0.75))}   ` +
-        `page ${ms(pagePart)}   ratio to the bare window's first paint ${(median(values) / bare).toFixed(2)}`);
+        `page ${ms(pagePart)}   ratio to the bare window's first paint ${ratioToBare(values)}`);
     }
     console.log(`  runs, norvane: ${times[0].map((n) => n.toFixed(0)).join(', ')}`);
     console.log(`  runs, bare:    ${times[1].map((n) => n.toFixed(0)).join(', ')}`);
-    console.log(`  ratio norvane / bare, no compositing: ${(ours / bare).toFixed(2)} (target 1.00 or less)`);
     console.log(`  ratio norvane / MiniBrowser (composited): ${(ours / miniBrowserTime).toFixed(2)}`);
     if (before) {
       console.log(`  runs, before:  ${times[3].map((n) => n.toFixed(0)).join(', ')}`);
-      console.log(`  ratio norvane before / bare, no compositing: ${(median(times[3]) / bare).toFixed(2)}`);
     }
   } finally {
     process.kill(-driver.child.pid, 'SIGKILL');

@@ -1,22 +1,29 @@
 import { afterEach, beforeEach, expect, it, vi } from 'vitest';
 
-// A stand-in for the main module counts the times the entry started it.
-const mainRuns = { count: 0 };
+// Stand-ins for what the entry starts count the times it started each.
+const runs = { main: 0, journal: 0, styles: 0 };
 
 // Frame callbacks wait here until the test paints a frame.
 let frames: FrameRequestCallback[] = [];
 const paintFrame = () => frames.splice(0).forEach((callback) => callback(performance.now()));
 
 beforeEach(async () => {
-  mainRuns.count = 0;
+  Object.assign(runs, { main: 0, journal: 0, styles: 0 });
   frames = [];
   vi.useFakeTimers({ toFake: ['setTimeout'] });
   vi.stubGlobal('requestAnimationFrame', (callback: FrameRequestCallback) => frames.push(callback));
   vi.resetModules();
   vi.doMock('../../ui/main', () => {
-    mainRuns.count += 1;
+    runs.main += 1;
     return {};
   });
+  vi.doMock('../../ui/editor/document/journalEntries', () => ({ askJournalEntries: () => (runs.journal += 1) }));
+  vi.doMock('../../ui/interfaceStyles', () => ({
+    loadInterfaceStyles: () => {
+      runs.styles += 1;
+      return Promise.resolve();
+    },
+  }));
   await import('../../ui/boot');
 });
 
@@ -26,26 +33,36 @@ afterEach(() => {
 });
 
 // Lets a started dynamic import settle.
-const settle = () => vi.waitFor(() => expect(mainRuns.count).toBe(1), { timeout: 15_000 });
+const mainStarted = () => vi.waitFor(() => expect(runs.main).toBe(1), { timeout: 15_000 });
 
-it('starts the interface once the page has loaded and the placeholder frame is out, once', async () => {
-  vi.advanceTimersByTime(5000);
-  expect(mainRuns.count).toBe(0);
+it('asks for the kept texts and starts the main module at once, before the page has loaded, once', async () => {
+  expect(runs.journal).toBe(1);
+  await mainStarted();
+  expect(runs.styles).toBe(0);
   window.dispatchEvent(new Event('load'));
-  vi.advanceTimersByTime(0);
-  expect(mainRuns.count).toBe(0);
   paintFrame();
-  vi.advanceTimersByTime(0);
-  await settle();
   vi.advanceTimersByTime(5000);
   await Promise.resolve();
-  expect(mainRuns.count).toBe(1);
+  expect(runs).toEqual({ main: 1, journal: 1, styles: 1 });
 });
 
-it('starts the interface of a window that paints no frame all the same', async () => {
+it('starts the styles once the page has loaded and the placeholder frame is out, once', () => {
+  vi.advanceTimersByTime(5000);
+  expect(runs.styles).toBe(0);
+  window.dispatchEvent(new Event('load'));
+  vi.advanceTimersByTime(0);
+  expect(runs.styles).toBe(0);
+  paintFrame();
+  vi.advanceTimersByTime(0);
+  expect(runs.styles).toBe(1);
+  vi.advanceTimersByTime(5000);
+  expect(runs.styles).toBe(1);
+});
+
+it('starts the styles of a window that paints no frame all the same', () => {
   window.dispatchEvent(new Event('load'));
   vi.advanceTimersByTime(999);
-  expect(mainRuns.count).toBe(0);
+  expect(runs.styles).toBe(0);
   vi.advanceTimersByTime(1);
-  await settle();
+  expect(runs.styles).toBe(1);
 });

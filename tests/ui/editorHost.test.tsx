@@ -185,24 +185,24 @@ function FakeSourceModeLayout(props: EditorProps) {
   return <div data-testid="source-pane" style={{ overflowY: 'auto' }} ref={box} />;
 }
 
-// Both editors stay modules loaded on first use, as in the program.
+function FakeFrontMatterDialog({ onSave }: { onSave: (data: FrontMatterData) => void }) {
+  return <button onClick={() => onSave(new Map([['title', 'New']]))}>save front matter</button>;
+}
+
+// Both editors and the front matter dialog stay modules loaded on first use,
+// as in the program.
 vi.mock('../../ui/editor/lazyEditors', async () => {
   const { lazy } = await import('react');
   return {
     MilkdownEditor: lazy(async () => ({ default: FakeMilkdownEditor })),
     SourceModeLayout: lazy(async () => ({ default: FakeSourceModeLayout })),
+    FrontMatterDialog: lazy(async () => ({ default: FakeFrontMatterDialog })),
   };
 });
 
 vi.mock('../../ui/editor/frontMatter/FrontMatterPanel', () => ({
   FrontMatterPanel: ({ data, onEdit }: { data: FrontMatterData; onEdit: () => void }) => (
     <button onClick={onEdit}>panel {[...data.keys()].join(',')}</button>
-  ),
-}));
-
-vi.mock('../../ui/editor/frontMatter/FrontMatterDialog', () => ({
-  FrontMatterDialog: ({ onSave }: { onSave: (data: FrontMatterData) => void }) => (
-    <button onClick={() => onSave(new Map([['title', 'New']]))}>save front matter</button>
   ),
 }));
 
@@ -699,7 +699,7 @@ describe('EditorHost front matter', () => {
   it('writes a saved block back and creates the WYSIWYG editor anew with it', async () => {
     await showLoaded(fileA, withFrontMatter);
     fireEvent.click(screen.getByText('panel title'));
-    fireEvent.click(screen.getByText('save front matter'));
+    fireEvent.click(await screen.findByText('save front matter'));
     await act(() => vi.dynamicImportSettled());
     expect(doc.text).toBe('---\ntitle: New\n---\n# Body\n');
     expect(editorText()).toBe('# Body\n');
@@ -711,7 +711,7 @@ describe('EditorHost front matter', () => {
     useAppStore.setState({ isSourceMode: true });
     await showLoaded(fileA, withFrontMatter);
     send('frontmatter:edit');
-    fireEvent.click(screen.getByText('save front matter'));
+    fireEvent.click(await screen.findByText('save front matter'));
     const view = doc.sourceView as EditorView;
     expect(view.state.doc.toString()).toBe('---\ntitle: New\n---\n# Body\n');
     act(() => view.dispatch({ changes: { from: view.state.doc.length, insert: 'x' } }));
@@ -730,9 +730,10 @@ describe('EditorHost front matter', () => {
     await showLoaded(fileA, '# Body');
     send('frontmatter:edit');
     send('lint:fix', { content: withFrontMatter });
+    await act(() => vi.dynamicImportSettled());
     expect(screen.queryByText('save front matter')).toBeNull();
     send('frontmatter:edit');
-    expect(screen.getByText('save front matter')).toBeTruthy();
+    expect(await screen.findByText('save front matter')).toBeTruthy();
   });
 });
 

@@ -13,7 +13,6 @@ import {
   useAutoSave,
 } from './document/documentState';
 import { changeEncoding } from './document/encodingChange';
-import { FrontMatterDialog } from './frontMatter/FrontMatterDialog';
 import { FrontMatterPanel } from './frontMatter/FrontMatterPanel';
 import { frontMatterBlock, type FrontMatterData, parseFrontMatter, serializeFrontMatter } from './frontMatter/frontMatter';
 import { EditorModuleLoading, EmptyState, LoadErrorView, LoadingView } from './hostViews';
@@ -25,7 +24,7 @@ import {
   keptEditors,
   keptEditorSlots,
 } from './document/keptEditors';
-import { SourceModeLayout } from './lazyEditors';
+import { FrontMatterDialog, SourceModeLayout } from './lazyEditors';
 import { useKatex, useMermaid } from './preview/render/usePreviewRendering';
 import { type EditorLook, scrollWrapperStyle, useEditorLook } from './scrollWrapperStyle';
 import { insertAtCaret, shownSourceView } from './source/sourceViewEdits';
@@ -339,7 +338,9 @@ export function EditorHost() {
         ))}
       </div>
       {dialogRequested && frontMatter && (
-        <FrontMatterDialog data={frontMatter.data} onSave={saveFrontMatter} onCancel={() => setDialogRequested(false)} />
+        <Suspense fallback={null}>
+          <FrontMatterDialog data={frontMatter.data} onSave={saveFrontMatter} onCancel={() => setDialogRequested(false)} />
+        </Suspense>
       )}
     </div>
   );

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useRef, useState, type RefObject } from 'react';
 import { useTranslation } from '../i18n';
-import { mergeClassNames } from '../lib/mergeClassNames';
+import { joinClassNames } from '../lib/joinClassNames';
 import { useAppStore } from '../store/useAppStore';
 import { encodingChoices, sendEncodingChange, shownEncoding } from './encoding';
 import { useSharedText } from './useSharedText';
@@ -39,7 +39,7 @@ function EncodingMenu({ shown, onPick }: EncodingMenuProps) {
           type="button"
           role="menuitem"
           onClick={() => onPick(encoding)}
-          className={mergeClassNames(
+          className={joinClassNames(
             'block w-full text-left text-xs px-3 py-1.5 hover:bg-muted',
             encoding === shown ? 'text-primary font-medium' : 'text-foreground',
           )}

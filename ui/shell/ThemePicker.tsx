@@ -1,7 +1,7 @@
 import { Monitor, Moon, Sun, type LucideIcon } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState, type RefObject } from 'react';
 import { useTranslation } from '../i18n';
-import { mergeClassNames } from '../lib/mergeClassNames';
+import { joinClassNames } from '../lib/joinClassNames';
 import { useAppStore } from '../store/useAppStore';
 import { colorSchemes, swatchShadow, themeModes, type ColorScheme, type ThemeMode, type ThemeModeIcon } from './themeChoices';
 
@@ -33,7 +33,7 @@ function ModeButton({ mode }: { mode: ThemeMode }) {
       type="button"
       aria-pressed={selected}
       onClick={() => setActiveTheme(mode.id)}
-      className={mergeClassNames(
+      className={joinClassNames(
         'flex-1 flex flex-col items-center gap-1 py-2.5 px-2 rounded-lg transition-all duration-200',
         selected ? 'bg-primary text-primary-foreground shadow-md scale-105' : 'bg-muted/50 hover:bg-muted hover:scale-102',
       )}
@@ -55,7 +55,7 @@ function SchemeButton({ scheme }: { scheme: ColorScheme }) {
       title={label}
       aria-pressed={selected}
       onClick={() => setActiveTheme(scheme.id)}
-      className={mergeClassNames(
+      className={joinClassNames(
         'flex flex-col items-center gap-1 p-2 rounded-lg transition-all duration-200',
         selected
           ? 'ring-2 ring-primary ring-offset-2 ring-offset-background scale-105'

@@ -4,6 +4,7 @@ import { invoke } from '../../lib/invoke';
 import { tabLabel } from '../../kit/tabLabel';
 import { useToastStore } from '../../kit/toastStore';
 import { useAppStore } from '../../store/useAppStore';
+import { type JournalEntry, takeJournalEntries } from './journalEntries';
 import { saveBeforeExit, type UnsavedText, unsavedTexts } from './leaving';
 import { heldEdits, recoveredEdits, savedTexts } from './pathRecords';
 import { flushEditorChanges, getDocumentText } from './shownDocument';
@@ -14,12 +15,6 @@ import { onTextsChanged } from './textsChanged';
 // is on disk or gone. A crashed page, a signal or a power cut then loses at
 // most that moment's keys: the page loaded next, or the next start, takes
 // the texts back before it first renders.
-
-interface JournalEntry {
-  key: string;
-  untitled: boolean;
-  text: string;
-}
 
 // How long after a change the journal looks: the keys typed meanwhile are
 // what a crash can take.
@@ -124,12 +119,7 @@ function takeBack({ key, untitled, text }: JournalEntry): string {
 // among them; otherwise the first of them becomes active. A journal that
 // cannot be read is reported in the console and left as it is.
 export async function startJournal(): Promise<void> {
-  let entries: JournalEntry[] = [];
-  try {
-    entries = await invoke<JournalEntry[]>('plugin:journal|entries');
-  } catch (error) {
-    console.error('The journal of unsaved texts could not be read:', error);
-  }
+  const entries = await takeJournalEntries();
   const active = useAppStore.getState().activeFile;
   const taken = entries.map((entry) => {
     journaled.set(entryOf(entry.untitled, entry.key), entry.text);

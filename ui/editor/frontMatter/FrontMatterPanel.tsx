@@ -1,6 +1,6 @@
 import { ChevronRight, Pencil } from 'lucide-react';
 import { useState } from 'react';
-import { mergeClassNames } from '../../lib/mergeClassNames';
+import { joinClassNames } from '../../lib/joinClassNames';
 import { frontMatterScalarText, type FrontMatterData, type FrontMatterFieldValue } from './frontMatter';
 
 const editLabel = '编辑 Front Matter';
@@ -13,7 +13,7 @@ interface FrontMatterPanelProps {
 function BooleanChip({ value }: { value: boolean }) {
   return (
     <span
-      className={mergeClassNames(
+      className={joinClassNames(
         'px-1.5 py-0.5 rounded text-xs font-medium',
         value
           ? 'bg-green-100 text-green-700 [.dark_&]:bg-green-900/40 [.dark_&]:text-green-300'
@@ -71,7 +71,7 @@ export function FrontMatterPanel({ data, onEdit }: FrontMatterPanelProps) {
   return (
     <div
       data-testid="front-matter-panel"
-      className={mergeClassNames('shrink-0 max-h-[40%] flex flex-col px-4 border-b border-border bg-muted/30', collapsed ? 'py-2' : 'py-3')}
+      className={joinClassNames('shrink-0 max-h-[40%] flex flex-col px-4 border-b border-border bg-muted/30', collapsed ? 'py-2' : 'py-3')}
     >
       <div className="shrink-0 flex items-center justify-between">
         <button
@@ -80,7 +80,7 @@ export function FrontMatterPanel({ data, onEdit }: FrontMatterPanelProps) {
           className="flex items-center gap-1.5 text-xs text-muted-foreground hover:text-foreground"
           onClick={() => setCollapsed((wasCollapsed) => !wasCollapsed)}
         >
-          <ChevronRight size={14} className={mergeClassNames('transition-transform', !collapsed && 'rotate-90')} />
+          <ChevronRight size={14} className={joinClassNames('transition-transform', !collapsed && 'rotate-90')} />
           <span className="font-semibold uppercase tracking-wider">Front Matter</span>
           <span>({data.size})</span>
         </button>
