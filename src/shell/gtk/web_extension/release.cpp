@@ -63,6 +63,15 @@ bool collect(WebKitWebPage* page) {
   return true;
 }
 
+// Hands the engine's allocator's free memory back at once; a critical
+// release begins with it, and takes half as long once it has run.
+bool release_free_memory(WebKitWebPage*) {
+  static const auto release = exported<void (*)()>("_ZN3WTF27releaseFastMallocFreeMemoryEv");
+  if (!release) return false;
+  release();
+  return true;
+}
+
 // A deep release goes step by step, each step in a turn of the web process's
 // main loop of its own once the loop has nothing more urgent: the page
 // handles input and draws between them. The caches go first, the compiled
@@ -71,6 +80,7 @@ bool collect(WebKitWebPage* page) {
 using Step = bool (*)(WebKitWebPage*);
 constexpr Step kDeepRelease[] = {
     [](WebKitWebPage*) { return release_as_under_pressure(false); },
+    release_free_memory,
     [](WebKitWebPage*) { return release_as_under_pressure(true); },
     collect,
 };
