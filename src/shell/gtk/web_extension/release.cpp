@@ -26,9 +26,9 @@ Function exported(const char* symbol) {
 // non-critical release empties the engine's caches (fonts, glyphs, styles,
 // decoded resources, line layout) and trims the C library's heap; a critical
 // one also drops the compiled script code and the pools of style values.
-// Asked not to be synchronous, neither collects nor hands the engine's own
-// allocator's free memory back: done at once, that held the page for over a
-// second once a large document had been open.
+// Asked not to be synchronous, neither collects, nor hands back what a
+// collection frees: the synchronous one, all at once, held the page for over
+// a second once a large document had been open.
 using PressureHandler = void* (*)();
 using ReleaseMemory = void (*)(void* handler, bool critical, bool synchronous);
 
@@ -63,8 +63,9 @@ bool collect(WebKitWebPage* page) {
   return true;
 }
 
-// Hands the engine's allocator's free memory back at once; a critical
-// release begins with it, and takes half as long once it has run.
+// Hands the engine's allocator's free memory back at once. Before the
+// collection little is free, long after the last one: a critical release,
+// which begins with it, then takes half as long.
 bool release_free_memory(WebKitWebPage*) {
   static const auto release = exported<void (*)()>("_ZN3WTF27releaseFastMallocFreeMemoryEv");
   if (!release) return false;
