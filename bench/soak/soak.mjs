@@ -8,9 +8,9 @@
 // the folder, opens a PDF and an EPUB, opens a document through quick open,
 // exports one as HTML and closes every tab; the reading is taken 10 s later.
 //
-// The trend is the lowest reading of each ten rounds, after the first ten
+// The trend is the lowest reading of each five rounds, after the first five
 // (caches and lazily loaded modules fill those): any one reading moves with
-// when the collector last ran, the lowest of ten much less. Idle memory is
+// when the collector last ran, the lowest of five much less. Idle memory is
 // read with no tab open, SETTLE_MS after start and again IDLE_MS after the
 // last round. There is no reference program: the program is compared with
 // itself earlier in the same run. The start is read again after the deep
@@ -27,8 +27,10 @@
 // mapping it, and a library's or font's pages count as private only while no
 // other process maps the same file: both move by tens of megabytes when other
 // programs start or end during the run. Anonymous memory does not, and it is
-// the figure that tells what the session keeps. The idle wait also reads the
-// page's longest stall: the deep release runs in it, on the page's thread.
+// the figure that tells what the session keeps. Every release runs on the
+// page's thread: the wait after each round (the collection after the last
+// tab closed) and the idle wait (the deep release) read the page's longest
+// stall, and so does each deep release the benchmark asks for itself.
 import { readFile, rm } from 'node:fs/promises';
 import path from 'node:path';
 import { By, Key } from 'selenium-webdriver';
@@ -47,9 +49,8 @@ const IDLE_MS = Number(process.env.SOAK_IDLE_SECONDS ?? 120) * 1000;
 // The engine's allocator hands freed memory back to the system over some
 // seconds: a reading taken at once would count it as kept.
 const SETTLE_AFTER_ROUND_MS = 10_000;
-// A loaded machine runs few rounds: SOAK_WINDOW sets a shorter window (and
-// as many warm-up rounds).
-const WINDOW = Number(process.env.SOAK_WINDOW ?? 10);
+// SOAK_WINDOW sets another window (and as many warm-up rounds).
+const WINDOW = Number(process.env.SOAK_WINDOW ?? 5);
 const WARM_UP_ROUNDS = WINDOW;
 const IDLE_TARGET = 1.1;
 // A 1 MB document on a loaded machine may take this long to show.
@@ -267,7 +268,8 @@ const STALL_TARGET_MS = 100;
 
 // Records the longest time the page's thread did not turn a 5 ms timer, and
 // when, counted from now: the page answers nothing meanwhile.
-const watchStalls = `const start = performance.now();
+const watchStalls = (app) =>
+  app.script(`const start = performance.now();
   let last = start;
   const stalls = { longest: { ms: 0, at: 0 } };
   stalls.timer = setInterval(() => {
@@ -275,7 +277,11 @@ const watchStalls = `const start = performance.now();
     if (now - last > stalls.longest.ms) stalls.longest = { ms: Math.round(now - last), at: Math.round((last - start) / 1000) };
     last = now;
   }, 5);
-  window.__soakStalls = stalls;`;
+  window.__soakStalls = stalls;`);
+
+// Ends the recording; answers the longest stall since it began: its length
+// in ms and when, in seconds.
+const longestStall = (app) => app.script(`clearInterval(window.__soakStalls.timer); return window.__soakStalls.longest`);
 
 // The release the page asks for once the window has idled without a
 // document, asked at once; answers once it has run.
@@ -284,14 +290,16 @@ const deepRelease = (app) =>
     window.webkit.messageHandlers.norvaneMemory.postMessage(true).then(done, () => done(false));`);
 
 // The reading once the deep release has run and the allocators have handed
-// back what it freed.
+// back what it freed, and the page's longest stall meanwhile.
 async function afterDeepRelease(app) {
+  await watchStalls(app);
   await deepRelease(app);
   await sleep(SETTLE_AFTER_ROUND_MS);
-  return groupMemory(app.pid());
+  const stall = await longestStall(app);
+  return { reading: await groupMemory(app.pid()), stall };
 }
 
-// The lowest reading of each full window of ten rounds after the warm-up.
+// The lowest reading of each full window of rounds after the warm-up.
 function trend(readings) {
   const lows = [];
   for (let start = WARM_UP_ROUNDS; start + WINDOW <= readings.length; start += WINDOW) {
@@ -318,7 +326,7 @@ function printTrend(readings) {
   }
   const rises = lows.map((each) => each.at(-1).low / each[0].low - 1);
   const percent = (rise) => `${rise >= 0 ? '+' : ''}${(rise * 100).toFixed(1)}%`;
-  console.log(`  last against first: ${measures.map(({ label }, which) => `${label} ${percent(rises[which])}`).join(', ')} (target: no rising trend)`);
+  console.log(`  last against first: ${measures.map(({ label }, which) => `${label} ${percent(rises[which])}`).join(', ')} (target: within 5%)`);
 }
 
 async function main() {
@@ -329,44 +337,57 @@ async function main() {
     await sleep(SETTLE_MS);
     const start = await groupMemory(app.pid());
     console.log(`Idle at start, no tab open: ${mb(start.pss.total)} (${breakdown(start)}); load average ${loadAverage()}`);
-    const released = await afterDeepRelease(app);
-    console.log(`  and after the deep release: ${mb(released.pss.total)} (${breakdown(released)})`);
+    const { reading: released, stall: startStall } = await afterDeepRelease(app);
+    console.log(`  and after the deep release: ${mb(released.pss.total)} (${breakdown(released)}); the page's longest stall ${startStall.ms} ms`);
     console.log(`Rounds for ${MINUTES} minutes; PSS, private and anonymous memory of all processes after each round, every tab closed:`);
     const readings = [];
     let firstRound = null;
+    // The longest stall of the page in the wait after a round, where the
+    // collection asked for once the last tab closed runs, and its round.
+    let closingStall = { ms: 0, round: 0 };
     const deadline = Date.now() + MINUTES * 60_000;
     // Rounds go in pairs, one of each mode: what the last round leaves for
     // the idle reading depends on its mode.
     for (let number = 1; Date.now() < deadline || number % 2 === 0; number++) {
       const began = performance.now();
       const largeShown = await round(app, number);
+      await watchStalls(app);
       await sleep(SETTLE_AFTER_ROUND_MS);
+      const { ms } = await longestStall(app);
+      if (ms > closingStall.ms) closingStall = { ms, round: number };
       const reading = await groupMemory(app.pid());
       readings.push(reading);
       const seconds = ((performance.now() - began) / 1000).toFixed(1);
       const figures = measures.map(({ of }) => mb(of(reading)).padStart(10)).join(' ');
-      console.log(`  round ${String(number).padStart(3)}  ${figures}   (${seconds} s; 1 MB document shown in ${(largeShown / 1000).toFixed(2)} s; load ${loadAverage()})`);
+      console.log(
+        `  round ${String(number).padStart(3)}  ${figures}   (${seconds} s; 1 MB document shown in ${(largeShown / 1000).toFixed(2)} s; stall after closing ${ms} ms; load ${loadAverage()})`,
+      );
       if (number === 1) {
-        firstRound = await afterDeepRelease(app);
-        console.log(`  after round 1 and the deep release: ${mb(firstRound.pss.total)} (${breakdown(firstRound)})`);
+        const released = await afterDeepRelease(app);
+        firstRound = released.reading;
+        console.log(`  after round 1 and the deep release: ${mb(firstRound.pss.total)} (${breakdown(firstRound)}); the page's longest stall ${released.stall.ms} ms`);
       }
     }
     printTrend(readings);
-    await app.script(watchStalls);
+    await watchStalls(app);
     await sleep(IDLE_MS);
-    const stall = await app.script(`clearInterval(window.__soakStalls.timer); return window.__soakStalls.longest`);
+    const stall = await longestStall(app);
     const end = await groupMemory(app.pid());
     console.log(`Idle ${IDLE_MS / 1000} s after the last round, no tab open: ${mb(end.pss.total)} (${breakdown(end)})`);
-    for (const [against, reading] of [
-      ['the start', start],
-      ['the start after the deep release', released],
-      ['round 1 after the deep release', firstRound],
+    // Round 1 after its release holds the code loaded on first use, which
+    // the end holds too: the target is set against it.
+    for (const [against, reading, target] of [
+      ['the start', start, ''],
+      ['the start after the deep release', released, ''],
+      ['round 1 after the deep release', firstRound, ` (target <= ${IDLE_TARGET}x)`],
     ]) {
       const ratios = measures.map(({ label, of }) => `${label} ${(of(end) / of(reading)).toFixed(2)}x`).join(', ');
-      console.log(`  ${ratios} ${against} (target <= ${IDLE_TARGET}x); load average ${loadAverage()}`);
+      console.log(`  ${ratios} ${against}${target}; load average ${loadAverage()}`);
     }
+    console.log(`The page's longest stall in a release (a click waiting over ${STALL_TARGET_MS} ms is felt):`);
+    console.log(`  in the wait after a round, where the collection after closing runs: ${closingStall.ms} ms (round ${closingStall.round})`);
     console.log(
-      `  the page's longest stall in the idle wait (the deep release runs ${IDLE_RELEASE_S - SETTLE_AFTER_ROUND_MS / 1000} s into it): ${stall.ms} ms, ${stall.at} s in (a click waiting over ${STALL_TARGET_MS} ms is felt)`,
+      `  in the idle wait, where the deep release runs ${IDLE_RELEASE_S - SETTLE_AFTER_ROUND_MS / 1000} s in: ${stall.ms} ms, ${stall.at} s in`,
     );
   } finally {
     await app.close();

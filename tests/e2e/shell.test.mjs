@@ -108,10 +108,10 @@ test('index.html is served from the app origin and its module script renders the
   // loaded from beside the executable into the page's web process.
   const maps = await Promise.all((await app.webProcesses()).map((pid) => readFile(`/proc/${pid}/maps`, 'utf8')));
   assert.ok(maps.some((text) => text.includes('/web-extensions/libnorvane_web_extension.so')), 'the web extension is loaded');
-  // Asked, it answers once the release has run: a collection, or the
-  // engine's own deep release (its caches and compiled code, a collection,
-  // both allocators trimmed), which a web process without the engine's
-  // handler could not run.
+  // Asked, it answers once the release has run: a collection, or a deep
+  // release (the engine's caches, its compiled code, then a collection, each
+  // a step of its own), which a web process without the engine's handler
+  // could not run.
   for (const deep of [false, true]) {
     const released = await app.script('return window.webkit.messageHandlers.norvaneMemory.postMessage(arguments[0])', deep);
     assert.equal(released, true, `the release ran as asked (deep: ${deep})`);

@@ -9,8 +9,9 @@ namespace norvane::shell::gtk {
 // closed document are gone, or the last tab closed, and again once the
 // window has stayed without a document (the message: true for that deep
 // release); the shell passes it on to the web process's extension, which
-// collects, or for a deep release releases memory as the engine does under
-// pressure, while this process hands its own heap's free memory back.
+// collects, or for a deep release empties the engine's caches and drops its
+// compiled code before it collects, step by step so the page never waits
+// long, while this process hands its own heap's free memory back.
 // Asking only then keeps the release away from typing. The page's
 // answer, once done: whether the release ran as asked (false without the
 // extension).
