@@ -10,18 +10,11 @@ function pieceParserCount(): number {
 
 type Waiting = { resolve: (result: PieceResult) => void; reject: (reason: Error) => void; worker: Worker };
 
-// The workers outlive a load for ten seconds: a worker reads its first pieces
-// several times slower than the later ones, while the engine compiles the
-// parser, and a document is often opened again soon; not longer, as idle
-// workers hold memory.
-const keepAliveMs = 10_000;
-
 interface WorkerPool {
   workers: Worker[];
   waiting: Map<number, Waiting>;
   next: number;
   users: number;
-  idleTimer?: ReturnType<typeof setTimeout>;
 }
 
 let pool: WorkerPool | null = null;
@@ -46,7 +39,6 @@ function createPool(count: number): WorkerPool {
 }
 
 function endPool(ended: WorkerPool, reason: string): void {
-  clearTimeout(ended.idleTimer);
   for (const worker of ended.workers) worker.terminate();
   for (const entry of ended.waiting.values()) entry.reject(new Error(reason));
   ended.waiting.clear();
@@ -61,7 +53,6 @@ function workerPieceParser(count: number): PieceParser {
     pool = createPool(count);
   }
   const used = pool;
-  clearTimeout(used.idleTimer);
   used.users += 1;
   const mine = new Set<number>();
   let closed = false;
@@ -82,13 +73,16 @@ function workerPieceParser(count: number): PieceParser {
         worker.postMessage({ id, request });
       });
     },
-    // Pieces still being read for a load given up on would hold up the next
-    // one: their workers go.
+    // The workers go with the last load that uses them. Kept idle, each one
+    // would hold what its engine's heap grew to while it read (most of a
+    // document's cost in memory), though the next document's first pieces
+    // are read faster by a worker that compiled the parser already. Pieces
+    // still being read for a load given up on would hold up the next one.
     close() {
       if (closed) return;
       closed = true;
       used.users -= 1;
-      if (mine.size > 0 && used.users === 0) {
+      if (used.users === 0) {
         endPool(used, 'closed');
         return;
       }
@@ -96,7 +90,6 @@ function workerPieceParser(count: number): PieceParser {
         used.waiting.get(id)?.reject(new Error('closed'));
         used.waiting.delete(id);
       }
-      if (used.users === 0 && pool === used) used.idleTimer = setTimeout(() => endPool(used, 'idle'), keepAliveMs);
     },
   };
 }

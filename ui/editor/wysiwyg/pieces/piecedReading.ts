@@ -59,7 +59,7 @@ export class PiecedReading {
   readonly #ranges: PieceRange[];
   readonly #parser: PieceParser;
   readonly #preamble: string;
-  readonly #sent: Promise<PieceResult>[];
+  #sent: Promise<PieceResult>[];
   #cancelled = false;
 
   // Starts reading `text` in pieces, or answers null when it does not come
@@ -108,6 +108,10 @@ export class PiecedReading {
       return await this.#readRest(schema);
     } finally {
       this.#parser.close();
+      // The pieces' answers, the size of the document several times over,
+      // would stay as long as the editor that loaded them.
+      this.#sent = [];
+      this.#first = null;
     }
   }
 
