@@ -49,11 +49,11 @@ describe('later starts on the same home folder', () => {
 });
 
 // While the window closes it takes no file: one taken then would go with
-// the window. The start waits, and reaches the window once it stays.
-// Skipped: about one run in five on a loaded machine, the start is told its
-// file was taken once the window stays, yet no tab opens. Until that is
-// found, the case would fail the suite at random.
-test('a start made while the window asks before closing waits, and opens its file once the window stays', { skip: 'a hand-over taken after the close question is sometimes not opened: under investigation' }, async (t) => {
+// the window. The start waits, and reaches the window once it stays. On a
+// loaded machine the close comes before the first paint's modules are in:
+// the page's window.close() cuts their loads, and the shell must outlive
+// the parts that did not load to open the file.
+test('a start made while the window asks before closing waits, and opens its file once the window stays', async (t) => {
   const app = await launchFor(t, { home: { 'late.md': '# Late\n' } });
   await app.waitForAppRoot();
   await app.script(

@@ -15,6 +15,7 @@ import { autoSaveActiveDocument, saveActiveDocument } from '../editor/document/d
 import { useTranslation } from '../i18n';
 import { joinClassNames } from '../lib/joinClassNames';
 import { useAppStore } from '../store/useAppStore';
+import { ErrorBoundary } from './ErrorBoundary';
 import { useFirstPaintDone } from './firstPaint';
 import { saveTitleKey } from '../kit/toolbarRules';
 import { useEditorHistory } from './useEditorHistory';
@@ -106,16 +107,20 @@ function switchEditorMode(toggleSourceMode: () => void): void {
 
 // The dialogs load once the first frame is painted, which neither shows on;
 // a request to open one before that is kept and shown when it has loaded.
+// Should they fail to load or render, only they are missing, as with the
+// overlays.
 function ToolbarDialogs() {
   const painted = useFirstPaintDone();
   const [aboutOpen, closeAbout] = useWindowFlag('open-about');
   const [settingsOpen, closeSettings] = useWindowFlag('open-settings');
   if (!painted) return null;
   return (
-    <Suspense fallback={null}>
-      <AboutDialog isOpen={aboutOpen} onClose={closeAbout} />
-      <SettingsDialog isOpen={settingsOpen} onClose={closeSettings} />
-    </Suspense>
+    <ErrorBoundary fallback={null}>
+      <Suspense fallback={null}>
+        <AboutDialog isOpen={aboutOpen} onClose={closeAbout} />
+        <SettingsDialog isOpen={settingsOpen} onClose={closeSettings} />
+      </Suspense>
+    </ErrorBoundary>
   );
 }
 
