@@ -449,6 +449,18 @@ double process_seconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
+// Waits until the endpoint has taken every connection it will take: its
+// descriptors, in this process, stop growing for a while.
+void wait_until_accepting_ends() {
+  size_t last = open_descriptors();
+  for (int steady = 0, round = 0; steady < 5 && round < 300; ++round) {
+    std::this_thread::sleep_for(100ms);
+    const size_t now = open_descriptors();
+    steady = now == last ? steady + 1 : 0;
+    last = now;
+  }
+}
+
 // More connections than a soft limit of 1,024 descriptors allows, each
 // sending a byte and then holding on: the endpoint never runs out of
 // descriptors, so it neither spins on failed accepts nor floods the log,
@@ -481,8 +493,9 @@ TEST(ClipEndpointDescriptors, AFloodBeyondTheDescriptorLimitNeitherSpinsNorSilen
     {
       const Flood flood(port, 1200);
       EXPECT_EQ(flood.opened(), 1200u);
-      // Accepting them all takes its time; what counts is what comes after.
-      std::this_thread::sleep_for(1s);
+      // Accepting them all takes its time, the longer on a busy machine;
+      // what counts is what comes after.
+      wait_until_accepting_ends();
       const double cpu_before = process_seconds();
       std::this_thread::sleep_for(kHold);
       cpu = process_seconds() - cpu_before;
