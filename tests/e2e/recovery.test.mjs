@@ -27,12 +27,16 @@ async function typeIntoShown(app, text) {
   await pollFor(() => shownText(app, wysiwygEditor), (shown) => shown?.includes(text.trim()), `${text} shown`);
 }
 
-// The texts the journal of unsaved texts holds in the data folder.
+// The texts the journal of unsaved texts holds in the data folder: its
+// entries, not the temporary files it writes them through. An entry the
+// program drops between the listing and the reading is gone.
 async function journaledTexts(home) {
   const folder = path.join(home, '.local/share/norvane/recovery');
-  const names = await readdir(folder).catch(() => []);
-  const entries = await Promise.all(names.map((name) => readFile(path.join(folder, name), 'utf8').then(JSON.parse)));
-  return entries.map(({ text }) => text);
+  const names = (await readdir(folder).catch(() => [])).filter((name) => name.endsWith('.json'));
+  const read = (name) =>
+    readFile(path.join(folder, name), 'utf8').then(JSON.parse, (error) => (error.code === 'ENOENT' ? null : Promise.reject(error)));
+  const entries = await Promise.all(names.map(read));
+  return entries.filter((entry) => entry !== null).map(({ text }) => text);
 }
 
 async function startedWithB(t) {
