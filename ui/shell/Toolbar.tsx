@@ -10,18 +10,19 @@ import {
   PanelLeft,
   Save,
 } from 'lucide-react';
-import { lazy, Suspense, useCallback, useEffect, useState, type ReactNode } from 'react';
+import { Suspense, useCallback, useEffect, useState, type ReactNode } from 'react';
 import { autoSaveActiveDocument, saveActiveDocument } from '../editor/document/documentState';
 import { useTranslation } from '../i18n';
 import { joinClassNames } from '../lib/joinClassNames';
 import { useAppStore } from '../store/useAppStore';
+import { lazyPart } from '../kit/lazyPart';
 import { ErrorBoundary } from './ErrorBoundary';
 import { useFirstPaintDone } from './firstPaint';
 import { saveTitleKey } from '../kit/toolbarRules';
 import { useEditorHistory } from './useEditorHistory';
 
-const AboutDialog = lazy(() => import('./AboutDialog').then((module) => ({ default: module.AboutDialog })));
-const SettingsDialog = lazy(() => import('./SettingsDialog').then((module) => ({ default: module.SettingsDialog })));
+const AboutDialog = lazyPart(() => import('./AboutDialog'), 'AboutDialog');
+const SettingsDialog = lazyPart(() => import('./SettingsDialog'), 'SettingsDialog');
 
 const iconSize = 18;
 const plainButton = 'p-1.5 rounded-md hover:bg-muted text-muted-foreground hover:text-foreground';

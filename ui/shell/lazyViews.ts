@@ -1,22 +1,18 @@
-import { lazy } from 'react';
+import { lazyPart } from '../kit/lazyPart';
 
 // Modules of their own, each loaded the first time it is rendered: the side
 // panels and the viewers when first shown, the overlays at the shell's first
 // render.
 
-export const FileTree = lazy(() => import('../workspace/FileTree').then((module) => ({ default: module.FileTree })));
-export const OutlinePanel = lazy(() => import('../editor/outline/OutlinePanel').then((module) => ({ default: module.OutlinePanel })));
-export const SearchPanel = lazy(() => import('../search/SearchPanel').then((module) => ({ default: module.SearchPanel })));
+export const FileTree = lazyPart(() => import('../workspace/FileTree'), 'FileTree');
+export const OutlinePanel = lazyPart(() => import('../editor/outline/OutlinePanel'), 'OutlinePanel');
+export const SearchPanel = lazyPart(() => import('../search/SearchPanel'), 'SearchPanel');
 
-export const PdfViewer = lazy(() => import('../viewers/PdfViewer').then((module) => ({ default: module.PdfViewer })));
-export const EpubViewer = lazy(() => import('../viewers/EpubViewer').then((module) => ({ default: module.EpubViewer })));
+export const PdfViewer = lazyPart(() => import('../viewers/PdfViewer'), 'PdfViewer');
+export const EpubViewer = lazyPart(() => import('../viewers/EpubViewer'), 'EpubViewer');
 
-export const CommandPalette = lazy(() =>
-  import('../editor/palette/CommandPalette').then((module) => ({ default: module.CommandPalette })),
-);
-export const QuickOpen = lazy(() => import('../workspace/QuickOpen').then((module) => ({ default: module.QuickOpen })));
-export const ExportDialog = lazy(() => import('../export/ExportDialog').then((module) => ({ default: module.ExportDialog })));
-export const TemplateManagerDialog = lazy(() =>
-  import('../workspace/TemplateManagerDialog').then((module) => ({ default: module.TemplateManagerDialog })),
-);
-export const ToastContainer = lazy(() => import('./ToastContainer').then((module) => ({ default: module.ToastContainer })));
+export const CommandPalette = lazyPart(() => import('../editor/palette/CommandPalette'), 'CommandPalette');
+export const QuickOpen = lazyPart(() => import('../workspace/QuickOpen'), 'QuickOpen');
+export const ExportDialog = lazyPart(() => import('../export/ExportDialog'), 'ExportDialog');
+export const TemplateManagerDialog = lazyPart(() => import('../workspace/TemplateManagerDialog'), 'TemplateManagerDialog');
+export const ToastContainer = lazyPart(() => import('./ToastContainer'), 'ToastContainer');
