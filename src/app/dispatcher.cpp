@@ -1,6 +1,5 @@
 #include "app/dispatcher.h"
 
-#include <exception>
 #include <functional>
 #include <tuple>
 #include <unordered_map>
@@ -23,6 +22,7 @@
 #include "commands/search/search_commands.h"
 #include "commands/search/search_state.h"
 #include "commands/webclip/clip_commands.h"
+#include "lib/later_answer.h"
 #include "lib/runtime.h"
 #include "webclip/clip_notes.h"
 
@@ -166,25 +166,6 @@ const std::unordered_map<std::string_view, Handler>& commands() {
   return table;
 }
 
-// Runs the job on the runtime; its reply, or the text of what it threw,
-// goes back to the page from the main loop. The respond callback moves on
-// with the reply: it holds the page's reply object, whose last release must
-// happen on the main loop, and a copy kept here would be released by the
-// worker whenever the main loop answered before the worker was done. (An
-// init-capture: a plain capture of the const reference would be const, and
-// moving it would copy it.)
-void run_later(Job job, const Respond& respond) {
-  spawn([job = std::move(job), respond = respond]() mutable {
-    CommandReply reply;
-    try {
-      reply = job();
-    } catch (const std::exception& error) {
-      reply = failure(error.what());
-    }
-    post_to_main([reply = std::move(reply), respond = std::move(respond)]() mutable { respond(std::move(reply)); });
-  });
-}
-
 }  // namespace
 
 bool dispatch_command(const CommandCall& call, const Respond& respond) {
@@ -192,7 +173,7 @@ bool dispatch_command(const CommandCall& call, const Respond& respond) {
   if (found == commands().end()) return false;
   auto answer = found->second(call);
   if (auto* reply = std::get_if<CommandReply>(&answer)) respond(std::move(*reply));
-  else run_later(std::move(std::get<Job>(answer)), respond);
+  else answer_later(runtime().get_executor(), std::move(std::get<Job>(answer)), respond);
   return true;
 }
 

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include <asio/executor_work_guard.hpp>
-#include <asio/post.hpp>
 
 #include "lib/processors.h"
 
@@ -40,8 +39,6 @@ asio::io_context& runtime() {
   static Pool* pool = new Pool;
   return pool->context;
 }
-
-void spawn(std::function<void()> task) { asio::post(runtime(), std::move(task)); }
 
 void set_main_poster(MainPoster installed) {
   std::lock_guard guard(poster_lock);

@@ -13,9 +13,6 @@ namespace norvane {
 // the life of the process. Servers and coroutines run on it as well.
 asio::io_context& runtime();
 
-// Runs `task` on one of the pool's threads.
-void spawn(std::function<void()> task);
-
 // Installed by the window's backend before its loop starts: hands a task to
 // the main loop from any thread.
 using MainPoster = std::function<void(std::function<void()>)>;

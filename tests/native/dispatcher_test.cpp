@@ -12,6 +12,7 @@
 #include "commands/search/search_state.h"
 #include "lib/json_text.h"
 #include "lib/runtime.h"
+#include "late_worker.h"
 #include "test_support.h"
 
 namespace norvane {
@@ -188,49 +189,15 @@ TEST(Dispatcher, AnswersLongBodiesFromTheMainLoop) {
 // when the worker that ran the body finishes after the main loop answered.
 TEST(Dispatcher, LetsGoOfTheAnswerOnTheMainLoop) {
   TempDir dir;
-  std::mutex lock;
-  std::condition_variable changed;
-  std::function<void()> posted;
-  bool answered = false;
-  bool worker_returned = false;
-  // The worker waits in the poster until the main loop has answered and
-  // dropped the task: the order a loaded machine sometimes gives.
-  set_main_poster([&](std::function<void()> task) {
-    std::unique_lock guard(lock);
-    posted = std::move(task);
-    changed.notify_all();
-    changed.wait(guard, [&] { return answered; });
-    worker_returned = true;
-    changed.notify_all();
-  });
-
-  Commands commands;
-  auto payload = Payload::from_json(nlohmann::json{{"path", dir.path().string()}}.dump()).value();
-  std::promise<std::thread::id> released;
+  testing::ReleaseWitness witness;
   {
-    std::shared_ptr<int> held(new int(0), [&](int* value) {
-      delete value;
-      released.set_value(std::this_thread::get_id());
-    });
-    ASSERT_TRUE(dispatch_command({"list_directory_recursive", payload, commands.states()}, [held](CommandReply) {}));
+    testing::LateWorkerMainLoop main_loop;
+    Commands commands;
+    auto payload = Payload::from_json(nlohmann::json{{"path", dir.path().string()}}.dump()).value();
+    ASSERT_TRUE(dispatch_command({"list_directory_recursive", payload, commands.states()}, [held = witness.held()](CommandReply) {}));
+    main_loop.answer();
   }
-
-  std::unique_lock guard(lock);
-  ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(10), [&] { return posted != nullptr; }));
-  auto task = std::exchange(posted, nullptr);
-  guard.unlock();
-  task();
-  task = nullptr;
-  guard.lock();
-  answered = true;
-  changed.notify_all();
-  ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(10), [&] { return worker_returned; }));
-  guard.unlock();
-  set_main_poster(nullptr);
-
-  auto released_on = released.get_future();
-  ASSERT_EQ(released_on.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-  EXPECT_EQ(released_on.get(), std::this_thread::get_id());
+  EXPECT_EQ(witness.released_on(), std::this_thread::get_id());
 }
 
 TEST(Dispatcher, HandsOutThePendingFileOnce) {

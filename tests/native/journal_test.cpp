@@ -13,6 +13,7 @@
 
 #include "shell/plugins/journal_plugin.h"
 #include "shell/plugins/journal_store.h"
+#include "late_worker.h"
 #include "test_support.h"
 
 namespace norvane::shell {
@@ -179,6 +180,31 @@ TEST(JournalPlugin, RefusesIllTypedArgumentsAndUnknownCommands) {
   EXPECT_EQ(error, R"("invalid args `untitled` for command `keep`: invalid type: string \"no\", expected a boolean")");
   const auto payload = Payload::from_json("{}").value();
   EXPECT_FALSE(plugin.handle("load", payload, [](CommandReply) { ADD_FAILURE() << "answered"; }));
+}
+
+// The page's reply object, which the answer's callback holds, is let go on
+// the main loop for every command, even when the worker that ran it returns
+// after the main loop answered.
+TEST(JournalPlugin, LetsGoOfEachAnswerOnTheMainLoop) {
+  TempDir dir;
+  JournalPlugin plugin(dir.path());
+  const std::pair<std::string_view, std::string> calls[] = {
+      {"keep", R"({"key":"/a.md","untitled":false,"text":"typed"})"},
+      {"entries", "{}"},
+      {"drop", R"({"key":"/a.md","untitled":false})"},
+      {"clear", "{}"},
+  };
+  for (const auto& [command, args] : calls) {
+    SCOPED_TRACE(command);
+    testing::ReleaseWitness witness;
+    {
+      testing::LateWorkerMainLoop main_loop;
+      const auto payload = Payload::from_json(args).value();
+      ASSERT_TRUE(plugin.handle(command, payload, [held = witness.held()](CommandReply) {}));
+      main_loop.answer();
+    }
+    EXPECT_EQ(witness.released_on(), std::this_thread::get_id());
+  }
 }
 
 }  // namespace

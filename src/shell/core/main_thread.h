@@ -4,7 +4,10 @@
 // another thread (the last copy of a reply callback dropped by a worker) can
 // tear down engine state under the main loop's feet.
 
+#include <memory>
 #include <source_location>
+
+#include "lib/runtime.h"
 
 namespace norvane::shell {
 
@@ -19,5 +22,16 @@ void assert_main_thread(std::source_location caller = std::source_location::curr
 // The optimised program checks nothing.
 inline void assert_main_thread(std::source_location = std::source_location::current()) {}
 #endif
+
+// Owns `made` through a pointer whose last release, on whichever thread it
+// happens, deletes it on the main loop: for what holds the engine's objects,
+// so a copy a worker happens to drop last cannot tear them down there.
+template <typename T>
+std::shared_ptr<T> released_on_main(T* made) {
+  return std::shared_ptr<T>(made, [](T* held) {
+    if (on_main_thread()) delete held;
+    else post_to_main([held] { delete held; });
+  });
+}
 
 }  // namespace norvane::shell

@@ -31,7 +31,7 @@ void on_released(GObject* view, GAsyncResult* result, gpointer data) {
 gboolean on_release_asked(WebKitUserContentManager*, JSCValue* deep, WebKitScriptMessageReply* reply, gpointer data) {
   assert_main_thread();
   auto* view = WEBKIT_WEB_VIEW(data);
-  const auto asked = std::make_shared<ScriptReply>(view, reply);
+  const auto asked = ScriptReply::create(view, reply);
   const ScriptReply::Handling handling(*asked, deep);
   // Only the program's own page asks.
   if (!is_app_address(webkit_web_view_get_uri(view))) {

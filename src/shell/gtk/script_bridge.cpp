@@ -91,7 +91,7 @@ Respond replier(const std::shared_ptr<ScriptReply>& reply) {
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
   assert_main_thread();
   auto& connection = *static_cast<Connection*>(data);
-  const auto held = std::make_shared<ScriptReply>(connection.view, reply);
+  const auto held = ScriptReply::create(connection.view, reply);
   const Respond respond = replier(held);
   const ScriptReply::Handling handling(*held, message);
   if (!jsc_value_is_object(message)) return respond(failure("malformed command message")), TRUE;

@@ -45,6 +45,10 @@ struct LateAnswer {
 
 }  // namespace
 
+std::shared_ptr<ScriptReply> ScriptReply::create(WebKitWebView* view, WebKitScriptMessageReply* reply) {
+  return released_on_main(new ScriptReply(view, reply));
+}
+
 ScriptReply::ScriptReply(WebKitWebView* view, WebKitScriptMessageReply* reply)
     : view_(view), reply_(webkit_script_message_reply_ref(reply)), page_(pages_shown(view).count) {
   assert_main_thread();

@@ -24,8 +24,9 @@ class ScriptReply : public std::enable_shared_from_this<ScriptReply> {
  public:
   using Value = std::variant<std::string, bool>;
 
-  // Holds `reply`, a message of the page now shown in `view`.
-  ScriptReply(WebKitWebView* view, WebKitScriptMessageReply* reply);
+  // Holds `reply`, a message of the page now shown in `view`. Whoever drops
+  // the last copy, the reply is released on the main loop.
+  static std::shared_ptr<ScriptReply> create(WebKitWebView* view, WebKitScriptMessageReply* reply);
   ~ScriptReply();
   ScriptReply(const ScriptReply&) = delete;
   ScriptReply& operator=(const ScriptReply&) = delete;
@@ -47,6 +48,7 @@ class ScriptReply : public std::enable_shared_from_this<ScriptReply> {
   };
 
  private:
+  ScriptReply(WebKitWebView* view, WebKitScriptMessageReply* reply);
   static void on_context_fetched(GObject* view, GAsyncResult* result, gpointer data);
   bool page_gone() const;
   void send(JSCContext* context, Value value);

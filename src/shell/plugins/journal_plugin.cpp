@@ -3,9 +3,9 @@
 #include <functional>
 #include <utility>
 
-#include <asio/post.hpp>
 #include <nlohmann/json.hpp>
 
+#include "lib/later_answer.h"
 #include "lib/runtime.h"
 
 namespace norvane::shell {
@@ -66,10 +66,7 @@ bool JournalPlugin::handle(std::string_view command, const Payload& payload, con
     respond(failure(*args.failure()));
     return true;
   }
-  asio::post(queue_, [store = store_, job = std::move(*job), respond] {
-    auto reply = job(*store);
-    post_to_main([respond, reply = std::move(reply)]() mutable { respond(std::move(reply)); });
-  });
+  answer_later(queue_, [store = store_, job = std::move(*job)] { return job(*store); }, respond);
   return true;
 }
 
