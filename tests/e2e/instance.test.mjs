@@ -3,11 +3,12 @@
 // data folder cannot hold the lock or the socket still opens its window and
 // says what it could not use.
 import assert from 'node:assert/strict';
-import { writeFile } from 'node:fs/promises';
+import { spawn } from 'node:child_process';
+import { readFile, readdir, readlink, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { answerQuestion, launchFor, startAgain, startDriver, startTogether, stopDriver } from './harness.mjs';
+import { answerQuestion, launchFor, poll, startAgain, startDriver, startTogether, stopDriver } from './harness.mjs';
 import { pollFor, shownText, tabs, windowForSuite } from './editing.mjs';
 
 before(startDriver);
@@ -17,6 +18,41 @@ const names = ['f1.md', 'f2.md', 'f3.md', 'f4.md', 'f5.md'];
 const home = Object.fromEntries(names.map((name) => [name, `# ${name}\n`]));
 const handedOver = /Norvane is already running; it was handed this start's file/;
 const toastText = (app) => shownText(app, '[data-testid="toast"]');
+
+// The abstract name the process `pid` listens on ("@" left off), found by
+// its sockets' inodes in the system's table of local sockets.
+async function abstractNameOf(pid) {
+  const links = await Promise.all((await readdir(`/proc/${pid}/fd`)).map((fd) => readlink(`/proc/${pid}/fd/${fd}`).catch(() => '')));
+  const inodes = new Set(links.map((link) => /^socket:\[(\d+)\]$/.exec(link)?.[1]).filter(Boolean));
+  const table = (await readFile('/proc/net/unix', 'utf8')).split('\n').slice(1);
+  const row = table.map((line) => line.trim().split(/\s+/)).find((fields) => inodes.has(fields[6]) && fields[7]?.startsWith('@'));
+  return row?.[7].slice(1);
+}
+
+// Listens on the abstract name `name` as user nobody, as any other user of
+// the machine may; `heard` is what reached it.
+async function listenAsNobody(name) {
+  const script = `
+import socket, sys
+server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+server.bind('\\0' + sys.argv[1])
+server.listen(16)
+print('listening', flush=True)
+while True:
+    connection, _ = server.accept()
+    while (data := connection.recv(65536)):
+        print('heard', repr(data), flush=True)
+    connection.close()
+`;
+  const child = spawn('/usr/bin/python3', ['-c', script, name], { cwd: '/', uid: 65534, gid: 65534, stdio: ['ignore', 'pipe', 'pipe'] });
+  let output = '';
+  child.stdout.on('data', (chunk) => (output += chunk));
+  child.stderr.on('data', (chunk) => (output += chunk));
+  const exited = new Promise((resolve) => child.once('exit', resolve));
+  await poll(async () => (output.includes('listening') || child.exitCode !== null ? true : undefined), 'the other user listening');
+  assert.match(output, /listening/, output);
+  return { heard: () => output.split('\n').filter((line) => line.startsWith('heard')), stop: () => (child.kill(), exited) };
+}
 
 describe('later starts on the same home folder', () => {
   const { shared, inHome: file, pictured } = windowForSuite(home, 'instance');
@@ -107,4 +143,30 @@ test('a HOME of 120 bytes: the window opens, and a later start still reaches it'
   assert.match(output, handedOver);
   await pollFor(() => tabs(app), ({ labels }) => labels.includes('late.md'), 'the handed file open');
   assert.equal(await toastText(app), null, 'nothing said to be unusable');
+});
+
+// An abstract name no program of this user's holds is anyone's to take.
+// Another user takes the one the last window listened on, before the next
+// start: that window still hears later starts, and the other user hears
+// none of them.
+test('a second start while another user holds the abstract name opens its file', async (t) => {
+  if (process.getuid() !== 0) return t.skip('needs root to listen as another user');
+  const app = await launchFor(t, { home: { 'late.md': '# Late\n' }, homeBytes: 120 });
+  await app.waitForAppRoot();
+  const name = await abstractNameOf(app.pid());
+  assert.ok(name, 'the window listens on an abstract name');
+  let other;
+  await app.relaunch({
+    meanwhile: async () => {
+      other = await listenAsNobody(name);
+      t.after(() => other.stop());
+    },
+  });
+  await app.waitForAppRoot();
+  const { status, output } = await startAgain(app.home, [path.join(app.home, 'late.md')], 60_000);
+  assert.equal(status, 0, output);
+  assert.match(output, handedOver);
+  await pollFor(() => tabs(app), ({ labels }) => labels.includes('late.md'), 'the handed file open');
+  assert.equal(await toastText(app), null, 'nothing said to be unusable');
+  assert.deepEqual(other.heard(), []);
 });

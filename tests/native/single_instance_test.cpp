@@ -1,12 +1,14 @@
 #include "shell/core/single_instance.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -82,8 +84,9 @@ InstanceClaim& claim_of(InstanceOutcome& outcome) {
   return std::get<InstanceClaim>(outcome);
 }
 
-std::future<InstanceOutcome> start_later(const std::filesystem::path& folder, std::string message) {
-  return std::async(std::launch::async, [folder, message] { return claim_or_hand_over(folder, message); });
+std::future<InstanceOutcome> start_later(const std::filesystem::path& folder, std::string message,
+                                         std::chrono::milliseconds wait = kHandOverWait) {
+  return std::async(std::launch::async, [folder, message, wait] { return claim_or_hand_over(folder, message, wait); });
 }
 
 // A start that connects to the claim's socket, sends part of a message and
@@ -102,6 +105,117 @@ int silent_start(const std::filesystem::path& folder) {
 bool closed_unanswered(int fd) {
   char byte;
   return ::recv(fd, &byte, 1, MSG_DONTWAIT | MSG_PEEK) == 0;
+}
+
+// A socket address as the tests build it: a file, or an abstract name.
+struct Address {
+  sockaddr_un address{};
+  socklen_t size = 0;
+  const sockaddr* get() const { return reinterpret_cast<const sockaddr*>(&address); }
+};
+
+Address file_socket(const std::filesystem::path& file) {
+  Address at;
+  at.address.sun_family = AF_UNIX;
+  std::strcpy(at.address.sun_path, file.c_str());
+  at.size = sizeof at.address;
+  return at;
+}
+
+Address abstract_socket(const std::string& name) {
+  Address at;
+  at.address.sun_family = AF_UNIX;
+  std::memcpy(at.address.sun_path + 1, name.data(), name.size());
+  at.size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+  return at;
+}
+
+// A socket listening at `at`, made to listen by user nobody (by this user
+// without root) in a child process, which hands it over and ends. The
+// listener's credentials are those of whoever made it listen.
+int listener_of_another_user(const Address& at) {
+  int pair[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return -1;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const bool dropped = ::geteuid() != 0 || (::setgroups(0, nullptr) == 0 && ::setgid(testing::kNobody) == 0 && ::setuid(testing::kNobody) == 0);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (!dropped || ::bind(fd, at.get(), at.size) != 0 || ::listen(fd, 16) != 0) ::_exit(1);
+    char control[CMSG_SPACE(sizeof(int))] = {};
+    char byte = 'l';
+    iovec part{&byte, 1};
+    msghdr handed{};
+    handed.msg_iov = &part;
+    handed.msg_iovlen = 1;
+    handed.msg_control = control;
+    handed.msg_controllen = sizeof control;
+    cmsghdr* rights = CMSG_FIRSTHDR(&handed);
+    rights->cmsg_level = SOL_SOCKET;
+    rights->cmsg_type = SCM_RIGHTS;
+    rights->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(rights), &fd, sizeof fd);
+    ::_exit(::sendmsg(pair[1], &handed, 0) == 1 ? 0 : 1);
+  }
+  ::close(pair[1]);
+  char control[CMSG_SPACE(sizeof(int))] = {};
+  char byte = 0;
+  iovec part{&byte, 1};
+  msghdr received{};
+  received.msg_iov = &part;
+  received.msg_iovlen = 1;
+  received.msg_control = control;
+  received.msg_controllen = sizeof control;
+  int fd = -1;
+  if (::recvmsg(pair[0], &received, MSG_CMSG_CLOEXEC) == 1 && CMSG_FIRSTHDR(&received)) {
+    std::memcpy(&fd, CMSG_DATA(CMSG_FIRSTHDR(&received)), sizeof fd);
+  }
+  ::close(pair[0]);
+  ::waitpid(child, nullptr, 0);
+  return fd;
+}
+
+// What connected to a listener so far: how many, and every byte they sent.
+struct Heard {
+  int connections = 0;
+  std::string bytes;
+};
+
+Heard heard_by(int listener) {
+  Heard heard;
+  ::fcntl(listener, F_SETFL, ::fcntl(listener, F_GETFL) | O_NONBLOCK);
+  for (int connection; (connection = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK)) >= 0;) {
+    ++heard.connections;
+    char buffer[4096];
+    for (ssize_t got; (got = ::recv(connection, buffer, sizeof buffer, 0)) > 0;) heard.bytes.append(buffer, static_cast<size_t>(got));
+    ::close(connection);
+  }
+  return heard;
+}
+
+// Holds the folder's lock as a running program would, on its own open file.
+int hold_lock(const std::filesystem::path& folder) {
+  const int fd = ::open((folder / "instance.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  return fd;
+}
+
+// A data folder whose path is too long for a socket file's name.
+std::filesystem::path long_folder(const TempDir& home) { return home.path() / std::string(150, 'd') / "norvane"; }
+
+std::string secret_of(const std::filesystem::path& folder) { return testing::read_bytes((folder / kSecretFile).string()); }
+
+// The name the claim listens on, as bound.
+std::string bound_name(const InstanceClaim& claim) {
+  sockaddr_un address{};
+  socklen_t size = sizeof address;
+  ::getsockname(claim.listen_fd(), reinterpret_cast<sockaddr*>(&address), &size);
+  return std::string(address.sun_path, size - offsetof(sockaddr_un, sun_path));
+}
+
+const std::string& reason_of(const InstanceOutcome& outcome) {
+  static const std::string none = "(no reason)";
+  const auto* claim = std::get_if<InstanceClaim>(&outcome);
+  return claim && claim->unusable() ? claim->unusable()->reason : none;
 }
 
 struct Taken {
@@ -204,10 +318,11 @@ TEST_F(SilentStarts, NeitherStallTheLoopNorHoldUpOthers) {
   connect_silent(100);
   const int ticks_before = loop_.ticks();
   auto later = start_later(home_.path(), "/docs/real.md");
-  ASSERT_TRUE(loop_.run_until([&] { return ready(later); }));
+  // The loop keeps ticking beside them: a loop held up by a silent start
+  // would neither tick nor answer within the run's limit.
+  ASSERT_TRUE(loop_.run_until([&] { return ready(later) && loop_.ticks() > ticks_before; }));
   EXPECT_TRUE(std::holds_alternative<HandedOver>(later.get()));
   EXPECT_EQ(taken_.messages, std::vector<std::string>{"/docs/real.md"});
-  EXPECT_GT(loop_.ticks(), ticks_before);
   EXPECT_EQ(starts.waiting(), 100u);
 }
 
@@ -318,6 +433,178 @@ TEST(SingleInstance, AFolderTooLongForASocketNameStillHearsLaterStarts) {
   ASSERT_TRUE(loop.run_until([&] { return ready(later); }));
   EXPECT_TRUE(std::holds_alternative<HandedOver>(later.get()));
   EXPECT_EQ(taken.messages, std::vector<std::string>{"/docs/long.md"});
+}
+
+// Whoever listens where the holder should, a start sends its path only to a
+// program of its own user: another user's listener, on the socket file or
+// on the abstract name, learns nothing and holds the start only for its
+// wait, after which the start runs on its own and says why.
+TEST(SingleInstance, AListenerOfAnotherUserIsNeverSentAPath) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to listen as another user";
+  const std::string secret = "0123456789abcdef0123456789abcdef";
+  const struct {
+    const char* where;
+    bool long_path;
+  } cases[] = {{"socket file", false}, {"abstract name", true}};
+  for (const auto& [where, long_path] : cases) {
+    TempDir home;
+    ASSERT_EQ(::chmod(home.path().c_str(), 0755), 0);
+    const auto folder = long_path ? long_folder(home) : home.path() / "norvane";
+    std::filesystem::create_directories(folder);
+    Address at;
+    if (long_path) {
+      testing::write_bytes((folder / kSecretFile).string(), secret);
+      ASSERT_EQ(::chmod((folder / kSecretFile).c_str(), 0600), 0);
+      at = abstract_socket("norvane-" + secret);
+    } else {
+      ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+      at = file_socket(folder / "instance.socket");
+    }
+    const int listener = listener_of_another_user(at);
+    ASSERT_GE(listener, 0) << where;
+    const int lock = hold_lock(folder);
+
+    const auto outcome = claim_or_hand_over(folder, std::string("/home/me\0private.md", 19), 500ms);
+    const Heard heard = heard_by(listener);
+    EXPECT_GE(heard.connections, 1) << where << ": the start never reached the listener";
+    EXPECT_EQ(heard.bytes, "") << where;
+    const auto* alone = std::get_if<InstanceClaim>(&outcome);
+    ASSERT_TRUE(alone && alone->unusable()) << where;
+    EXPECT_EQ(alone->unusable()->kind, UnusablePlace::Kind::kLock);
+    EXPECT_NE(reason_of(outcome).find("is held by another user"), std::string::npos) << where << ": " << reason_of(outcome);
+    ::close(lock);
+    ::close(listener);
+  }
+}
+
+// The abstract name is new at every claim and kept only in a file of this
+// user's that no one else may read: another user can neither guess it nor
+// keep a later holder from listening by taking an earlier name.
+TEST(SingleInstance, TheAbstractNameComesFromASecretOnlyThisUserReads) {
+  TempDir home;
+  ASSERT_EQ(::chmod(home.path().c_str(), 0755), 0);
+  const auto folder = long_folder(home);
+  std::string first_secret;
+  {
+    auto first = claim_or_hand_over(folder, "");
+    ASSERT_FALSE(claim_of(first).unusable());
+    first_secret = secret_of(folder);
+    EXPECT_EQ(first_secret.size(), 32u);
+    EXPECT_EQ(first_secret.find_first_not_of("0123456789abcdef"), std::string::npos) << first_secret;
+    EXPECT_EQ(bound_name(claim_of(first)), std::string(1, '\0') + "norvane-" + first_secret);
+    struct stat info;
+    ASSERT_EQ(::lstat((folder / kSecretFile).c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(info.st_uid, ::geteuid());
+  }
+  const int squatter = listener_of_another_user(abstract_socket("norvane-" + first_secret));
+  ASSERT_GE(squatter, 0);
+
+  Loop loop;
+  auto second = claim_or_hand_over(folder, "");
+  auto& claim = claim_of(second);
+  ASSERT_FALSE(claim.unusable()) << claim.unusable()->reason;
+  EXPECT_NE(secret_of(folder), first_secret);
+  Taken taken;
+  LaterStarts starts(claim, taken.take());
+  auto later = start_later(folder, "/docs/long.md");
+  ASSERT_TRUE(loop.run_until([&] { return ready(later); }));
+  EXPECT_TRUE(std::holds_alternative<HandedOver>(later.get()));
+  EXPECT_EQ(taken.messages, std::vector<std::string>{"/docs/long.md"});
+  EXPECT_EQ(heard_by(squatter).connections, 0);
+  ::close(squatter);
+}
+
+// A start takes the name only from a regular file of its own user's that
+// no one else may read or write; any other file names no holder.
+TEST(SingleInstance, AStartTrustsOnlyASecretOfItsOwnUser) {
+  const auto secret_file = [](const std::filesystem::path& folder) { return folder / kSecretFile; };
+  const struct {
+    const char* what;
+    std::function<void(const std::filesystem::path& folder)> change;
+    const char* problem;  // nullptr: the start reaches the holder
+    bool needs_root = false;
+  } cases[] = {
+      {"as the holder wrote it", [](const std::filesystem::path&) {}, nullptr},
+      {"a link to a copy",
+       [&](const std::filesystem::path& folder) {
+         std::filesystem::copy_file(secret_file(folder), folder / "copy");
+         std::filesystem::remove(secret_file(folder));
+         std::filesystem::create_symlink(folder / "copy", secret_file(folder));
+       },
+       "instance.secret cannot be read: it is a symbolic link"},
+      {"readable by others", [&](const std::filesystem::path& folder) { ::chmod(secret_file(folder).c_str(), 0644); },
+       "instance.secret may be read or written by other users"},
+      {"another user's",
+       [&](const std::filesystem::path& folder) { ASSERT_EQ(::chown(secret_file(folder).c_str(), testing::kNobody, testing::kNobody), 0); },
+       "instance.secret belongs to another user", true},
+      {"no secret", [&](const std::filesystem::path& folder) { testing::write_bytes(secret_file(folder).string(), "../../etc"); },
+       "instance.secret holds no secret"},
+  };
+  for (const auto& [what, change, problem, needs_root] : cases) {
+    if (needs_root && ::geteuid() != 0) continue;
+    TempDir home;
+    Loop loop;
+    const auto folder = long_folder(home);
+    auto first = claim_or_hand_over(folder, "");
+    Taken taken;
+    LaterStarts starts(claim_of(first), taken.take());
+    change(folder);
+    auto later = start_later(folder, "/docs/a.md", 500ms);
+    ASSERT_TRUE(loop.run_until([&] { return ready(later); })) << what;
+    const auto outcome = later.get();
+    if (!problem) {
+      EXPECT_TRUE(std::holds_alternative<HandedOver>(outcome)) << what << ": " << reason_of(outcome);
+      continue;
+    }
+    EXPECT_TRUE(taken.messages.empty()) << what;
+    EXPECT_NE(reason_of(outcome).find(std::string("(") + problem + ")"), std::string::npos) << what << ": " << reason_of(outcome);
+  }
+}
+
+// A holder that does not take the file within the start's wait (here it is
+// asking whether to close, and then stays) leaves the start to run on its
+// own, saying why; the file that start opened itself is not taken again
+// when the holder turns back to its queue.
+TEST(SingleInstance, AStartTheHolderDoesNotAnswerRunsOnItsOwnAndSaysWhy) {
+  TempDir home;
+  Loop loop;
+  auto first = claim_or_hand_over(home.path(), "");
+  Taken taken;
+  LaterStarts starts(claim_of(first), taken.take());
+  starts.pause();
+  auto gave_up = start_later(home.path(), "/docs/gave-up.md", 300ms);
+  ASSERT_TRUE(loop.run_until([&] { return ready(gave_up); }));
+  const auto outcome = gave_up.get();
+  const auto* alone = std::get_if<InstanceClaim>(&outcome);
+  ASSERT_TRUE(alone && alone->unusable());
+  EXPECT_EQ(alone->unusable()->kind, UnusablePlace::Kind::kLock);
+  EXPECT_EQ(alone->unusable()->path, (home.path() / "instance.lock").string());
+  EXPECT_EQ(alone->unusable()->reason, "another Norvane holds it but did not take this start's file within 300 ms");
+  EXPECT_EQ(alone->listen_fd(), -1);
+
+  starts.resume();
+  auto next = start_later(home.path(), "/docs/next.md");
+  ASSERT_TRUE(loop.run_until([&] { return ready(next); }));
+  EXPECT_TRUE(std::holds_alternative<HandedOver>(next.get()));
+  EXPECT_EQ(taken.messages, std::vector<std::string>{"/docs/next.md"});
+}
+
+// While the window asks whether to close, its abstract name stays bound:
+// no one can take it and have the starts made meanwhile wait on them.
+TEST(SingleInstance, TheNameStaysTheHoldersWhileTheWindowCloses) {
+  TempDir home;
+  const auto folder = long_folder(home);
+  auto first = claim_or_hand_over(folder, "");
+  Taken taken;
+  LaterStarts starts(claim_of(first), taken.take());
+  starts.pause();
+  const auto at = abstract_socket("norvane-" + secret_of(folder));
+  const int other = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  EXPECT_NE(::bind(other, at.get(), at.size), 0);
+  EXPECT_EQ(errno, EADDRINUSE);
+  ::close(other);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "shell/core/later_starts.h"
 
 #include <glib-unix.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -32,6 +33,13 @@ void destroy(GSource*& source) {
   g_source_unref(std::exchange(source, nullptr));
 }
 
+// True once the peer has closed its end: a start that only finished
+// sending has shut its writing half and still waits.
+bool hung_up(int connection) {
+  pollfd probe{connection, 0, 0};
+  return ::poll(&probe, 1, 0) == 1 && (probe.revents & POLLHUP) != 0;
+}
+
 }  // namespace
 
 struct LaterStarts::Peer {
@@ -56,12 +64,9 @@ LaterStarts::~LaterStarts() {
 void LaterStarts::pause() {
   unwatch_socket();
   while (!peers_.empty()) drop(peers_.begin()->first);
-  claim_.stop_listening();
 }
 
-void LaterStarts::resume() {
-  if (claim_.listen_fd() >= 0 || claim_.listen()) watch_socket();
-}
+void LaterStarts::resume() { watch_socket(); }
 
 void LaterStarts::watch_socket() {
   if (listening_ || accept_pause_ || claim_.listen_fd() < 0) return;
@@ -114,7 +119,10 @@ void LaterStarts::read_from(Peer& peer) {
     if (got < 0 && errno == EINTR) continue;
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
     if (got < 0) return drop(peer.fd);
-    // The start has sent all it had and waits for the answer.
+    // The start has sent all it had and waits for the answer, unless it
+    // gave up while queued and opened a window of its own: its file is
+    // open there already.
+    if (hung_up(peer.fd)) return drop(peer.fd);
     const char answer = take_(peer.message) ? kTaken : kRefused;
     ::send(peer.fd, &answer, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
     return drop(peer.fd);

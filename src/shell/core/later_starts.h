@@ -35,9 +35,11 @@ class LaterStarts {
   LaterStarts& operator=(const LaterStarts&) = delete;
   ~LaterStarts();
 
-  // The window has begun to close: the socket is released and starts being
-  // read get no answer. They try again, and find the window kept (after
-  // `resume`) or the folder free once this process has ended.
+  // The window has begun to close: starts are not taken, and those being
+  // read get no answer. The socket stays this process's, so no one else can
+  // take its name meanwhile: starts queue on it and are taken once the
+  // window is kept (`resume`), or find the folder free once this process
+  // has ended.
   void pause();
   void resume();
 

@@ -15,17 +15,20 @@
 #include <utility>
 
 #include "lib/os_error.h"
+#include "lib/random_token.h"
 
 namespace norvane::shell {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long a later start tries to reach the holder: the holder may be
-// between taking the lock and listening, busy with a long command, or
-// closing, when it stops listening until it has ended.
-constexpr auto kHandOverWait = std::chrono::seconds(30);
 constexpr auto kRetryPause = std::chrono::milliseconds(50);
+// The secret's random bytes: as many as make the name unguessable.
+constexpr size_t kSecretBytes = 16;
+// Names tried before the holder gives up on an abstract socket: only a name
+// taken by chance, or guessed, is tried again.
+constexpr int kNameTries = 4;
+constexpr const char* kSecretDraft = "instance.secret.new";
 
 class Fd {
  public:
@@ -47,35 +50,36 @@ std::string reason_of(int error_number) {
   return os_error_text(error_number);
 }
 
-// FNV-1a: the abstract socket's name must be the same in every start on
-// the folder, whatever the build.
-uint64_t name_hash(const std::string& text) {
-  uint64_t hash = 0xcbf29ce484222325;
-  for (const unsigned char c : text) hash = (hash ^ c) * 0x100000001b3;
-  return hash;
-}
+const sockaddr* as_sockaddr(const SocketAddress& socket) { return reinterpret_cast<const sockaddr*>(&socket.address); }
 
-SocketAddress socket_address(const std::filesystem::path& folder) {
+// The socket file beside the lock, when its path fits a socket's name.
+std::optional<SocketAddress> file_address(const std::filesystem::path& folder) {
   SocketAddress socket;
   socket.address.sun_family = AF_UNIX;
   const auto file = folder / "instance.socket";
   const auto& text = file.native();
-  if (text.size() < sizeof(socket.address.sun_path)) {
-    std::memcpy(socket.address.sun_path, text.c_str(), text.size() + 1);
-    socket.size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + text.size() + 1);
-    socket.file = file;
-    return socket;
-  }
-  // A name that starts with a NUL lives in no folder, so it has no length
-  // limit of the folder's; the lock still decides who listens on it.
-  char name[40];
-  const int length = std::snprintf(name, sizeof name, "norvane-%016llx", static_cast<unsigned long long>(name_hash(folder.native())));
-  std::memcpy(socket.address.sun_path + 1, name, static_cast<size_t>(length));
-  socket.size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + static_cast<size_t>(length));
+  if (text.size() >= sizeof(socket.address.sun_path)) return std::nullopt;
+  std::memcpy(socket.address.sun_path, text.c_str(), text.size() + 1);
+  socket.size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + text.size() + 1);
+  socket.file = file;
   return socket;
 }
 
-const sockaddr* as_sockaddr(const SocketAddress& socket) { return reinterpret_cast<const sockaddr*>(&socket.address); }
+// A name that starts with a NUL lives in no folder, so it has no length
+// limit of the folder's; the secret makes it one no other user can know.
+SocketAddress abstract_address(const std::string& secret) {
+  SocketAddress socket;
+  socket.address.sun_family = AF_UNIX;
+  const std::string name = "norvane-" + secret;
+  std::memcpy(socket.address.sun_path + 1, name.data(), name.size());
+  socket.size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+  return socket;
+}
+
+std::string shown_name(const SocketAddress& socket) {
+  if (!socket.file.empty()) return socket.file.string();
+  return "@" + std::string(socket.address.sun_path + 1, socket.size - offsetof(sockaddr_un, sun_path) - 1);
+}
 
 // True when something other than a socket stands at the socket's file
 // (a folder, a file, a link): it is never the holder's, nor removed.
@@ -84,12 +88,62 @@ bool blocked_by_other_entry(const SocketAddress& socket) {
   return !socket.file.empty() && ::lstat(socket.file.c_str(), &info) == 0 && !S_ISSOCK(info.st_mode);
 }
 
+// Writes a new secret beside the lock, in full before it takes the old
+// one's place, so that a start never reads half of it. Only the lock's
+// holder writes it; the draft left by one that ended is replaced.
+std::optional<std::string> publish_secret(int folder_fd, const std::string& secret) {
+  if (::unlinkat(folder_fd, kSecretDraft, 0) != 0 && errno != ENOENT) return reason_of(errno);
+  Fd draft(::openat(folder_fd, kSecretDraft, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (draft.get() < 0) return reason_of(errno);
+  if (::write(draft.get(), secret.data(), secret.size()) != static_cast<ssize_t>(secret.size())) return reason_of(errno);
+  if (::renameat(folder_fd, kSecretDraft, folder_fd, kSecretFile) != 0) {
+    const int error = errno;
+    ::unlinkat(folder_fd, kSecretDraft, 0);
+    return reason_of(error);
+  }
+  return std::nullopt;
+}
+
+bool is_secret(const std::string& text) {
+  return text.size() == 2 * kSecretBytes && text.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+// The holder's secret as a start reads it: only from a regular file of this
+// user's that no one else may read or write, never through a link.
+std::variant<std::string, std::string> read_secret(int folder_fd) {
+  using Found = std::variant<std::string, std::string>;
+  const auto problem = [](std::string what) { return Found(std::in_place_index<1>, std::string(kSecretFile) + " " + what); };
+  Fd file(::openat(folder_fd, kSecretFile, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (file.get() < 0) return problem(errno == ENOENT ? "is missing" : "cannot be read: " + reason_of(errno));
+  struct stat info;
+  if (::fstat(file.get(), &info) != 0) return problem("cannot be read: " + reason_of(errno));
+  if (!S_ISREG(info.st_mode)) return problem("is not a regular file");
+  if (info.st_uid != ::geteuid()) return problem("belongs to another user");
+  if ((info.st_mode & 077) != 0) return problem("may be read or written by other users");
+  std::string secret(2 * kSecretBytes + 1, '\0');
+  const auto got = ::read(file.get(), secret.data(), secret.size());
+  secret.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  if (!is_secret(secret)) return problem("holds no secret");
+  return Found(std::in_place_index<0>, std::move(secret));
+}
+
+// Where the holder listens as a start finds it, or why it cannot tell.
+std::variant<SocketAddress, std::string> holder_address(int folder_fd, const std::filesystem::path& folder) {
+  if (auto file = file_address(folder)) return *std::move(file);
+  auto secret = read_secret(folder_fd);
+  if (secret.index() == 1) return std::get<1>(std::move(secret));
+  return abstract_address(std::get<0>(secret));
+}
+
 enum class Reply { kTaken, kRefused, kNone };
 
 // Connects to the holder and sends `message`; the holder answers once it
-// has taken or refused it. No answer by `deadline`, or a holder of another
-// user, is no reply: the start tries again.
-Reply send_to_holder(const SocketAddress& socket, const std::string& message, Clock::time_point deadline) {
+// has taken or refused it. No answer by `deadline` is no reply: the start
+// tries again. A listener of another user is sent nothing at all: it could
+// have bound the name to learn which files this user opens, or to have the
+// start wait on it.
+Reply send_to_holder(const SocketAddress& socket, const std::string& message, Clock::time_point deadline,
+                     std::string& problem) {
   Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (fd.get() < 0) return Reply::kNone;
   const auto left = [&] { return std::max<long>(1, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count()); };
@@ -97,7 +151,11 @@ Reply send_to_holder(const SocketAddress& socket, const std::string& message, Cl
   // connecting and sending then wait, but not beyond the deadline.
   const timeval limit{left() / 1000, (left() % 1000) * 1000};
   ::setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-  if (::connect(fd.get(), as_sockaddr(socket), socket.size) != 0 || !peer_is_same_user(fd.get())) return Reply::kNone;
+  if (::connect(fd.get(), as_sockaddr(socket), socket.size) != 0) return Reply::kNone;
+  if (!peer_is_same_user(fd.get())) {
+    problem = shown_name(socket) + " is held by another user";
+    return Reply::kNone;
+  }
   for (size_t sent = 0; sent < message.size();) {
     const auto wrote = ::send(fd.get(), message.data() + sent, message.size() - sent, MSG_NOSIGNAL);
     if (wrote <= 0) return Reply::kNone;
@@ -121,15 +179,20 @@ std::optional<std::string> make_folder(const std::filesystem::path& folder) {
   return reason_of(error.value());
 }
 
-// Opens the lock file, never through a link: a link put there would have
-// the start create or lock a file elsewhere.
-std::variant<int, std::string> open_lock(const std::filesystem::path& file) {
-  Fd lock(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
+// Opens the lock file under the folder, never through a link: a link put
+// there would have the start create or lock a file elsewhere.
+std::variant<int, std::string> open_lock(int folder_fd) {
+  Fd lock(::openat(folder_fd, "instance.lock", O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
   if (lock.get() < 0) return reason_of(errno);
   struct stat info;
   if (::fstat(lock.get(), &info) != 0) return reason_of(errno);
   if (!S_ISREG(info.st_mode)) return std::string("it is not a regular file");
   return lock.release();
+}
+
+std::string wait_text(std::chrono::milliseconds wait) {
+  if (wait.count() % 1000 == 0) return std::to_string(wait.count() / 1000) + " s";
+  return std::to_string(wait.count()) + " ms";
 }
 
 }  // namespace
@@ -141,65 +204,106 @@ bool peer_is_same_user(int connection) {
 }
 
 InstanceClaim::InstanceClaim(InstanceClaim&& other) noexcept
-    : lock_fd_(std::exchange(other.lock_fd_, -1)),
+    : folder_fd_(std::exchange(other.folder_fd_, -1)),
+      lock_fd_(std::exchange(other.lock_fd_, -1)),
       listen_fd_(std::exchange(other.listen_fd_, -1)),
+      folder_(std::move(other.folder_)),
       address_(std::move(other.address_)),
       unusable_(std::move(other.unusable_)) {}
 
 InstanceClaim::~InstanceClaim() {
-  stop_listening();
+  if (listen_fd_ >= 0) ::close(listen_fd_);
   if (lock_fd_ >= 0) ::close(lock_fd_);
+  if (folder_fd_ >= 0) ::close(folder_fd_);
+}
+
+bool InstanceClaim::unusable(std::string path, std::string reason) {
+  unusable_ = UnusablePlace{UnusablePlace::Kind::kSocket, std::move(path), std::move(reason)};
+  return false;
 }
 
 bool InstanceClaim::listen() {
-  const auto unusable = [&](std::string reason) {
-    unusable_ = UnusablePlace{UnusablePlace::Kind::kSocket, address_.file.empty() ? "@" + std::string(address_.address.sun_path + 1) : address_.file.string(), std::move(reason)};
-    return false;
-  };
   if (lock_fd_ < 0) return false;
-  if (blocked_by_other_entry(address_)) return unusable("it is not a socket");
-  // A socket left by a holder that ended is replaced: only the lock's holder
-  // gets here.
-  if (!address_.file.empty()) ::unlink(address_.file.c_str());
-  Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-  if (fd.get() < 0 || ::bind(fd.get(), as_sockaddr(address_), address_.size) != 0 || ::listen(fd.get(), SOMAXCONN) != 0) {
-    return unusable(reason_of(errno));
+  if (auto file = file_address(folder_)) {
+    address_ = *std::move(file);
+    if (!listen_on_file(address_.file)) return false;
+  } else if (!listen_on_abstract_name()) {
+    return false;
   }
-  listen_fd_ = fd.release();
   unusable_.reset();
   return true;
 }
 
-void InstanceClaim::stop_listening() {
-  if (listen_fd_ >= 0) ::close(std::exchange(listen_fd_, -1));
+bool InstanceClaim::listen_on_file(const std::filesystem::path& file) {
+  if (blocked_by_other_entry(address_)) return unusable(file.string(), "it is not a socket");
+  // A socket left by a holder that ended is replaced: only the lock's holder
+  // gets here.
+  ::unlink(file.c_str());
+  Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (fd.get() < 0 || ::bind(fd.get(), as_sockaddr(address_), address_.size) != 0 || ::listen(fd.get(), SOMAXCONN) != 0) {
+    return unusable(file.string(), reason_of(errno));
+  }
+  listen_fd_ = fd.release();
+  return true;
 }
 
-InstanceOutcome claim_or_hand_over(const std::filesystem::path& folder, const std::string& message) {
+// A fresh name each time: one another user bound while no holder ran, read
+// from an earlier secret or guessed, costs only another try.
+bool InstanceClaim::listen_on_abstract_name() {
+  for (int tried = 1;; ++tried) {
+    const auto secret = random_hex(kSecretBytes);
+    address_ = abstract_address(secret);
+    Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (fd.get() >= 0 && ::bind(fd.get(), as_sockaddr(address_), address_.size) == 0 && ::listen(fd.get(), SOMAXCONN) == 0) {
+      if (auto reason = publish_secret(folder_fd_, secret)) {
+        return unusable((folder_ / kSecretFile).string(), *reason);
+      }
+      listen_fd_ = fd.release();
+      return true;
+    }
+    if (fd.get() < 0 || errno != EADDRINUSE || tried == kNameTries) return unusable(shown_name(address_), reason_of(errno));
+  }
+}
+
+InstanceOutcome claim_or_hand_over(const std::filesystem::path& folder, const std::string& message,
+                                   std::chrono::milliseconds wait) {
   if (auto reason = make_folder(folder)) return InstanceClaim(UnusablePlace{UnusablePlace::Kind::kDataFolder, folder.string(), *reason});
-  const auto lock_file = folder / "instance.lock";
-  auto opened = open_lock(lock_file);
-  if (auto* reason = std::get_if<std::string>(&opened)) return InstanceClaim(UnusablePlace{UnusablePlace::Kind::kLock, lock_file.string(), *reason});
+  Fd folder_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder_fd.get() < 0) return InstanceClaim(UnusablePlace{UnusablePlace::Kind::kDataFolder, folder.string(), reason_of(errno)});
+  const auto lock_file = (folder / "instance.lock").string();
+  auto opened = open_lock(folder_fd.get());
+  if (auto* reason = std::get_if<std::string>(&opened)) return InstanceClaim(UnusablePlace{UnusablePlace::Kind::kLock, lock_file, *reason});
   Fd lock(std::get<int>(opened));
-  const auto socket = socket_address(folder);
-  const auto deadline = Clock::now() + kHandOverWait;
+  const auto deadline = Clock::now() + wait;
+  // What kept the last try from reaching the holder, to say on giving up.
+  std::string problem;
   for (;;) {
+    problem.clear();
     if (::flock(lock.get(), LOCK_EX | LOCK_NB) == 0) {
-      InstanceClaim claim(lock.release(), socket);
+      InstanceClaim claim(folder_fd.release(), lock.release(), folder);
       claim.listen();
       return claim;
     }
-    if (errno != EWOULDBLOCK && errno != EINTR) {
-      return InstanceClaim(UnusablePlace{UnusablePlace::Kind::kLock, lock_file.string(), reason_of(errno)});
+    if (errno != EWOULDBLOCK && errno != EINTR) return InstanceClaim(UnusablePlace{UnusablePlace::Kind::kLock, lock_file, reason_of(errno)});
+    auto address = holder_address(folder_fd.get(), folder);
+    if (auto* socket = std::get_if<SocketAddress>(&address)) {
+      switch (send_to_holder(*socket, message, deadline, problem)) {
+        case Reply::kTaken: return HandedOver{true};
+        case Reply::kRefused: return HandedOver{false};
+        case Reply::kNone: break;
+      }
+      if (blocked_by_other_entry(*socket)) {
+        return "another Norvane holds " + folder.string() + " but cannot hear later starts: " + socket->file.string() + " is not a socket";
+      }
+    } else {
+      problem = std::get<std::string>(address);
     }
-    switch (send_to_holder(socket, message, deadline)) {
-      case Reply::kTaken: return HandedOver{true};
-      case Reply::kRefused: return HandedOver{false};
-      case Reply::kNone: break;
+    if (Clock::now() > deadline) {
+      // Better a window of its own than none: the user asked for one.
+      std::string reason = "another Norvane holds it but did not take this start's file within " + wait_text(wait);
+      if (!problem.empty()) reason += " (" + problem + ")";
+      return InstanceClaim(UnusablePlace{UnusablePlace::Kind::kLock, lock_file, std::move(reason)});
     }
-    if (blocked_by_other_entry(socket)) {
-      return "another Norvane holds " + folder.string() + " but cannot hear later starts: " + socket.file.string() + " is not a socket";
-    }
-    if (Clock::now() > deadline) return "another Norvane holds " + folder.string() + " but does not answer";
     std::this_thread::sleep_for(kRetryPause);
   }
 }

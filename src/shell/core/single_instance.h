@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -27,7 +28,9 @@ struct UnusablePlace {
 
 // Where later starts reach the holder: the socket file beside the lock, or,
 // when the folder's path is too long for a socket's name, an abstract
-// socket named after the folder.
+// socket. An abstract name lives in no folder and anyone may bind it, so
+// the holder picks an unguessable one each time it claims the folder and
+// keeps it in the secret file beside the lock, which only this user reads.
 struct SocketAddress {
   sockaddr_un address{};
   socklen_t size = 0;
@@ -40,25 +43,32 @@ struct SocketAddress {
 class InstanceClaim {
  public:
   explicit InstanceClaim(UnusablePlace unusable) : unusable_(std::move(unusable)) {}
-  InstanceClaim(int lock_fd, SocketAddress address) : lock_fd_(lock_fd), address_(std::move(address)) {}
+  // Takes both descriptors: the folder held open, and its lock, held.
+  InstanceClaim(int folder_fd, int lock_fd, std::filesystem::path folder)
+      : folder_fd_(folder_fd), lock_fd_(lock_fd), folder_(std::move(folder)) {}
   InstanceClaim(InstanceClaim&& other) noexcept;
   InstanceClaim& operator=(InstanceClaim&&) = delete;
   ~InstanceClaim();
 
   // Listens for later starts (without blocking: the socket never holds up
-  // whoever reads it); false when it cannot, and `unusable` says why.
+  // whoever reads it); false when it cannot, and `unusable` says why. The
+  // socket is this process's until it ends, so its name never falls free
+  // for another user while the lock is held.
   bool listen();
-  // Stops listening: later starts that connect now are refused, so they try
-  // again until this process has ended and the lock is free.
-  void stop_listening();
 
   // The listening socket, or -1.
   int listen_fd() const { return listen_fd_; }
   const std::optional<UnusablePlace>& unusable() const { return unusable_; }
 
  private:
+  bool listen_on_file(const std::filesystem::path& file);
+  bool listen_on_abstract_name();
+  bool unusable(std::string path, std::string reason);
+
+  int folder_fd_ = -1;
   int lock_fd_ = -1;
   int listen_fd_ = -1;
+  std::filesystem::path folder_;
   SocketAddress address_;
   std::optional<UnusablePlace> unusable_;
 };
@@ -69,18 +79,29 @@ struct HandedOver {
   bool taken;
 };
 
+// How long a later start tries to reach the holder: the holder may be
+// between taking the lock and listening, busy with a long command, or
+// asking the user whether to close.
+inline constexpr std::chrono::milliseconds kHandOverWait{30'000};
+
 // Claims `folder` for this process, or hands `message` to the process that
-// holds it. Fails with the reason when neither can happen: the holder does
-// not answer within the wait, or cannot hear later starts at all.
+// holds it. When the holder does not take the message within `wait`, this
+// process runs all the same, without the lock, and `unusable` says why.
+// Fails with the reason when the holder cannot hear later starts at all.
 using InstanceOutcome = std::variant<InstanceClaim, HandedOver, std::string>;
-InstanceOutcome claim_or_hand_over(const std::filesystem::path& folder, const std::string& message);
+InstanceOutcome claim_or_hand_over(const std::filesystem::path& folder, const std::string& message,
+                                   std::chrono::milliseconds wait = kHandOverWait);
 
 // A later start's answer from the holder: one byte, sent once the message
 // was taken or refused. A connection closed without it means "try again".
 inline constexpr char kTaken = 'y';
 inline constexpr char kRefused = 'n';
 
-// True when the peer of a connected local socket runs as this user.
+// The file beside the lock that names the abstract socket.
+inline constexpr const char* kSecretFile = "instance.secret";
+
+// True when the peer of a connected local socket runs as this user: for a
+// start, the process that listens; for the holder, the start.
 bool peer_is_same_user(int connection);
 
 }  // namespace norvane::shell
