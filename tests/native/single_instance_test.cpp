@@ -551,7 +551,8 @@ TEST(SingleInstance, AStartTrustsOnlyASecretOfItsOwnUser) {
     Taken taken;
     LaterStarts starts(claim_of(first), taken.take());
     change(folder);
-    auto later = start_later(folder, "/docs/a.md", 500ms);
+    // A start that finds no holder gives up soon; one that does has all its wait.
+    auto later = start_later(folder, "/docs/a.md", problem ? 500ms : kHandOverWait);
     ASSERT_TRUE(loop.run_until([&] { return ready(later); })) << what;
     const auto outcome = later.get();
     if (!problem) {
