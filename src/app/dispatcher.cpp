@@ -133,7 +133,7 @@ const std::unordered_map<std::string_view, Handler>& commands() {
   static const std::unordered_map<std::string_view, Handler> table = {
       {"read_file_with_encoding", later<fs::read_file_with_encoding>(Path{"path"}, OptionalText{"encoding"})},
       {"read_file", later<fs::read_file>(Path{"path"})},
-      {"write_file", later<fs::write_file>(Path{"path"}, Text{"content"})},
+      {"write_file", later<fs::write_file>(Path{"path"}, Text{"content"}, OptionalText{"diskDigest"})},
       {"create_file", now<fs::create_file>(Path{"path"}, Text{"content"})},
       {"save_image", now<save_image>(Path{"path"}, Bytes{"data"})},
       {"get_drives", now<fs::get_drives>()},

@@ -116,7 +116,7 @@ int replaceable(int folder, const std::string& name, const struct stat& current)
 
 }  // namespace
 
-FsError changed_meanwhile() { return FsError::io("File was moved or replaced by another program"); }
+FsError changed_meanwhile() { return FsError::io("File was changed, moved or replaced by another program"); }
 
 bool is_usable_path(std::string_view path) { return path.find('\0') == std::string_view::npos; }
 

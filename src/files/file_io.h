@@ -47,7 +47,8 @@ using FileIdentity = std::pair<dev_t, ino_t>;
 inline FileIdentity identity_of(const struct stat& info) { return {info.st_dev, info.st_ino}; }
 
 // The error of a write that finds the name no longer holding the file it
-// read: another program moved it or put another file or a link there.
+// read: another program changed its bytes, moved it, or put another file or
+// a link there.
 FsError changed_meanwhile();
 
 // Creates the folder and its missing parents; an existing folder is fine.

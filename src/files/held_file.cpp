@@ -37,9 +37,9 @@ Result<HeldFile, FsError> HeldFile::open(const std::string& path) {
   return open_in(target.parent_path().string(), target.filename().string());
 }
 
-Result<std::string, FsError> HeldFile::read() const {
+Result<std::string, FsError> HeldFile::read(size_t limit) const {
   if (::lseek(file_.get(), 0, SEEK_SET) != 0) return fail(FsError::os(errno));
-  return read_open_file(file_.get(), info_.st_size);
+  return read_open_file(file_.get(), info_.st_size, limit);
 }
 
 Result<Nothing, FsError> HeldFile::replace(std::string_view bytes) const {

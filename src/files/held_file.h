@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,8 +34,12 @@ class HeldFile {
   FileIdentity identity() const { return identity_of(info_); }
   FileIdentity folder_identity() const { return folder_identity_; }
 
-  // The whole content, read through the held descriptor.
-  Result<std::string, FsError> read() const;
+  // The size the file had when it was opened.
+  uint64_t size() const { return static_cast<uint64_t>(info_.st_size); }
+
+  // The whole content, read through the held descriptor; a file that grows
+  // is read no further than `limit` bytes and one more.
+  Result<std::string, FsError> read(size_t limit = SIZE_MAX) const;
 
   // Puts the bytes in the held file's place (`replace_entry`).
   Result<Nothing, FsError> replace(std::string_view bytes) const;

@@ -52,4 +52,8 @@ std::string content_digest(std::string_view bytes) {
   return fmt::format("{}-{:08x}{:08x}", bytes.size(), finalised(first, bytes.size()), finalised(second, bytes.size()));
 }
 
+bool digest_is_of_length(std::string_view digest, uint64_t length) {
+  return digest.starts_with(fmt::format("{}-", length));
+}
+
 }  // namespace norvane

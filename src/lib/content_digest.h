@@ -5,6 +5,7 @@
 // The page computes the same digest of the text it writes (as UTF-8), so
 // the two definitions must agree byte for byte.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -14,5 +15,9 @@ namespace norvane {
 // (x86, 32 bits) of the bytes with the seeds 0 and 0x9747B28C, each 32-bit
 // word read little-endian.
 std::string content_digest(std::string_view bytes);
+
+// Whether the digest is one of `length` bytes: a file of another size
+// differs from the digested bytes without being read.
+bool digest_is_of_length(std::string_view digest, uint64_t length);
 
 }  // namespace norvane

@@ -74,6 +74,14 @@ Result<files::HeldFile, files::FsError> hold(const Place& place, files::FileIden
   return held;
 }
 
+// The file the walk finds at `path`, if it comes to one.
+std::optional<FoundFile> walk_to(FolderWalk& walk, const std::string& path) {
+  while (auto file = walk.next()) {
+    if (file->path == path) return file;
+  }
+  return std::nullopt;
+}
+
 Result<LineMatcher, SearchError> matcher_for(const ReplaceRequest& request, ReplaceOutcome& outcome) {
   auto matcher = LineMatcher::build(request.query, request.modes);
   if (matcher && matcher.value().matches_empty_text()) outcome.empty_match = true;
@@ -115,12 +123,24 @@ Result<ReplaceOutcome, SearchError> replace_in_folder(const ReplaceRequest& requ
   return outcome;
 }
 
-Result<ReplaceOutcome, SearchError> replace_in_file(const ReplaceRequest& request, const std::string& path, ReplaceStep step) {
+// The file is reached the way the folder's walk reaches it and held in the
+// folder the walk entered: a folder on its path swapped for a link, or the
+// file swapped for a link, leads the write no more elsewhere than a replace
+// in the whole folder.
+Result<ReplaceOutcome, SearchError> replace_in_file(const ReplaceRequest& request, const std::optional<std::string>& root,
+                                                    const std::string& path, ReplaceStep step) {
   ReplaceOutcome outcome;
   auto matcher = matcher_for(request, outcome);
   if (!matcher) return fail(matcher.error());
   if (outcome.empty_match) return outcome;
-  auto held = files::HeldFile::open(path);
+  auto walk = FolderWalk::start(root.value_or(kDefaultRoot));
+  const auto found = walk ? walk_to(*walk, path) : std::nullopt;
+  const auto place = found ? place_of(*found, *walk) : std::nullopt;
+  if (!place) {
+    add_failure(outcome, path, files::FsError::io("Not found in the searched folder: " + path));
+    return outcome;
+  }
+  auto held = files::HeldFile::open_in(place->folder, place->name, place->folder_identity);
   if (!held) {
     add_failure(outcome, path, held.error());
     return outcome;

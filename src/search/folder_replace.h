@@ -46,7 +46,11 @@ struct ReplaceOutcome {
 Result<ReplaceOutcome, SearchError> replace_in_folder(const ReplaceRequest& request, const std::optional<std::string>& root,
                                                       ReplaceStep step);
 
-// In the one file `path`, which must be UTF-8 text.
-Result<ReplaceOutcome, SearchError> replace_in_file(const ReplaceRequest& request, const std::string& path, ReplaceStep step);
+// In the one file `path` of the folder `root` (the working folder when
+// none), which must be UTF-8 text and a file the folder's walk comes to: a
+// path outside the folder, or through a link out of it, is listed among the
+// failures.
+Result<ReplaceOutcome, SearchError> replace_in_file(const ReplaceRequest& request, const std::optional<std::string>& root,
+                                                    const std::string& path, ReplaceStep step);
 
 }  // namespace norvane::search

@@ -290,9 +290,11 @@ export async function answerConfirmDialog({ accept }) {
 // Answers the question dialog on screen (a native question with buttons of
 // its own) from the keyboard: `key` is what xdotool presses, such as
 // "alt+n" for a button labelled with the mnemonic "_N", "Return" for the
-// default button or "Escape" to dismiss it.
-export async function answerQuestion(key) {
+// default button or "Escape" to dismiss it. `whenShown` runs once the
+// question is on screen, before it is answered.
+export async function answerQuestion(key, { whenShown } = {}) {
   const id = await poll(dialogWindow, 'question dialog shown');
+  await whenShown?.();
   await x11('xdotool', ['windowfocus', '--sync', id, 'key', '--clearmodifiers', key]);
   await poll(async () => ((await stillShown(id)) ? undefined : true), 'question dialog closed');
 }

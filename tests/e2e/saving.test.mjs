@@ -131,19 +131,33 @@ describe('saving without losing text', () => {
   pictured('a file changed by another program is written only as the user answers', async (t) => {
     const { app } = shared;
     await openFromBrowser(app, 'shared.md');
-    // Before each save the other program writes `theirs`; after the answer
-    // the file holds `onDisk` and the editor shows `shown`.
+    // Before each save the other program writes `theirs`, and, while the
+    // question is shown, `meanwhile`: the answer then writes nothing, and the
+    // question comes again about what is there now. After the answers the
+    // file holds `onDisk` and the editor shows `shown`.
     const cases = [
-      { answer: 'cancel', key: 'alt+c', typed: ' one', theirs: 'theirs one\n', onDisk: /^theirs one\n$/, shown: ['Shared', 'Base one'] },
-      { answer: 'reload', key: 'alt+r', typed: ' two', theirs: 'theirs two\n', onDisk: /^theirs two\n$/, shown: ['theirs two'] },
-      { answer: 'overwrite', key: 'alt+o', typed: ' three', theirs: 'theirs again\n', onDisk: /^theirs two three\n*$/, shown: ['theirs two three'] },
+      { answer: 'cancel', keys: ['alt+c'], typed: ' one', theirs: 'theirs one\n', onDisk: /^theirs one\n$/, shown: ['Shared', 'Base one'] },
+      { answer: 'reload', keys: ['alt+r'], typed: ' two', theirs: 'theirs two\n', onDisk: /^theirs two\n$/, shown: ['theirs two'] },
+      { answer: 'overwrite', keys: ['alt+o'], typed: ' three', theirs: 'theirs again\n', onDisk: /^theirs two three\n*$/, shown: ['theirs two three'] },
+      {
+        answer: 'overwrite of a file changed again while asked',
+        keys: ['alt+o', 'alt+o'],
+        typed: ' four',
+        theirs: 'theirs four\n',
+        meanwhile: 'theirs five\n',
+        onDisk: /^theirs two three four\n*$/,
+        shown: ['theirs two three four'],
+      },
     ];
-    for (const { answer, key, typed, theirs, onDisk, shown } of cases) {
+    for (const { answer, keys, typed, theirs, meanwhile, onDisk, shown } of cases) {
       await t.test(answer, async () => {
         await typeAtEnd(app, wysiwygEditor, typed);
         await writeFile(file('shared.md'), theirs);
         await pressCtrl(app, 's');
-        await answerQuestion(key);
+        const [first, ...later] = keys;
+        await answerQuestion(first, { whenShown: () => meanwhile && writeFile(file('shared.md'), meanwhile) });
+        const untouched = async () => assert.equal(await readFile(file('shared.md'), 'utf8'), meanwhile, 'asked again, nothing written');
+        for (const key of later) await answerQuestion(key, { whenShown: untouched });
         await expectSoon(() => wysiwygLines(app), shown, 'the text shown');
         await pollFor(() => readFile(file('shared.md'), 'utf8'), (text) => onDisk.test(text), `the file as ${onDisk}`);
       });

@@ -1,6 +1,7 @@
 #include "commands/fs/document_files.h"
 #include "commands/fs/read_with_encoding.h"
 #include "files/file_io.h"
+#include "lib/content_digest.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -330,6 +332,105 @@ TEST(WriteFile, AKilledSaveLeavesTheDocumentWholeAndNothingBeside) {
     read_into(document, content);
     ASSERT_TRUE(content == older || content == newer) << "after kill " << kill << ": a torn document of " << content.size() << " bytes";
   }
+}
+
+// A save names the bytes it last read or wrote by their digest, and writes
+// only while the file still holds them. Whatever another program did to the
+// file since is refused with one error, which the page turns into its
+// question, and nothing is written or created.
+TEST(WriteFile, WithADigestWritesOnlyOverTheBytesItNames) {
+  const std::string read = "the text as read\n", changed = files::changed_meanwhile().display();
+  struct Row {
+    const char* name;
+    void (*act)(const TempDir& dir);  // what another program did since the read
+    std::string digest;               // what the page names; empty: the read's
+    const char* error;                // empty: written
+  };
+  const std::vector<Row> rows = {
+      {"untouched", [](const TempDir&) {}, "", ""},
+      {"bytes changed in place", [](const TempDir& dir) { testing::write_bytes(dir / "doc/note.md", "THE TEXT AS READ\n"); }, "", "changed"},
+      {"grown", [](const TempDir& dir) { testing::write_bytes(dir / "doc/note.md", "the text as read\nand more\n"); }, "", "changed"},
+      {"removed", [](const TempDir& dir) { std::filesystem::remove(dir / "doc/note.md"); }, "", "changed"},
+      {"folder removed", [](const TempDir& dir) { std::filesystem::remove_all(dir / "doc"); }, "", "changed"},
+      {"swapped for a folder", [](const TempDir& dir) {
+         std::filesystem::remove(dir / "doc/note.md");
+         std::filesystem::create_directory(dir / "doc/note.md");
+       }, "", "changed"},
+      {"swapped for a link to another file", [](const TempDir& dir) {
+         std::filesystem::remove(dir / "doc/note.md");
+         std::filesystem::create_symlink(dir / "other.md", dir / "doc/note.md");
+       }, "", "changed"},
+      {"a digest of no bytes read", [](const TempDir&) {}, content_digest(""), "changed"},
+      {"not a digest", [](const TempDir&) {}, "note", "changed"},
+      {"a digest of other bytes of the same length", [](const TempDir&) {}, content_digest("THE TEXT AS READ\n"), "changed"},
+  };
+  for (const auto& row : rows) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "doc");
+    testing::write_bytes(dir / "doc/note.md", read);
+    testing::write_bytes(dir / "other.md", "another file\n");
+    row.act(dir);
+    const auto names = [&] { return std::filesystem::exists(dir / "doc") ? testing::names_in(dir / "doc") : std::set<std::string>{}; };
+    const auto before = names();
+    const std::string on_disk = std::filesystem::is_regular_file(dir / "doc/note.md") ? testing::read_bytes(dir / "doc/note.md") : "";
+    const auto result = write_file(dir / "doc/note.md", "saved\n", row.digest.empty() ? content_digest(read) : row.digest);
+    EXPECT_EQ(error_of(result), *row.error ? changed : "(success)") << row.name;
+    EXPECT_EQ(testing::read_bytes(dir / "other.md"), "another file\n") << row.name;
+    if (*row.error) {
+      EXPECT_EQ(names(), before) << row.name;
+      if (std::filesystem::is_regular_file(dir / "doc/note.md")) {
+        EXPECT_EQ(testing::read_bytes(dir / "doc/note.md"), on_disk) << row.name;
+      }
+    } else {
+      EXPECT_EQ(testing::read_bytes(dir / "doc/note.md"), "saved\n") << row.name;
+    }
+  }
+}
+
+// Another program swaps the document's folder, by rename, for a link to
+// another folder holding a file of the same name, and back, as fast as it
+// can, while the document is saved again and again. Whatever the moment,
+// the other folder's file is never written: each save either writes the
+// document or is refused as a change made by another program.
+TEST(WriteFile, NeverWritesThroughAParentFolderSwappedForALink) {
+  TempDir base;
+  std::filesystem::create_directories(base.path() / "doc");
+  std::filesystem::create_directories(base.path() / "outside");
+  const std::string doc = base / "doc", parked = base / "parked", outside = base / "outside", link = base / "link.tmp";
+  const std::string theirs = "the user's own file\n";
+  testing::write_bytes(outside + "/note.md", theirs);
+  std::string text = "first\n";
+  testing::write_bytes(doc + "/note.md", text);
+
+  std::atomic<bool> stop = false;
+  std::atomic<int> swaps = 0;
+  std::thread swapper([&] {
+    while (!stop) {
+      if (::rename(doc.c_str(), parked.c_str()) != 0) break;
+      if (::symlink(outside.c_str(), link.c_str()) != 0 || ::rename(link.c_str(), doc.c_str()) != 0) break;
+      if (::unlink(doc.c_str()) != 0 || ::rename(parked.c_str(), doc.c_str()) != 0) break;
+      ++swaps;
+    }
+  });
+  const std::string changed = files::changed_meanwhile().display();
+  int written = 0;
+  for (int round = 0; round < 400; ++round) {
+    const std::string next = "round " + std::to_string(round) + "\n";
+    const auto result = write_file(doc + "/note.md", next, content_digest(text));
+    if (result) {
+      text = next;
+      ++written;
+    } else {
+      EXPECT_EQ(result.error().display(), changed) << "round " << round;
+    }
+    ASSERT_TRUE(testing::read_bytes(outside + "/note.md") == theirs) << "the other folder's file was written in round " << round;
+  }
+  stop = true;
+  swapper.join();
+  EXPECT_GT(swaps, 0) << "the folder was never swapped: the rounds raced nothing";
+  EXPECT_GT(written, 0) << "no save was written: the rounds tried nothing";
+  EXPECT_EQ(testing::read_bytes(doc + "/note.md"), text) << "the last save written is on disk";
+  EXPECT_EQ(testing::names_in(outside), std::set<std::string>{"note.md"});
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <errno.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -241,6 +243,84 @@ TEST(FolderReplace, NeverWritesThroughALinkSwappedInByRename) {
   swapper.join();
   EXPECT_TRUE(read_bytes(base / "template.md") == matches) << "the file of matches was written in place";
   EXPECT_GT(replaced, 0) << "the regular file was never found: the rounds tried nothing";
+}
+
+// The one file of a replace is reached as the folder's walk reaches it: a
+// path outside the searched folder, or through a link out of it, is a
+// failure and nothing is written; a file in a folder below is replaced.
+TEST(FileReplace, ReplacesOnlyAFileTheFoldersWalkReaches) {
+  TempDir base;
+  std::filesystem::create_directories(base.path() / "root/sub");
+  std::filesystem::create_directories(base.path() / "outside");
+  const std::string root = base / "root";
+  for (const char* name : {"root/sub/in.md", "outside/far.md", "root/skip.bin"}) write_bytes(base / name, "plum\n");
+  ASSERT_EQ(::symlink((base / "outside/far.md").c_str(), (base / "root/far-link.md").c_str()), 0);
+  ASSERT_EQ(::symlink((base / "outside").c_str(), (base / "root/out").c_str()), 0);
+  struct Row {
+    std::string path;
+    bool replaced;
+  };
+  const std::vector<Row> rows = {
+      {root + "/sub/in.md", true},
+      {base / "outside/far.md", false},
+      {root + "/far-link.md", false},
+      {root + "/out/far.md", false},
+      {root + "/skip.bin", false},
+      {root + "/missing.md", false},
+  };
+  for (const auto& row : rows) {
+    const auto outcome = replace_in_file({"plum", kLiteral, "PEAR"}, root, row.path, ReplaceStep::Write);
+    ASSERT_TRUE(outcome.ok()) << row.path;
+    EXPECT_EQ(outcome.value().files, row.replaced ? 1u : 0u) << row.path;
+    const std::vector<std::pair<std::string, std::string>> failures =
+        row.replaced ? std::vector<std::pair<std::string, std::string>>{}
+                     : std::vector<std::pair<std::string, std::string>>{{row.path, "IO error: Not found in the searched folder: " + row.path}};
+    EXPECT_EQ(outcome.value().failures, failures) << row.path;
+  }
+  EXPECT_EQ(read_bytes(base / "root/sub/in.md"), "PEAR\n");
+  EXPECT_EQ(read_bytes(base / "outside/far.md"), "plum\n");
+  EXPECT_EQ(read_bytes(base / "root/skip.bin"), "plum\n");
+}
+
+// Another program swaps the folder of the file to replace, by rename, for a
+// link to a folder outside holding a file of the same name full of matches,
+// and back, as fast as it can, while the one file is replaced in again and
+// again. Whatever the moment, the outside file is never written.
+TEST(FileReplace, NeverWritesThroughAParentFolderSwappedForALink) {
+  TempDir base;
+  std::filesystem::create_directories(base.path() / "root/doc");
+  std::filesystem::create_directories(base.path() / "outside");
+  const std::string root = base / "root", doc = base / "root/doc", parked = base / "root/parked", link = base / "root/link.tmp";
+  const std::string outside = base / "outside", theirs = "match in the user's own file\n";
+  write_bytes(outside + "/note.md", theirs);
+  write_bytes(doc + "/note.md", "match\n");
+
+  std::atomic<bool> stop = false;
+  std::atomic<int> swaps = 0;
+  std::thread swapper([&] {
+    while (!stop) {
+      if (::rename(doc.c_str(), parked.c_str()) != 0) break;
+      if (::symlink(outside.c_str(), link.c_str()) != 0 || ::rename(link.c_str(), doc.c_str()) != 0) break;
+      if (::unlink(doc.c_str()) != 0 || ::rename(parked.c_str(), doc.c_str()) != 0) break;
+      ++swaps;
+    }
+  });
+  const std::set<std::string> refusals = {"IO error: Not found in the searched folder: " + doc + "/note.md",
+                                          files::changed_meanwhile().display(), files::FsError::os(ENOENT).display()};
+  int replaced = 0;
+  for (int round = 0; round < 400; ++round) {
+    // The replacement keeps a match, so every round has one to replace.
+    const auto outcome = replace_in_file({"match", kLiteral, "match!"}, root, doc + "/note.md", ReplaceStep::Write);
+    ASSERT_TRUE(outcome.ok());
+    replaced += static_cast<int>(outcome.value().files);
+    for (const auto& [path, error] : outcome.value().failures) EXPECT_TRUE(refusals.contains(error)) << error;
+    ASSERT_TRUE(read_bytes(outside + "/note.md") == theirs) << "the outside file was written in round " << round;
+  }
+  stop = true;
+  swapper.join();
+  EXPECT_GT(swaps, 0) << "the folder was never swapped: the rounds raced nothing";
+  EXPECT_GT(replaced, 0) << "the file was never replaced: the rounds tried nothing";
+  EXPECT_EQ(read_bytes(doc + "/note.md"), "match" + std::string(replaced, '!') + "\n");
 }
 
 // Files that a plain write by the user could not change are left alone by a

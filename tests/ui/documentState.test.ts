@@ -26,7 +26,8 @@ interface JournalEntry {
 }
 
 // What the native side answers: the files on disk, files it refuses to read
-// (with the reason), the save dialog's choice, write failures, the buttons
+// (with the reason), the save dialog's choice, write failures, what another
+// program does to the disk right before each of the next writes, the buttons
 // pressed in questions (null: dismissed), and the journal of unsaved texts
 // with the failure of its keeping.
 const native = {
@@ -35,12 +36,17 @@ const native = {
   chosenPath: null as string | null,
   dialogError: null as string | null,
   writeError: null as string | null,
+  beforeWrites: [] as (() => void)[],
   answers: [] as (number | null)[],
   journal: new Map<string, JournalEntry>(),
   journalError: null as string | null,
 };
 
-const writes = () => invoke.mock.calls.filter(([cmd]) => cmd === 'write_file').map(([, args]) => args);
+const writeCalls = () =>
+  invoke.mock.calls.filter(([cmd]) => cmd === 'write_file').map(([, args]) => args as { path: string; content: string; diskDigest?: string });
+// What was written where; `sentDigests` tells over what each write was allowed.
+const writes = () => writeCalls().map(({ path, content }) => ({ path, content }));
+const sentDigests = () => writeCalls().map(({ diskDigest }) => diskDigest);
 const reads = () => invoke.mock.calls.filter(([cmd]) => cmd === 'read_file_with_encoding').map(([, args]) => args);
 const dialogCalls = () => invoke.mock.calls.filter(([cmd]) => cmd === 'plugin:dialog|save').map(([, args]) => args);
 const questions = () =>
@@ -49,10 +55,17 @@ const statusElement = () => document.getElementById('save-status')!;
 const status = () => statusElement().textContent;
 const toast = () => useToastStore.getState().toast;
 
+// The core's answer to a write over a file that no longer holds the bytes
+// the page named by their digest.
+const changedError = 'IO error: File was changed, moved or replaced by another program';
+
 async function answer(cmd: string, args?: unknown): Promise<unknown> {
-  const { path, content } = (args ?? {}) as { path: string; content: string };
+  const { path, content, diskDigest } = (args ?? {}) as { path: string; content: string; diskDigest?: string };
   if (cmd === 'write_file') {
     if (native.writeError) throw native.writeError;
+    native.beforeWrites.shift()?.();
+    const onDisk = native.disk.get(path);
+    if (diskDigest !== undefined && (onDisk === undefined || contentDigest(onDisk) !== diskDigest)) throw changedError;
     native.disk.set(path, content);
     return null;
   }
@@ -149,6 +162,7 @@ beforeEach(async () => {
   invoke.mockReset();
   invoke.mockImplementation(answer);
   Object.assign(native, { disk: new Map(), unreadable: new Map(), chosenPath: null, dialogError: null, writeError: null, answers: [] });
+  native.beforeWrites = [];
   Object.assign(native, { journal: new Map(), journalError: null });
   consoleError = vi.spyOn(console, 'error').mockImplementation(() => {});
   showStatusBar();
@@ -1020,6 +1034,56 @@ describe('a file changed by another program', () => {
       ['保存(_S)', '取消(_C)'],
       ['保存(_S)', '取消(_C)'],
     ]);
+  });
+
+  // The look at the file finds it unchanged; another program writes it or
+  // removes it right before the write, which the core refuses: the user is
+  // asked about what is there now, and an overwrite is again a write over
+  // exactly that (a removed file: over whatever is there).
+  it.each<[string, () => void, number, string | undefined, string, (string | undefined)[]]>([
+    ['changed, overwrite', changedOnDisk, 0, 'mine', 'mine', ['v0', 'theirs']],
+    ['changed, reload', changedOnDisk, 1, 'theirs', 'theirs', ['v0']],
+    ['changed, cancel', changedOnDisk, 2, 'theirs', 'v0', ['v0']],
+    ['removed, save', () => native.disk.delete(path), 0, 'mine', 'mine', ['v0', undefined]],
+    ['removed, cancel', () => native.disk.delete(path), 1, undefined, 'v0', ['v0']],
+  ])('is asked about when it changes right before the write: %s', async (_case, change, button, onDisk, recorded, digestsOf) => {
+    openDocument(path, 'v0');
+    edit('mine');
+    native.beforeWrites = [change];
+    native.answers = [button];
+    await doc.saveActiveDocument();
+    expect(questions()).toHaveLength(1);
+    expect(native.disk.get(path)).toBe(onDisk);
+    expect(doc.savedTexts.get(path)).toBe(recorded);
+    expect(sentDigests()).toEqual(digestsOf.map((text) => (text === undefined ? undefined : contentDigest(text))));
+    expect(status()).toBe(onDisk === 'mine' ? '已手动保存 09:05:03' : '');
+  });
+
+  it('that keeps changing under the write is a failed save after one question', async () => {
+    openDocument(path, 'v0');
+    edit('mine');
+    native.beforeWrites = [changedOnDisk, () => native.disk.set(path, 'theirs again')];
+    native.answers = [0];
+    await doc.saveActiveDocument();
+    expect(questions()).toHaveLength(1);
+    expect(writes()).toHaveLength(2);
+    expect(native.disk.get(path)).toBe('theirs again');
+    expect(status()).toBe('保存失败');
+    expect(toast()?.text).toBe(`无法保存“a.md”：${changedError}`);
+    expect(doc.getDocumentText()).toBe('mine');
+  });
+
+  it('asks an auto save once about a change right before its write', async () => {
+    openDocument(path, 'v0');
+    edit('mine');
+    native.beforeWrites = [changedOnDisk];
+    native.answers = [2];
+    await vi.advanceTimersByTimeAsync(10_000);
+    edit('mine, more');
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(questions()).toHaveLength(1);
+    expect(writes()).toHaveLength(1);
+    expect(native.disk.get(path)).toBe('theirs');
   });
 
   it('asks about a document left for another one, and reload drops its held edit', async () => {

@@ -188,7 +188,7 @@ describe('ExportDialog', () => {
         'export_html',
         'save_export',
       ]);
-      expect(commands()[2]).toEqual(['write_file', { path: '/docs/Plan.md', content: 'on disk\ntyped\n' }]);
+      expect(commands()[2]).toEqual(['write_file', { path: '/docs/Plan.md', content: 'on disk\ntyped\n', diskDigest: onDiskDigest }]);
       expect(onSuccess).toHaveBeenCalledWith('/out/chosen.html', 'html');
     });
 

@@ -2,6 +2,7 @@ import { act, cleanup, fireEvent, render, screen } from '@testing-library/react'
 import { afterEach, beforeEach, describe, expect, it, vi, type MockInstance } from 'vitest';
 import { renderHook } from '@testing-library/react';
 import { flushPendingSave, saveActiveDocument, setDocumentPath, setDocumentText, useAutoSave } from '../../ui/editor/document/documentState';
+import { contentDigest } from '../../ui/lib/contentDigest';
 import { invoke } from '../../ui/lib/invoke';
 import { useToastStore } from '../../ui/kit/toastStore';
 import { useAppStore } from '../../ui/store/useAppStore';
@@ -220,7 +221,8 @@ describe('FileTree rename', () => {
       setDocumentText('typed more');
       autoSave.scheduleSave();
       await act(() => vi.advanceTimersByTimeAsync(10_000));
-      expect(changeCalls().slice(2)).toEqual([['write_file', { path: '/notes/z.md', content: 'typed more' }]]);
+      // Written over only while the renamed file holds what was written as a.md.
+      expect(changeCalls().slice(2)).toEqual([['write_file', { path: '/notes/z.md', content: 'typed more', diskDigest: contentDigest('typed') }]]);
     } finally {
       vi.useRealTimers();
     }

@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "files/file_io.h"
+#include "files/held_file.h"
+#include "lib/content_digest.h"
 #include "lib/utf8.h"
 
 namespace norvane::fs {
@@ -23,7 +25,37 @@ Result<std::string, files::FsError> read_file(const std::string& path) {
   return bytes;
 }
 
-Result<Nothing, files::FsError> write_file(const std::string& path, const std::string& content) {
+namespace {
+
+// Holding the file fails this way when the name no longer leads to a
+// regular file: it, or a folder above it, was removed or swapped for
+// something else since the page read it.
+bool no_longer_a_file(const files::FsError& error) {
+  for (const int gone : {ENOENT, ENOTDIR, EISDIR}) {
+    if (error.display() == files::FsError::os(gone).display()) return true;
+  }
+  return error.detail.starts_with("Not a regular file: ");
+}
+
+// The file is held through its folder's descriptor from the look at its
+// bytes to the moment the new file takes its name, so whatever another
+// program puts at the path meanwhile (other bytes, another file, a folder
+// above swapped for a link) is never written over.
+Result<Nothing, files::FsError> write_over_read_bytes(const std::string& target, const std::string& content,
+                                                      const std::string& disk_digest) {
+  auto held = files::HeldFile::open(target);
+  if (!held) return fail(no_longer_a_file(held.error()) ? files::changed_meanwhile() : held.error());
+  if (!digest_is_of_length(disk_digest, held.value().size())) return fail(files::changed_meanwhile());
+  auto bytes = held.value().read(held.value().size());
+  if (!bytes) return fail(bytes.error());
+  if (content_digest(bytes.value()) != disk_digest) return fail(files::changed_meanwhile());
+  return held.value().replace(content);
+}
+
+}  // namespace
+
+Result<Nothing, files::FsError> write_file(const std::string& path, const std::string& content,
+                                           const std::optional<std::string>& disk_digest) {
   if (!files::is_usable_path(path)) return fail(files::FsError::io(std::string(kNulInPath)));
   std::filesystem::path target(path);
   if (target.is_relative()) {
@@ -32,6 +64,7 @@ Result<Nothing, files::FsError> write_file(const std::string& path, const std::s
     if (error) return fail(files::FsError::os(error.value()));
     target = working / target;
   }
+  if (disk_digest) return write_over_read_bytes(target.string(), content, *disk_digest);
   if (auto parent = files::create_dir_all(target.parent_path()); !parent) return parent;
   return files::replace_file(target, content);
 }

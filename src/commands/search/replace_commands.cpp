@@ -15,9 +15,9 @@ ReplaceRequest request_of(const SearchQuery& search, const std::string& replacem
 Result<ReplaceOutcome, SearchError> replace(const SearchQuery& search, const std::string& replacement,
                                             const std::optional<std::string>& path, StateRegistry& states,
                                             ReplaceStep step) {
-  if (path) return replace_in_file(request_of(search, replacement), *path, step);
   auto root = searched_root(search, states);
   if (!root) return fail(root.error());
+  if (path) return replace_in_file(request_of(search, replacement), root.value(), *path, step);
   return replace_in_folder(request_of(search, replacement), root.value(), step);
 }
 

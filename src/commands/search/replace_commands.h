@@ -16,7 +16,7 @@
 namespace norvane::search {
 
 // Over the query's folder (as "search_files" chooses it), or only the file
-// `path` when given.
+// `path` of that folder when given.
 Result<ReplaceOutcome, SearchError> plan_replace(const SearchQuery& search, const std::string& replacement,
                                                  const std::optional<std::string>& path, StateRegistry& states);
 Result<ReplaceOutcome, SearchError> replace_in_files(const SearchQuery& search, const std::string& replacement,

@@ -1,5 +1,6 @@
 import { translateNow } from '../../i18n';
 import { askQuestion } from '../../lib/askQuestion';
+import { errorText } from '../../lib/errorText';
 import { invoke } from '../../lib/invoke';
 import { tabLabel } from '../../kit/tabLabel';
 import type { ReadRecord } from './pathRecords';
@@ -22,6 +23,14 @@ export type DiskChange = Exclude<DiskState, { kind: 'unchanged' }>;
 export type DiskChoice = 'overwrite' | 'reload' | 'keep';
 
 const unchanged: DiskState = { kind: 'unchanged' };
+
+// What "write_file" answers, instead of writing, when the file no longer
+// holds the bytes it was told of (the core's `changed_meanwhile`).
+const changedOnDiskError = 'IO error: File was changed, moved or replaced by another program';
+
+export function refusedAsChanged(error: unknown): boolean {
+  return errorText(error, '') === changedOnDiskError;
+}
 
 // Reads the file again as a new file is read (another program may have
 // written it in another encoding) and compares its bytes, by their digest,

@@ -6,7 +6,7 @@ import { invoke } from '../../lib/invoke';
 import { tabLabel } from '../../kit/tabLabel';
 import { useToastStore } from '../../kit/toastStore';
 import { useAppStore } from '../../store/useAppStore';
-import { askAboutDiskChange, type DiskChange, type DiskChoice, diskStateOf } from './diskCheck';
+import { askAboutDiskChange, type DiskChange, type DiskChoice, diskStateOf, refusedAsChanged } from './diskCheck';
 import { failedClass, savedClass, statusTime } from './saveStatus';
 import {
   askedDiskStates,
@@ -43,9 +43,12 @@ function showSaved(path: string, what: string, loadedAs = path): void {
   noteSaveMessage(path, `${what} ${statusTime()}`, savedClass, loadedAs);
 }
 
-async function writeDocument(path: string, text: string): Promise<void> {
+// `diskDigest`: the file is written over only while it holds the bytes of
+// that digest, which the core checks at the moment of the write; null for a
+// new file, or one the user chose to write over as it is now.
+async function writeDocument(path: string, text: string, diskDigest: string | null): Promise<void> {
   const content = textForDisk(path, text);
-  await invoke('write_file', { path, content });
+  await invoke('write_file', diskDigest === null ? { path, content } : { path, content, diskDigest });
   savedTexts.set(path, text);
   diskDigests.set(path, contentDigest(content));
   // The next load must decode the UTF-8 now on disk, not the encoding the
@@ -95,23 +98,32 @@ function seenOnDisk(state: DiskChange): string | typeof removedFile {
   return state.kind === 'changed' ? state.digest : state.reason;
 }
 
-// Whether to write over the file: yes while it still holds what was last read
-// or written; otherwise the user decides, also when it can no longer be read
-// (another program may have put something there that is no text). An auto
-// save asks once per change on disk; a manual save asks every time; a save
-// at exit keeps the edit.
-async function confirmDiskWrite(path: string, kind: SaveKind): Promise<DiskChoice> {
+interface DiskDecision {
+  choice: DiskChoice;
+  // What the write may replace (see writeDocument).
+  diskDigest: string | null;
+}
+
+// Whether to write over the file, and over which bytes. Yes while it still
+// holds what was last read or written; otherwise the user decides, also when
+// it can no longer be read (another program may have put something there
+// that is no text). An auto save asks once per change on disk; a manual save
+// asks every time; a save at exit keeps the edit.
+async function confirmDiskWrite(path: string, kind: SaveKind): Promise<DiskDecision> {
   const recorded = diskDigests.get(path);
-  if (recorded === undefined) return 'overwrite';
+  if (recorded === undefined) return { choice: 'overwrite', diskDigest: null };
   const state = await diskStateOf(path, recorded);
-  if (state.kind === 'unchanged') return 'overwrite';
-  if (kind === 'exit') return 'keep';
+  if (state.kind === 'unchanged') return { choice: 'overwrite', diskDigest: recorded };
+  // Written over, a changed file must still hold what the user was asked
+  // about; a removed or unreadable one is written whatever is there by then.
+  const diskDigest = state.kind === 'changed' ? state.digest : null;
+  if (kind === 'exit') return { choice: 'keep', diskDigest };
   const seen = seenOnDisk(state);
-  if (kind === 'auto' && askedDiskStates.get(path) === seen) return 'keep';
+  if (kind === 'auto' && askedDiskStates.get(path) === seen) return { choice: 'keep', diskDigest };
   askedDiskStates.set(path, seen);
   const choice = await askAboutDiskChange(path, state);
   if (choice === 'reload' && state.kind === 'changed') takeDiskText(path, state);
-  return choice;
+  return { choice, diskDigest };
 }
 
 // Whether to write a text that was read with undecodable bytes replaced:
@@ -132,21 +144,30 @@ async function confirmLossyWrite(path: string, kind: SaveKind): Promise<boolean>
 
 // A manual save writes even an unchanged document; a failed write changes
 // nothing, so the next save tries again. A text recovered after a crash or
-// at a start goes to disk only by the user's own save.
+// at a start goes to disk only by the user's own save. Another program may
+// change the file between the look at it and the write: the core then
+// refuses the write, and the user is asked about that change, once; a file
+// that keeps changing under a second write is reported as a failed save.
 export async function saveNamed(path: string, text: string, kind: SaveKind): Promise<SaveOutcome> {
   if (kind !== 'manual' && recoveredEdits.has(path)) return 'kept';
   if (kind !== 'manual' && savedTexts.get(path) === text) return 'saved';
-  const choice = await confirmDiskWrite(path, kind);
-  if (choice === 'reload') return 'reloaded';
-  if (choice === 'keep' || !(await confirmLossyWrite(path, kind))) return 'kept';
-  try {
-    await writeDocument(path, text);
-  } catch (error) {
-    reportFailure(path, error, kind);
-    return 'kept';
+  let decision = await confirmDiskWrite(path, kind);
+  if (decision.choice === 'overwrite' && !(await confirmLossyWrite(path, kind))) return 'kept';
+  for (let attempt = 0; decision.choice === 'overwrite'; attempt += 1) {
+    try {
+      await writeDocument(path, text, decision.diskDigest);
+    } catch (error) {
+      if (attempt > 0 || !refusedAsChanged(error)) {
+        reportFailure(path, error, kind);
+        return 'kept';
+      }
+      decision = await confirmDiskWrite(path, kind);
+      continue;
+    }
+    showSaved(path, kind === 'manual' ? '已手动保存' : '已自动保存');
+    return 'saved';
   }
-  showSaved(path, kind === 'manual' ? '已手动保存' : '已自动保存');
-  return 'saved';
+  return decision.choice === 'reload' ? 'reloaded' : 'kept';
 }
 
 // Writes the held edit of a document that is no longer shown, unless it was
@@ -173,7 +194,7 @@ export async function saveUntitledAs(name: string, text: string): Promise<string
     // A new file, even where one was read before: the untitled text's own
     // "\n" line endings go to disk.
     lineEndings.delete(chosen);
-    await writeDocument(chosen, text);
+    await writeDocument(chosen, text, null);
     useAppStore.getState().renameFile(name, chosen);
     showSaved(chosen, '已保存', name);
     return chosen;
