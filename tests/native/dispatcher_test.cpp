@@ -10,6 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "commands/search/search_state.h"
+#include "files/file_io.h"
+#include "lib/content_digest.h"
 #include "lib/json_text.h"
 #include "lib/runtime.h"
 #include "late_worker.h"
@@ -66,6 +68,8 @@ TEST(Dispatcher, RejectsBadArgumentsBeforeTheBodyRuns) {
       {"write_file", "{\"path\":" + quoted_target + "}", "invalid args `content` for command `write_file`: command write_file missing required key content"},
       {"write_file", "{\"path\":" + quoted_target + ",\"content\":null}", "invalid args `content` for command `write_file`: invalid type: null, expected a string"},
       {"write_file", R"({"path":1,"content":2})", "invalid args `path` for command `write_file`: invalid type: integer `1`, expected a string"},
+      {"write_file", "{\"path\":" + quoted_target + ",\"content\":\"x\",\"diskDigest\":7}",
+       "invalid args `diskDigest` for command `write_file`: invalid type: integer `7`, expected a string"},
   };
   for (const auto& c : cases) {
     Commands commands;
@@ -75,6 +79,22 @@ TEST(Dispatcher, RejectsBadArgumentsBeforeTheBodyRuns) {
     EXPECT_EQ(answer.json, json_text::quoted(c.error)) << c.args;
   }
   EXPECT_FALSE(std::filesystem::exists(target)) << "a rejected write must not run";
+}
+
+// The page names the bytes it read by "diskDigest": a file holding others
+// is refused with the error the page asks its question on; null names none.
+TEST(Dispatcher, WriteFileWritesOnlyOverTheBytesItsDigestNames) {
+  TempDir dir;
+  testing::write_bytes(dir / "a.md", "theirs");
+  Commands commands;
+  const auto write = [&](const std::string& digest) {
+    return commands.call("write_file", "{\"path\":" + json_text::quoted(dir / "a.md") + ",\"content\":\"mine\",\"diskDigest\":" + digest + "}");
+  };
+  EXPECT_EQ(write(json_text::quoted(content_digest("as read"))).json, json_text::quoted(files::changed_meanwhile().display()));
+  EXPECT_EQ(testing::read_bytes(dir / "a.md"), "theirs");
+  EXPECT_EQ(write(json_text::quoted(content_digest("theirs"))).json, "null");
+  EXPECT_EQ(testing::read_bytes(dir / "a.md"), "mine");
+  EXPECT_EQ(write("null").json, "null");
 }
 
 TEST(Dispatcher, IgnoresExtraKeysAndTakesTheLastOfRepeatedKeys) {
