@@ -42,7 +42,13 @@ Result<PrivateFolder, std::string> PrivateFolder::open_at(int at, const std::str
   if (!is_usable_path(name)) return fail(std::string(kNulInPath));
   if (create && ::mkdirat(at, name.c_str(), kPrivateFolderMode) != 0 && errno != EEXIST) return fail(reason_of(errno));
   Descriptor folder(::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (folder.get() < 0) return fail(reason_of(errno));
+  if (folder.get() < 0) {
+    // A link to a folder is refused as "not a folder": say what it is.
+    struct stat info;
+    const int error_number = errno;
+    const bool link = ::fstatat(at, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
+    return fail(reason_of(link ? ELOOP : error_number));
+  }
   if (auto refused = make_private(folder.get())) return fail(std::move(*refused));
   return PrivateFolder(std::move(folder));
 }

@@ -53,9 +53,9 @@ TEST(JournalStore, WhatIsKeptAndNotDroppedReachesTheNextStart) {
     JournalStore store(folder);
     ASSERT_TRUE(store.keep({"/notes/a.md", false, "first"}));
     ASSERT_TRUE(store.keep({"/notes/a.md", false, "second\n\"quoted\" 中文"}));
-    // An untitled document and a file of the same name are two documents.
+    // An untitled document and a file of that name are two documents.
     ASSERT_TRUE(store.keep({"未保存文档1.md", true, "untitled text"}));
-    ASSERT_TRUE(store.keep({"未保存文档1.md", false, "a file"}));
+    ASSERT_TRUE(store.keep({"/notes/未保存文档1.md", false, "a file"}));
     ASSERT_TRUE(store.keep({"/notes/gone.md", false, "saved since"}));
     ASSERT_TRUE(store.drop("/notes/gone.md", false));
     ASSERT_TRUE(store.drop("/notes/never-kept.md", false));
@@ -63,7 +63,7 @@ TEST(JournalStore, WhatIsKeptAndNotDroppedReachesTheNextStart) {
   JournalStore next(folder);
   const std::vector<EntryTuple> expected = {
       {false, "/notes/a.md", "second\n\"quoted\" 中文"},
-      {false, "未保存文档1.md", "a file"},
+      {false, "/notes/未保存文档1.md", "a file"},
       {true, "未保存文档1.md", "untitled text"},
   };
   EXPECT_EQ(listed(next), expected);
@@ -360,6 +360,16 @@ TEST(JournalPlugin, KeepsDropsAndListsInTheOrderAsked) {
             std::make_pair(true, std::string(R"({"entries":[{"key":"/a.md","untitled":false,"text":"typed again","digest":null}],"left_over":0})")));
   EXPECT_EQ(journal_call(plugin, "clear", "{}"), std::make_pair(true, std::string("null")));
   EXPECT_EQ(journal_call(plugin, "entries", "{}"), std::make_pair(true, std::string(R"({"entries":[],"left_over":0})")));
+}
+
+TEST(JournalPlugin, HandsBackTheDigestATextWasKeptWith) {
+  TempDir dir;
+  JournalPlugin plugin(dir.path());
+  EXPECT_EQ(journal_call(plugin, "keep", R"({"key":"/a.md","untitled":false,"text":"t","digest":"1-0000aaaa-0000bbbb"})").first, true);
+  EXPECT_EQ(journal_call(plugin, "entries", "{}").second,
+            R"({"entries":[{"key":"/a.md","untitled":false,"text":"t","digest":"1-0000aaaa-0000bbbb"}],"left_over":0})");
+  EXPECT_EQ(journal_call(plugin, "keep", R"({"key":"/a.md","untitled":false,"text":"t","digest":5})").second,
+            R"("invalid args `digest` for command `keep`: invalid type: integer `5`, expected a string")");
 }
 
 TEST(JournalPlugin, RefusesIllTypedArgumentsAndUnknownCommands) {

@@ -113,13 +113,19 @@ WebKitWebContext* create_web_context(const config::AssetBundle& assets, const Lo
 // journal find they cannot use added to `unusable`.
 std::vector<std::unique_ptr<Plugin>> create_plugins(const config::AccessControlList& acl, GtkWindow** window,
                                                     LocalImageRoots& image_roots, std::vector<UnusablePlace>& unusable) {
-  const bool folder_told = std::any_of(unusable.begin(), unusable.end(), [](const auto& place) { return place.kind == UnusablePlace::Kind::kDataFolder; });
+  // A data folder the program cannot use takes the journal's folder with it:
+  // the user is told of the data folder once.
+  const auto folder_told = [&] {
+    return std::any_of(unusable.begin(), unusable.end(), [](const auto& place) { return place.kind == UnusablePlace::Kind::kDataFolder; });
+  };
   auto store = std::make_unique<StorePlugin>(data_folder());
-  if (auto problem = store->open_folder(); problem && !folder_told) {
+  if (auto problem = store->open_folder(); problem && !folder_told()) {
     unusable.push_back({UnusablePlace::Kind::kDataFolder, store->folder().string(), *problem});
   }
   auto journal = std::make_unique<JournalPlugin>(data_folder());
-  if (const auto& problem = journal->folder_problem()) unusable.push_back({UnusablePlace::Kind::kJournal, journal->folder().string(), *problem});
+  if (const auto& problem = journal->folder_problem(); problem && !folder_told()) {
+    unusable.push_back({UnusablePlace::Kind::kJournal, journal->folder().string(), *problem});
+  }
   std::vector<std::unique_ptr<Plugin>> plugins;
   plugins.push_back(std::make_unique<OpenerPlugin>(acl));
   plugins.push_back(std::move(store));

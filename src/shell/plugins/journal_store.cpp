@@ -92,7 +92,7 @@ Result<Nothing, std::string> JournalStore::open() {
     if (is_entry_name(name)) index_file(name, read);
   }
   if (left_over_ > 0) {
-    journal_log()->warn("恢复日志超出 {} MiB 的限额，{} 个文件未读取，仍留在 {}", budget_ >> 20, left_over_, path_.string());
+    journal_log()->warn("恢复日志超出 {} 字节的限额，{} 个文件未读取，仍留在 {}", budget_, left_over_, path_.string());
   }
   opened_ = true;
   return Nothing{};
