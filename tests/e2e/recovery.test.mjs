@@ -1,9 +1,10 @@
 // Text typed in the window survives the program's end however it comes: a
 // signal (a logout, a kill) writes what auto save would and keeps the rest
 // for the next start, and a crashed web process gives the text back to the
-// page loaded in its place, without writing it over the file.
+// page loaded in its place, without writing it over the file, nor over what
+// another program wrote there meanwhile unless the user says so.
 import assert from 'node:assert/strict';
-import { readdir, readFile } from 'node:fs/promises';
+import { readdir, readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -94,11 +95,34 @@ test('a web process killed just after typing gives the text back to the reloaded
 
     await pollFor(() => shownLines(app), (lines) => lines?.join('|') === 'B|old text EDIT-K2', 'the edit back');
     const note = await pollFor(() => toastText(app), (text) => text !== null, 'the note');
-    assert.equal(note, '页面进程意外崩溃，界面已重新载入。最后片刻输入的文字可能已经丢失。 已恢复未保存的文字：b.md。只有保存后才会写入文件。');
+    assert.equal(note, `页面进程意外崩溃，界面已重新载入。最后片刻输入的文字可能已经丢失。 已恢复未保存的文字：${bFile}。只有保存后才会写入文件。`);
     assert.equal(await readFile(bFile, 'utf8'), original, 'nothing written by itself');
     await typeAtEnd(app, wysiwygEditor);
     await pressCtrl(app, 's');
     await pollFor(() => readFile(bFile, 'utf8'), (text) => text === '# B\n\nold text EDIT-K2\n', 'written by the save');
     await poll(async () => ((await journaledTexts(app.home)).length === 0 ? true : undefined), 'the journal emptied');
+  });
+});
+
+test('a text recovered after a kill is not saved over what another program wrote meanwhile: the save asks, and Cancel keeps both', async (t) => {
+  const app = await startedWithB(t);
+  const bFile = path.join(app.home, 'b.md');
+  const theirs = '# B\n\ntheirs\n';
+  await picturedOnFailure(app, 'recovery-changed', async () => {
+    await typeIntoShown(app, ' EDIT-S');
+    await poll(async () => ((await journaledTexts(app.home)).some((text) => text.includes('EDIT-S')) ? true : undefined), 'the edit journaled');
+    process.kill(app.pid(), 'SIGKILL');
+    await app.restart({ args: [], meanwhile: () => writeFile(bFile, theirs) });
+    await app.waitForAppRoot();
+
+    await pollFor(() => shownLines(app), (lines) => lines?.join('|') === 'B|old text EDIT-S', 'the recovered text shown');
+    const note = await pollFor(() => toastText(app), (text) => text !== null, 'the note');
+    assert.equal(note, `已恢复未保存的文字：${bFile}。只有保存后才会写入文件。 此后已被其他程序修改或移走：${bFile}。保存时会先询问。`);
+    await typeAtEnd(app, wysiwygEditor);
+    await pressCtrl(app, 's');
+    await answerQuestion('alt+c');
+    assert.equal(await readFile(bFile, 'utf8'), theirs, 'the other program\'s text stays');
+    assert.deepEqual(await shownLines(app), ['B', 'old text EDIT-S'], 'the recovered text stays');
+    await poll(async () => ((await journaledTexts(app.home)).some((text) => text.includes('EDIT-S')) ? true : undefined), 'still journaled');
   });
 });

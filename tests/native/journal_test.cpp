@@ -2,6 +2,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <map>
+#include <optional>
+#include <set>
 #include <filesystem>
 #include <future>
 #include <memory>
@@ -30,7 +34,7 @@ std::vector<EntryTuple> listed(JournalStore& store) {
   EXPECT_TRUE(entries) << entries.error();
   std::vector<EntryTuple> found;
   if (entries) {
-    for (const auto& entry : entries.value()) found.emplace_back(entry.untitled, entry.key, entry.text);
+    for (const auto& entry : entries.value().entries) found.emplace_back(entry.untitled, entry.key, entry.text);
   }
   std::sort(found.begin(), found.end());
   return found;
@@ -49,9 +53,9 @@ TEST(JournalStore, WhatIsKeptAndNotDroppedReachesTheNextStart) {
     JournalStore store(folder);
     ASSERT_TRUE(store.keep({"/notes/a.md", false, "first"}));
     ASSERT_TRUE(store.keep({"/notes/a.md", false, "second\n\"quoted\" 中文"}));
-    // An untitled document and a file of the same name are two documents.
+    // An untitled document and a file of that name are two documents.
     ASSERT_TRUE(store.keep({"未保存文档1.md", true, "untitled text"}));
-    ASSERT_TRUE(store.keep({"未保存文档1.md", false, "a file"}));
+    ASSERT_TRUE(store.keep({"/notes/未保存文档1.md", false, "a file"}));
     ASSERT_TRUE(store.keep({"/notes/gone.md", false, "saved since"}));
     ASSERT_TRUE(store.drop("/notes/gone.md", false));
     ASSERT_TRUE(store.drop("/notes/never-kept.md", false));
@@ -59,7 +63,7 @@ TEST(JournalStore, WhatIsKeptAndNotDroppedReachesTheNextStart) {
   JournalStore next(folder);
   const std::vector<EntryTuple> expected = {
       {false, "/notes/a.md", "second\n\"quoted\" 中文"},
-      {false, "未保存文档1.md", "a file"},
+      {false, "/notes/未保存文档1.md", "a file"},
       {true, "未保存文档1.md", "untitled text"},
   };
   EXPECT_EQ(listed(next), expected);
@@ -138,6 +142,192 @@ TEST(JournalStore, AFolderItCannotMakeIsAClearError) {
   EXPECT_FALSE(store.entries());
 }
 
+// The one entry file a journal folder holds, by its name.
+std::string only_entry(const std::filesystem::path& folder) {
+  const auto names = testing::names_in(folder);
+  EXPECT_EQ(names.size(), 1u);
+  return names.empty() ? "" : *names.begin();
+}
+
+TEST(JournalStore, ADigestTravelsWithItsTextAndOldEntriesWithoutOneStillLoad) {
+  TempDir dir;
+  const auto folder = dir.path() / "recovery";
+  {
+    JournalStore store(folder);
+    ASSERT_TRUE(store.keep({"/a.md", false, "typed", "5-0a0b0c0d0e0f1011"}));
+    ASSERT_TRUE(store.keep({"/b.md", false, "unknown", std::nullopt}));
+  }
+  write_bytes((folder / "older.json").string(), R"({"key":"/c.md","untitled":false,"text":"from before digests"})");
+  JournalStore next(folder);
+  auto contents = next.entries();
+  ASSERT_TRUE(contents) << contents.error();
+  std::map<std::string, std::optional<std::string>> digests;
+  for (const auto& entry : contents.value().entries) digests[entry.key] = entry.digest;
+  const std::map<std::string, std::optional<std::string>> expected = {
+      {"/a.md", "5-0a0b0c0d0e0f1011"}, {"/b.md", std::nullopt}, {"/c.md", std::nullopt}};
+  EXPECT_EQ(digests, expected);
+}
+
+TEST(JournalStore, AnEntrySwappedForALinkIsLeftAloneAndItsTargetNeverWritten) {
+  TempDir dir;
+  const auto folder = dir.path() / "recovery";
+  const auto target = dir / "target.json";
+  write_bytes(target, "precious");
+  ::chmod(target.c_str(), 0644);
+  JournalStore store(folder);
+  ASSERT_TRUE(store.keep({"/a.md", false, "first"}));
+  const auto entry = folder / only_entry(folder);
+  std::filesystem::remove(entry);
+  std::filesystem::create_symlink(target, entry);
+
+  const auto kept = store.keep({"/a.md", false, "second"});
+  ASSERT_TRUE(kept) << kept.error();
+  ASSERT_TRUE(store.drop("/b.md", false));
+  EXPECT_EQ(testing::read_bytes(target), "precious");
+  EXPECT_EQ(mode_of(target), 0644u);
+  EXPECT_TRUE(std::filesystem::is_symlink(entry)) << "the link stays where it was put";
+
+  ASSERT_TRUE(store.drop("/a.md", false));
+  EXPECT_TRUE(std::filesystem::is_symlink(entry));
+  EXPECT_EQ(testing::read_bytes(target), "precious");
+
+  // A later start reads no entry through a link either.
+  ASSERT_TRUE(JournalStore(folder).keep({"/c.md", false, "third"}));
+  EXPECT_EQ(listed(*std::make_unique<JournalStore>(folder)), (std::vector<EntryTuple>{{false, "/c.md", "third"}}));
+  EXPECT_EQ(testing::read_bytes(target), "precious");
+}
+
+TEST(JournalStore, TheFolderSwappedForALinkLeadsNothingElsewhere) {
+  TempDir dir;
+  const auto folder = dir.path() / "recovery";
+  const auto elsewhere = dir.path() / "elsewhere";
+  std::filesystem::create_directory(elsewhere);
+  JournalStore store(folder);
+  ASSERT_TRUE(store.keep({"/a.md", false, "first"}));
+  // Swapped while the program runs: it goes on with the folder it opened.
+  std::filesystem::rename(folder, dir.path() / "moved");
+  std::filesystem::create_directory_symlink(elsewhere, folder);
+  ASSERT_TRUE(store.keep({"/a.md", false, "second"}));
+  ASSERT_TRUE(store.keep({"/b.md", false, "new"}));
+  EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+  EXPECT_EQ(testing::names_in(dir.path() / "moved").size(), 2u);
+
+  // Found a link at the start: refused, and nothing goes through it.
+  JournalStore next(folder);
+  EXPECT_EQ(next.folder_problem(), std::optional<std::string>("it is a symbolic link"));
+  const auto refused = next.keep({"/c.md", false, "text"});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "the recovery journal cannot be read: it is a symbolic link");
+  EXPECT_FALSE(next.entries());
+  EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+}
+
+TEST(JournalStore, AFolderOthersMayEnterIsMadePrivate) {
+  TempDir dir;
+  const auto folder = dir.path() / "recovery";
+  std::filesystem::create_directory(folder);
+  ::chmod(folder.c_str(), 0777);
+  JournalStore store(folder);
+  EXPECT_EQ(store.folder_problem(), std::nullopt);
+  EXPECT_EQ(mode_of(folder), 0700u);
+  EXPECT_TRUE(store.keep({"/a.md", false, "private"}));
+}
+
+TEST(JournalStore, AnotherUsersFolderOrEntryIsNeverUsed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  constexpr uid_t kOther = 65534;
+  TempDir dir;
+  const auto theirs = dir.path() / "theirs";
+  std::filesystem::create_directory(theirs);
+  ASSERT_EQ(::chown(theirs.c_str(), kOther, kOther), 0);
+  ::chmod(theirs.c_str(), 0777);
+  JournalStore refused(theirs);
+  EXPECT_EQ(refused.folder_problem(), std::optional<std::string>("it belongs to another user"));
+  EXPECT_FALSE(refused.keep({"/a.md", false, "text"}));
+  EXPECT_EQ(mode_of(theirs), 0777u) << "another user's folder is not changed";
+  EXPECT_TRUE(std::filesystem::is_empty(theirs));
+
+  const auto folder = dir.path() / "recovery";
+  {
+    JournalStore store(folder);
+    ASSERT_TRUE(store.keep({"/mine.md", false, "mine"}));
+  }
+  const auto planted = folder / "planted.json";
+  write_bytes(planted.string(), R"({"key":"/planted.md","untitled":false,"text":"theirs"})");
+  ASSERT_EQ(::chown(planted.c_str(), kOther, kOther), 0);
+  JournalStore store(folder);
+  EXPECT_EQ(listed(store), (std::vector<EntryTuple>{{false, "/mine.md", "mine"}}));
+  ASSERT_TRUE(store.clear());
+  EXPECT_TRUE(std::filesystem::exists(planted)) << "left in place";
+}
+
+TEST(JournalStore, OnlyAbsoluteNormalPathsAndPlainUntitledNamesAreKeys) {
+  TempDir dir;
+  const auto folder = dir.path() / "recovery";
+  const std::pair<std::string, bool> refused[] = {
+      {"../../etc/x.md", false}, {"x.md", false},       {"/a/../x.md", false}, {"/a/./x.md", false}, {"/a//x.md", false},
+      {"/a/", false},            {"", false},           {"/", false},          {"a/b.md", true},     {"", true},
+      {"..", true},              {"/etc/x.md", true},
+  };
+  {
+    JournalStore store(folder);
+    for (const auto& [key, untitled] : refused) {
+      const auto kept = store.keep({key, untitled, "text"});
+      ASSERT_FALSE(kept) << key;
+      EXPECT_EQ(kept.error(), "the recovery journal keeps texts only under a file's absolute path: " + key);
+    }
+    EXPECT_TRUE(testing::names_in(folder).empty());
+  }
+  int planted = 0;
+  for (const auto& [key, untitled] : refused) {
+    const nlohmann::json record = {{"key", key}, {"untitled", untitled}, {"text", "planted"}};
+    write_bytes((folder / ("planted" + std::to_string(planted++) + ".json")).string(), record.dump());
+  }
+  JournalStore store(folder);
+  ASSERT_TRUE(store.keep({"/notes/a.md", false, "absolute"}));
+  ASSERT_TRUE(store.keep({"未保存文档1.md", true, "untitled"}));
+  EXPECT_EQ(listed(store), (std::vector<EntryTuple>{{false, "/notes/a.md", "absolute"}, {true, "未保存文档1.md", "untitled"}}));
+  EXPECT_EQ(testing::names_in(folder).size(), std::size(refused) + 2) << "the planted files are left where they are";
+}
+
+TEST(JournalStore, TheStartReadsNoMoreThanTheBudgetAndLeavesTheRestOnDisk) {
+  TempDir dir;
+  const auto folder = dir.path() / "recovery";
+  constexpr std::uintmax_t kBudget = 4096;
+  std::filesystem::create_directories(folder);
+  for (int index = 0; index < 5; ++index) {
+    const nlohmann::json record = {{"key", "/big" + std::to_string(index) + ".md"}, {"untitled", false}, {"text", std::string(1500, 'x')}};
+    write_bytes((folder / ("big" + std::to_string(index) + ".json")).string(), record.dump());
+  }
+  JournalStore store(folder, kBudget);
+  const auto contents = store.entries();
+  ASSERT_TRUE(contents) << contents.error();
+  EXPECT_EQ(contents.value().entries.size(), 2u) << "two fit in the budget";
+  EXPECT_EQ(contents.value().left_over, 3u);
+  EXPECT_EQ(testing::names_in(folder).size(), 5u);
+  // Clearing forgets what was taken back; what was never read stays.
+  ASSERT_TRUE(store.clear());
+  EXPECT_EQ(testing::names_in(folder).size(), 3u);
+  // The user's own text still fits beside what was left unread.
+  EXPECT_TRUE(store.keep({"/mine.md", false, std::string(3000, 'm')}));
+}
+
+TEST(JournalStore, OfTwoFilesUnderOneKeyTheOneWrittenLastIsTakenBack) {
+  TempDir dir;
+  const auto folder = dir.path() / "recovery";
+  std::filesystem::create_directories(folder);
+  const auto plant = [&](const std::string& name, const std::string& text, int age) {
+    const nlohmann::json record = {{"key", "/a.md"}, {"untitled", false}, {"text", text}};
+    write_bytes((folder / name).string(), record.dump());
+    std::filesystem::last_write_time(folder / name, std::filesystem::file_time_type::clock::now() - std::chrono::hours(age));
+  };
+  plant("older.json", "older", 2);
+  plant("newer.json", "newer", 1);
+  JournalStore store(folder);
+  EXPECT_EQ(listed(store), (std::vector<EntryTuple>{{false, "/a.md", "newer"}}));
+  EXPECT_EQ(testing::names_in(folder), (std::set<std::string>{"newer.json"}));
+}
+
 // Calls the plugin as the bridge does and waits for its answer, which comes
 // from the async runtime.
 std::pair<bool, std::string> journal_call(JournalPlugin& plugin, std::string_view command, const std::string& args) {
@@ -167,9 +357,19 @@ TEST(JournalPlugin, KeepsDropsAndListsInTheOrderAsked) {
   }
   for (auto& reply : replies) EXPECT_EQ(reply.get().json, "null");
   EXPECT_EQ(journal_call(plugin, "entries", "{}"),
-            std::make_pair(true, std::string(R"([{"key":"/a.md","untitled":false,"text":"typed again"}])")));
+            std::make_pair(true, std::string(R"({"entries":[{"key":"/a.md","untitled":false,"text":"typed again","digest":null}],"left_over":0})")));
   EXPECT_EQ(journal_call(plugin, "clear", "{}"), std::make_pair(true, std::string("null")));
-  EXPECT_EQ(journal_call(plugin, "entries", "{}"), std::make_pair(true, std::string("[]")));
+  EXPECT_EQ(journal_call(plugin, "entries", "{}"), std::make_pair(true, std::string(R"({"entries":[],"left_over":0})")));
+}
+
+TEST(JournalPlugin, HandsBackTheDigestATextWasKeptWith) {
+  TempDir dir;
+  JournalPlugin plugin(dir.path());
+  EXPECT_EQ(journal_call(plugin, "keep", R"({"key":"/a.md","untitled":false,"text":"t","digest":"1-0000aaaa-0000bbbb"})").first, true);
+  EXPECT_EQ(journal_call(plugin, "entries", "{}").second,
+            R"({"entries":[{"key":"/a.md","untitled":false,"text":"t","digest":"1-0000aaaa-0000bbbb"}],"left_over":0})");
+  EXPECT_EQ(journal_call(plugin, "keep", R"({"key":"/a.md","untitled":false,"text":"t","digest":5})").second,
+            R"("invalid args `digest` for command `keep`: invalid type: integer `5`, expected a string")");
 }
 
 TEST(JournalPlugin, RefusesIllTypedArgumentsAndUnknownCommands) {

@@ -1,6 +1,10 @@
 #include "shell/plugins/store_plugin.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -185,8 +189,65 @@ TEST(StorePlugin, ReportsADataFolderThatCannotBeMade) {
   TempDir dir;
   testing::write_bytes(dir / "data", "a file where the folder should be");
   StorePlugin store(dir.path() / "data");
-  const auto rid = ok(store, "load", path_args("s.json"));
-  EXPECT_EQ(error(store, "save", rid_args(rid)), "IO error: File exists (os error 17)");
+  EXPECT_EQ(error(store, "load", path_args("s.json")), "store folder " + dir / "data" + " cannot be used: Not a directory (os error 20)");
+}
+
+TEST(StorePlugin, AStoreFileSwappedForALinkIsNeitherReadNorWrittenThrough) {
+  TempDir dir;
+  const auto folder = dir.path() / "data";
+  std::filesystem::create_directory(folder);
+  const auto outside = dir / "outside.json";
+  testing::write_bytes(outside, R"({"secret":1})");
+  std::filesystem::create_symlink(outside, folder / "stored-settings.json");
+  {
+    StorePlugin store(folder);
+    EXPECT_EQ(error(store, "load", path_args("stored-settings.json")),
+              "store file " + (folder / "stored-settings.json").string() +
+                  " cannot be read: IO error: Not a regular file: stored-settings.json");
+  }
+
+  // Put there after the load: the save leaves the link and its target alone.
+  std::filesystem::remove(folder / "stored-settings.json");
+  StorePlugin store(folder);
+  const auto rid = ok(store, "load", path_args("stored-settings.json"));
+  ok(store, "set", set_args(rid, "stored", "true"));
+  std::filesystem::create_symlink(outside, folder / "stored-settings.json");
+  EXPECT_EQ(error(store, "save", rid_args(rid)),
+            "store file " + (folder / "stored-settings.json").string() +
+                " cannot be written: IO error: File was moved or replaced by another program");
+  EXPECT_EQ(testing::read_bytes(outside), R"({"secret":1})");
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / "stored-settings.json"));
+}
+
+TEST(StorePlugin, AnOversizedStoreFileIsRefusedByItsSizeAlone) {
+  TempDir dir;
+  const auto file = dir / "stored-settings.json";
+  testing::write_bytes(file, "{}");
+  // Sparse: reading it whole would take gigabytes of memory.
+  std::filesystem::resize_file(file, std::uintmax_t{2} << 30);
+  StorePlugin store(dir.path());
+  EXPECT_EQ(error(store, "load", path_args("stored-settings.json")),
+            "store file " + file + " cannot be read: IO error: File too large: stored-settings.json is 2147483648 bytes, over the limit of " +
+                std::to_string(StorePlugin::kFileLimit));
+}
+
+TEST(StorePlugin, TheDataFolderMustBeTheUsersOwnAndPrivate) {
+  TempDir dir;
+  const auto folder = dir.path() / "data";
+  std::filesystem::create_directory(folder);
+  ::chmod(folder.c_str(), 0777);
+  StorePlugin store(folder);
+  EXPECT_EQ(store.open_folder(), std::nullopt);
+  EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms::owner_all);
+
+  const auto elsewhere = dir.path() / "elsewhere";
+  std::filesystem::create_directory(elsewhere);
+  std::filesystem::create_directory_symlink(elsewhere, dir.path() / "linked");
+  StorePlugin linked(dir.path() / "linked");
+  EXPECT_EQ(linked.open_folder(), std::optional<std::string>("it is a symbolic link"));
+  EXPECT_EQ(error(linked, "load", path_args("s.json")),
+            "store folder " + (dir.path() / "linked").string() + " cannot be used: it is a symbolic link");
+  EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
 }
 
 TEST(StorePlugin, WordsArgumentFailuresAndLeavesOtherCommandsUnhandled) {

@@ -23,6 +23,7 @@ interface JournalEntry {
   key: string;
   untitled: boolean;
   text: string;
+  digest?: string | null;
 }
 
 // What the native side answers: the files on disk, files it refuses to read
@@ -40,6 +41,7 @@ const native = {
   answers: [] as (number | null)[],
   journal: new Map<string, JournalEntry>(),
   journalError: null as string | null,
+  journalLeftOver: 0,
 };
 
 const writeCalls = () =>
@@ -89,14 +91,14 @@ async function answer(cmd: string, args?: unknown): Promise<unknown> {
   throw `unexpected command ${cmd}`;
 }
 
-function answerJournal(cmd: string, { key, untitled, text }: JournalEntry): unknown {
+function answerJournal(cmd: string, { key, untitled, text, digest = null }: JournalEntry): unknown {
   const entry = JSON.stringify([untitled, key]);
   if (cmd === 'plugin:journal|keep') {
     if (native.journalError) throw native.journalError;
-    native.journal.set(entry, { key, untitled, text });
+    native.journal.set(entry, { key, untitled, text, digest });
   } else if (cmd === 'plugin:journal|drop') native.journal.delete(entry);
   else if (cmd === 'plugin:journal|clear') native.journal.clear();
-  else if (cmd === 'plugin:journal|entries') return [...native.journal.values()];
+  else if (cmd === 'plugin:journal|entries') return { entries: [...native.journal.values()], left_over: native.journalLeftOver };
   else throw `unexpected command ${cmd}`;
   return null;
 }
@@ -163,7 +165,7 @@ beforeEach(async () => {
   invoke.mockImplementation(answer);
   Object.assign(native, { disk: new Map(), unreadable: new Map(), chosenPath: null, dialogError: null, writeError: null, answers: [] });
   native.beforeWrites = [];
-  Object.assign(native, { journal: new Map(), journalError: null });
+  Object.assign(native, { journal: new Map(), journalError: null, journalLeftOver: 0 });
   consoleError = vi.spyOn(console, 'error').mockImplementation(() => {});
   showStatusBar();
   host = renderHook(({ path }) => doc.useAutoSave(path), { initialProps: { path: null as string | null } });
@@ -1603,7 +1605,7 @@ describe('the journal of unsaved texts', () => {
   it("takes back what an earlier page kept, once, and writes it over its file only by the user's save", async () => {
     native.disk.set('/notes/a.md', 'on disk');
     for (const entry of [
-      { key: '/notes/a.md', untitled: false, text: 'recovered' },
+      { key: '/notes/a.md', untitled: false, text: 'recovered', digest: contentDigest('on disk') },
       { key: '未保存文档3.md', untitled: true, text: 'draft' },
     ]) {
       answerJournal('plugin:journal|keep', entry);
@@ -1615,8 +1617,8 @@ describe('the journal of unsaved texts', () => {
     expect(activeFile).toBe('/notes/a.md');
     expect(Object.keys(unsavedFiles)).toEqual(['未保存文档1.md']);
     expect(doc.savedTexts.get('未保存文档1.md')).toBe('draft');
-    expect(journal.takeRecoveredNames()).toEqual(['a.md', '未保存文档1.md']);
-    expect(journal.takeRecoveredNames()).toEqual([]);
+    await expect(journal.takeRecoveredTexts()).resolves.toEqual({ names: ['/notes/a.md', '未保存文档1.md'], changed: [], leftOver: 0 });
+    await expect(journal.takeRecoveredTexts()).resolves.toEqual({ names: [], changed: [], leftOver: 0 });
     await aMoment();
     expect(journaled()).toEqual([
       ['/notes/a.md', false, 'recovered'],
@@ -1641,6 +1643,90 @@ describe('the journal of unsaved texts', () => {
     expect(native.disk.get('/notes/a.md')).toBe('after the save');
     await aMoment();
     expect(journaled()).toEqual([['未保存文档1.md', true, 'draft']]);
+  });
+
+  // Shows a text taken back as the host does: its file read for its
+  // records, the edit in its place.
+  function showRecovered(path: string): void {
+    doc.setDocumentPath(path);
+    host.rerender({ path });
+    host.result.current.markClean(native.disk.get(path)!);
+    doc.recordRead(path, readOfDisk(path));
+    doc.setDocumentText(doc.takeHeldEdit(path)!);
+  }
+
+  const journaledDigest = (path: string) => [...native.journal.values()].find((entry) => entry.key === path)?.digest;
+
+  it('journals each edit with the digest of the bytes it was typed against', async () => {
+    await startPage();
+    openRead('/notes/a.md', 'v0');
+    edit('v1');
+    await aMoment();
+    expect(journaledDigest('/notes/a.md')).toBe(contentDigest('v0'));
+    await doc.saveActiveDocument();
+    edit('v2');
+    await aMoment();
+    expect(journaledDigest('/notes/a.md')).toBe(contentDigest('v1'));
+  });
+
+  it('names the files changed since their texts were typed, and asks before the first save over one; Cancel keeps both', async () => {
+    native.disk.set('/notes/a.md', 'theirs now');
+    native.disk.set('/notes/same.md', 'as typed against');
+    native.disk.set('/notes/old.md', 'unknown');
+    native.journalLeftOver = 2;
+    for (const entry of [
+      { key: '/notes/a.md', untitled: false, text: 'mine', digest: contentDigest('as typed against') },
+      { key: '/notes/same.md', untitled: false, text: 'mine too', digest: contentDigest('as typed against') },
+      { key: '/notes/gone.md', untitled: false, text: 'its file is gone', digest: contentDigest('was there') },
+      { key: '/notes/old.md', untitled: false, text: 'kept before digests', digest: null },
+    ]) {
+      answerJournal('plugin:journal|keep', entry);
+    }
+    await startPage();
+    await expect(journal.takeRecoveredTexts()).resolves.toEqual({
+      names: ['/notes/a.md', '/notes/same.md', '/notes/gone.md', '/notes/old.md'],
+      changed: ['/notes/a.md', '/notes/gone.md'],
+      leftOver: 2,
+    });
+
+    useAppStore.getState().setActiveFile('/notes/a.md');
+    showRecovered('/notes/a.md');
+    native.answers = [2];
+    await doc.saveActiveDocument();
+    expect(questions().map(({ message }) => message)).toEqual(['“a.md”已被其他程序修改。要用你的版本覆盖它，还是重新载入并放弃你的修改？']);
+    expect(native.disk.get('/notes/a.md')).toBe('theirs now');
+    expect(doc.getDocumentText()).toBe('mine');
+    await aMoment();
+    expect(journaledDigest('/notes/a.md')).toBe(contentDigest('as typed against'));
+    expect(journaled()).toContainEqual(['/notes/a.md', false, 'mine']);
+
+    native.answers = [0];
+    await doc.saveActiveDocument();
+    expect(native.disk.get('/notes/a.md')).toBe('mine');
+    await aMoment();
+    expect(journaled().map(([key]) => key)).not.toContain('/notes/a.md');
+  });
+
+  it.each<[string, string | null, (path: string) => Promise<unknown>]>([
+    ['kept without a digest, shown and saved', null, async (path) => {
+      useAppStore.getState().setActiveFile(path);
+      showRecovered(path);
+      await doc.saveActiveDocument();
+    }],
+    ['typed against other bytes, saved unshown from the close question', contentDigest('before'), async (path) => {
+      const { saveForClose } = await import('../../ui/editor/document/leaving');
+      await saveForClose({ path, untitled: false });
+    }],
+  ])('asks before writing a recovered text %s', async (_case, digest, save) => {
+    native.disk.set('/notes/a.md', 'on disk');
+    answerJournal('plugin:journal|keep', { key: '/notes/a.md', untitled: false, text: 'recovered', digest });
+    useAppStore.getState().openFile('/notes/b.md');
+    await startPage();
+    native.answers = [2];
+    await save('/notes/a.md');
+    expect(questions()).toHaveLength(1);
+    expect(writes()).toEqual([]);
+    expect(native.disk.get('/notes/a.md')).toBe('on disk');
   });
 
   it.each<[string, () => void, string, (string | boolean)[][]]>([

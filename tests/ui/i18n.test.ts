@@ -46,7 +46,7 @@ const allKeys = [
   'pageSize', 'pageSizeA4', 'pageSizeLegal', 'pageSizeLetter', 'pageSizeTabloid', 'pageWidth',
   'parentDirectory', 'pictures', 'questionCancel', 'questionDontSave', 'questionOverwrite', 'questionReload',
   'questionReplace', 'questionSave', 'quickAccess', 'quickOpenPlaceholder', 'quickOpenSkipped', 'recentCommands', 'recentFiles', 'recentlyOpened',
-  'recoveredCrashed', 'recoveredMemory', 'recoveredTexts', 'redo', 'refresh', 'reloadDropsEdits', 'rename', 'renameFailed',
+  'recoveredChanged', 'recoveredCrashed', 'recoveredLeftOver', 'recoveredMemory', 'recoveredTexts', 'redo', 'refresh', 'reloadDropsEdits', 'rename', 'renameFailed',
   'renameTo', 'replace', 'replaceAll', 'replaceAllDone', 'replaceAllPartial', 'replaceAllQuestion', 'replaceEmptyMatch',
   'replaceFailed', 'replaceFailedFile', 'replaceMoreFailed', 'replaceNothing', 'replacePlaceholder', 'resetZoomItem', 'retry', 'save',
   'saveAs', 'saveFailedWithReason', 'saveFile', 'saving', 'scrollLeft', 'scrollRight', 'search',
@@ -55,7 +55,7 @@ const allKeys = [
   'searchTitle', 'searchUseRegex', 'searchWholeWord', 'searching', 'seconds10', 'seconds30', 'seconds5',
   'seconds60', 'selectAll', 'selectDirectory', 'selectFilesToExport', 'selectTemplateFile', 'settings',
   'settingsNotKept', 'settingsOversized', 'settingsTooltip', 'settingsUnreadable', 'somethingWentWrong', 'sourceMode',
-  'startDataFolderUnusable', 'startEditing', 'startLockUnusable', 'startSocketUnusable', 'switchToSourceMode',
+  'startDataFolderUnusable', 'startEditing', 'startJournalUnusable', 'startLockUnusable', 'startSocketUnusable', 'switchToSourceMode',
   'switchToWysiwygMode', 'tabAppearance', 'tabEditor', 'templateContentPlaceholder', 'templateCreated',
   'templateDeleted', 'templateImportError', 'templateImported', 'templateManager', 'templateManagerItem',
   'templateManagerSubtitle', 'templateNamePlaceholder', 'templateUpdated', 'templatesExportError',
@@ -89,6 +89,8 @@ const placeholderOf: Partial<Record<string, string>> = {
   saveFailedWithReason: '{name} {error}',
   journalFailed: '{name} {error}',
   recoveredTexts: '{names}',
+  recoveredChanged: '{names}',
+  recoveredLeftOver: '{count}',
   reloadDropsEdits: '{encoding}',
   blockTooLargeForWysiwyg: '{size}',
   searchFailed: '{error}',
@@ -102,6 +104,7 @@ const placeholderOf: Partial<Record<string, string>> = {
   startDataFolderUnusable: '{path} {reason}',
   startLockUnusable: '{path} {reason}',
   startSocketUnusable: '{path} {reason}',
+  startJournalUnusable: '{path} {reason}',
   settingsNotKept: '{reason}',
   folderUnlisted: '{reason}',
   quickOpenSkipped: '{count}',
@@ -119,13 +122,13 @@ describe('text tables', () => {
     expect(textTables.en).toBe(en);
   });
 
-  it('list 303 distinct key names', () => {
-    expect(allKeys).toHaveLength(303);
-    expect(new Set(allKeys).size).toBe(303);
+  it('list 306 distinct key names', () => {
+    expect(allKeys).toHaveLength(306);
+    expect(new Set(allKeys).size).toBe(306);
   });
 
-  it.each(tables)('%s holds exactly the 303 keys', (_locale, table) => {
-    expect(Object.keys(table)).toHaveLength(303);
+  it.each(tables)('%s holds exactly the 306 keys', (_locale, table) => {
+    expect(Object.keys(table)).toHaveLength(306);
     expect(Object.keys(table).sort()).toEqual(allKeys);
   });
 

@@ -31,11 +31,22 @@ describe('the note of a recovery', () => {
     { address: '/index.html', kind: 'warning', texts: ['recoveredTexts'] },
   ] as const)('names the unsaved texts taken back, in one note, at $address', ({ address, kind, texts }) => {
     window.history.replaceState(null, '', address);
-    reportRecovery(t, ['a.md', '未保存文档1.md']);
-    const text = texts.map((key) => translate('en', key, { names: 'a.md, 未保存文档1.md' })).join(' ');
+    reportRecovery(t, { names: ['/docs/a.md', '未保存文档1.md'], changed: [], leftOver: 0 });
+    const text = texts.map((key) => translate('en', key, { names: '/docs/a.md, 未保存文档1.md' })).join(' ');
     expect(useToastStore.getState().toast).toMatchObject({ kind, text, duration: recoveryToastDuration });
-    expect(text).toContain('a.md, 未保存文档1.md');
+    expect(text).toContain('/docs/a.md, 未保存文档1.md');
     expect(window.location.search).toBe('');
+  });
+
+  it('says which files changed since their texts were typed, and how many texts were left unread', () => {
+    reportRecovery(t, { names: ['/docs/a.md', '/elsewhere/settings.md'], changed: ['/elsewhere/settings.md'], leftOver: 3 });
+    expect(useToastStore.getState().toast).toMatchObject({
+      kind: 'warning',
+      text:
+        'Unsaved text was recovered: /docs/a.md, /elsewhere/settings.md. It is written to a file only when you save it. ' +
+        'Changed or moved by another program since: /elsewhere/settings.md. Saving asks first. ' +
+        'The recovery journal is over its limit: 3 more texts were not loaded and remain in the recovery folder of the data folder.',
+    });
   });
 
   it('says nothing on an ordinary start', () => {

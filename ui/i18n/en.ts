@@ -55,10 +55,13 @@ export const en: Record<TextKey, string> = {
   recoveredCrashed: 'The page process crashed and the interface was loaded again. Text typed in the last moment may be lost.',
   recoveredMemory: 'The page process ran out of memory and was stopped; the interface was loaded again. Text typed in the last moment may be lost.',
   recoveredTexts: 'Unsaved text was recovered: {names}. It is written to a file only when you save it.',
+  recoveredChanged: 'Changed or moved by another program since: {names}. Saving asks first.',
+  recoveredLeftOver: 'The recovery journal is over its limit: {count} more texts were not loaded and remain in the recovery folder of the data folder.',
 
   // Start-up: a part of the data folder this start could not use
   startDataFolderUnusable: 'The data folder {path} cannot be used: {reason}. Settings and open tabs may not be kept, and starting Norvane again opens another window.',
   startLockUnusable: "The instance lock {path} cannot be used: {reason}. Starting Norvane again opens another window, and the windows overwrite each other's settings.",
+  startJournalUnusable: 'The recovery folder {path} cannot be used: {reason}. Unsaved text cannot be recovered if the program ends unexpectedly.',
   startSocketUnusable: 'Files handed over by later starts cannot be received at {path}: {reason}. While this window runs, files opened from elsewhere cannot reach it.',
 
   // Stored settings that could not be read or kept

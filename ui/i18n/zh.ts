@@ -54,10 +54,13 @@ export const zh = {
   recoveredCrashed: '页面进程意外崩溃，界面已重新载入。最后片刻输入的文字可能已经丢失。',
   recoveredMemory: '页面进程内存不足被终止，界面已重新载入。最后片刻输入的文字可能已经丢失。',
   recoveredTexts: '已恢复未保存的文字：{names}。只有保存后才会写入文件。',
+  recoveredChanged: '此后已被其他程序修改或移走：{names}。保存时会先询问。',
+  recoveredLeftOver: '恢复日志超出限额，另有 {count} 份文字未载入，仍留在数据文件夹的 recovery 文件夹中。',
 
   // Start-up: a part of the data folder this start could not use
   startDataFolderUnusable: '无法使用数据文件夹 {path}：{reason}。设置和打开的标签可能不会保留，再次启动会另开一个窗口。',
   startLockUnusable: '无法使用实例锁 {path}：{reason}。再次启动会另开一个窗口，各窗口的设置会互相覆盖。',
+  startJournalUnusable: '无法使用恢复文件夹 {path}：{reason}。程序意外结束时，未保存的文字将无法恢复。',
   startSocketUnusable: '无法在 {path} 接收其他启动交来的文件：{reason}。本窗口运行期间，从别处打开的文件无法到达这里。',
 
   // Stored settings that could not be read or kept

@@ -1,3 +1,4 @@
+import type { RecoveredTexts } from '../editor/document/journal';
 import type { TextKey, TranslateFn } from '../i18n';
 import { useToastStore } from '../kit/toastStore';
 
@@ -23,13 +24,19 @@ function takeReason(): TextKey | null {
   return Object.hasOwn(reasons, reason) ? reasons[reason] : reasons.crashed;
 }
 
+const nothingRecovered: RecoveredTexts = { names: [], changed: [], leftOver: 0 };
+
 // Tells the user, in the interface's language and in one note, that the
-// interface was loaded anew after its process ended, and which unsaved texts
-// (`recovered`, their tab names) were taken back from the journal.
-export function reportRecovery(t: TranslateFn, recovered: readonly string[] = []): void {
+// interface was loaded anew after its process ended, which unsaved texts
+// were taken back from the journal (each by its file's full path, so a text
+// for a file in an unexpected folder shows as such), whose files another
+// program changed since, and how many texts the journal left unread.
+export function reportRecovery(t: TranslateFn, recovered: RecoveredTexts = nothingRecovered): void {
   const reason = takeReason();
   const parts = reason === null ? [] : [t(reason)];
-  if (recovered.length > 0) parts.push(t('recoveredTexts', { names: recovered.join(', ') }));
+  if (recovered.names.length > 0) parts.push(t('recoveredTexts', { names: recovered.names.join(', ') }));
+  if (recovered.changed.length > 0) parts.push(t('recoveredChanged', { names: recovered.changed.join(', ') }));
+  if (recovered.leftOver > 0) parts.push(t('recoveredLeftOver', { count: String(recovered.leftOver) }));
   if (parts.length === 0) return;
   useToastStore.getState().showToast(reason === null ? 'warning' : 'error', parts.join(' '), recoveryToastDuration);
 }

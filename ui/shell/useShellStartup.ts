@@ -1,5 +1,5 @@
 import { useEffect } from 'react';
-import { takeRecoveredNames } from '../editor/document/journal';
+import { takeRecoveredTexts } from '../editor/document/journal';
 import { useTranslation } from '../i18n';
 import { useThemeApplication } from '../styles/theme';
 import { installErrorLog } from './errorLog';
@@ -36,6 +36,8 @@ export function useShellStartup({ requestExport, openTemplates }: OverlayFlags):
   // One toast shows at a time: the note of a lost page, which may have
   // taken typed text, goes last and so wins.
   useEffect(() => reportStartNotice(t), [t]);
-  useEffect(() => reportRecovery(t, takeRecoveredNames()), [t]);
+  useEffect(() => {
+    void takeRecoveredTexts().then((recovered) => reportRecovery(t, recovered));
+  }, [t]);
   useStorageNotices(t);
 }

@@ -18,9 +18,10 @@ namespace norvane::shell {
 
 // A part of the data folder this start could not use, and why. The program
 // runs all the same: without the folder or the lock, later starts open
-// windows of their own; without the socket, they cannot reach this one.
+// windows of their own; without the socket, they cannot reach this one;
+// without the journal's folder, unsaved texts end with the program.
 struct UnusablePlace {
-  enum class Kind { kDataFolder, kLock, kSocket };
+  enum class Kind { kDataFolder, kLock, kSocket, kJournal };
   Kind kind;
   std::string path;
   std::string reason;

@@ -4,12 +4,14 @@
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "lib/json_text.h"
 #include "lib/logging.h"
@@ -65,10 +67,15 @@ std::string processors_script() { return "window.__norvaneProcessors = " + std::
 
 // What of the data folder this start could not use, for the page to tell
 // the user in the interface's language.
-std::string start_notice_script(const UnusablePlace& unusable) {
-  static constexpr const char* kKinds[] = {"dataFolder", "lock", "socket"};
-  return std::string("window.__norvaneStartNotice = {\"kind\":\"") + kKinds[static_cast<int>(unusable.kind)] +
-         "\",\"path\":" + json_text::quoted(unusable.path) + ",\"reason\":" + json_text::quoted(unusable.reason) + "};";
+std::string start_notice_script(const std::vector<UnusablePlace>& unusable) {
+  static constexpr const char* kKinds[] = {"dataFolder", "lock", "socket", "journal"};
+  std::string list;
+  for (const auto& place : unusable) {
+    if (!list.empty()) list += ",";
+    list += std::string("{\"kind\":\"") + kKinds[static_cast<int>(place.kind)] + "\",\"path\":" + json_text::quoted(place.path) +
+            ",\"reason\":" + json_text::quoted(place.reason) + "}";
+  }
+  return "window.__norvaneStartNotices = [" + list + "];";
 }
 
 void log_unusable(const UnusablePlace& unusable) {
@@ -102,14 +109,29 @@ WebKitWebContext* create_web_context(const config::AssetBundle& assets, const Lo
   return context;
 }
 
+// The plugins, with the parts of the data folder that the store and the
+// journal find they cannot use added to `unusable`.
 std::vector<std::unique_ptr<Plugin>> create_plugins(const config::AccessControlList& acl, GtkWindow** window,
-                                                    LocalImageRoots& image_roots) {
+                                                    LocalImageRoots& image_roots, std::vector<UnusablePlace>& unusable) {
+  // A data folder the program cannot use takes the journal's folder with it:
+  // the user is told of the data folder once.
+  const auto folder_told = [&] {
+    return std::any_of(unusable.begin(), unusable.end(), [](const auto& place) { return place.kind == UnusablePlace::Kind::kDataFolder; });
+  };
+  auto store = std::make_unique<StorePlugin>(data_folder());
+  if (auto problem = store->open_folder(); problem && !folder_told()) {
+    unusable.push_back({UnusablePlace::Kind::kDataFolder, store->folder().string(), *problem});
+  }
+  auto journal = std::make_unique<JournalPlugin>(data_folder());
+  if (const auto& problem = journal->folder_problem(); problem && !folder_told()) {
+    unusable.push_back({UnusablePlace::Kind::kJournal, journal->folder().string(), *problem});
+  }
   std::vector<std::unique_ptr<Plugin>> plugins;
   plugins.push_back(std::make_unique<OpenerPlugin>(acl));
-  plugins.push_back(std::make_unique<StorePlugin>(data_folder()));
+  plugins.push_back(std::move(store));
   plugins.push_back(std::make_unique<FsPlugin>(image_roots));
   plugins.push_back(std::make_unique<DialogPlugin>(window));
-  plugins.push_back(std::make_unique<JournalPlugin>(data_folder()));
+  plugins.push_back(std::move(journal));
   return plugins;
 }
 
@@ -222,16 +244,17 @@ int run_application(ShellSetup& setup) {
   }
   set_main_poster(post_to_main_loop);
   Session session{setup, std::get<InstanceClaim>(std::move(outcome))};
-  session.bridge = std::make_unique<Bridge>(setup.context.acl, setup.states, setup.dispatch, create_plugins(setup.context.acl, &session.window, session.image_roots));
+  std::vector<UnusablePlace> unusable;
+  if (const auto& claimed = session.claim.unusable()) unusable.push_back(*claimed);
+  session.bridge = std::make_unique<Bridge>(setup.context.acl, setup.states, setup.dispatch,
+                                            create_plugins(setup.context.acl, &session.window, session.image_roots, unusable));
   session.context = create_web_context(setup.context.assets, session.image_roots);
   session.content = webkit_user_content_manager_new();
   add_page_script(session.content, kLinkOpenerScript);
   add_page_script(session.content, kDialogScript);
   add_page_script(session.content, processors_script().c_str());
-  if (const auto& unusable = session.claim.unusable()) {
-    log_unusable(*unusable);
-    add_page_script(session.content, start_notice_script(*unusable).c_str());
-  }
+  for (const auto& place : unusable) log_unusable(place);
+  if (!unusable.empty()) add_page_script(session.content, start_notice_script(unusable).c_str());
   if (const auto script = working_folder_script(); !script.empty()) add_page_script(session.content, script.c_str());
   if (automation_requested()) {
     webkit_web_context_set_automation_allowed(session.context, TRUE);

@@ -25,13 +25,14 @@ bool read_untitled(ArgReader& args) {
 }
 
 CommandReply list_entries(JournalStore& store) {
-  const auto entries = store.entries();
-  if (!entries) return failure(entries.error());
+  const auto contents = store.entries();
+  if (!contents) return failure(contents.error());
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
-  for (const auto& entry : entries.value()) {
-    list.push_back({{"key", entry.key}, {"untitled", entry.untitled}, {"text", entry.text}});
+  for (const auto& entry : contents.value().entries) {
+    const auto digest = entry.digest ? nlohmann::ordered_json(*entry.digest) : nlohmann::ordered_json(nullptr);
+    list.push_back({{"key", entry.key}, {"untitled", entry.untitled}, {"text", entry.text}, {"digest", digest}});
   }
-  return success(list);
+  return success(nlohmann::ordered_json{{"entries", std::move(list)}, {"left_over", contents.value().left_over}});
 }
 
 // The command's work with its arguments read, or nothing for a command the
@@ -40,7 +41,8 @@ std::optional<JournalJob> job_of(std::string_view command, ArgReader& args) {
   if (command == "keep") {
     auto key = args.text("key");
     const bool untitled = read_untitled(args);
-    JournalEntry entry{std::move(key), untitled, args.text("text")};
+    auto text = args.text("text");
+    JournalEntry entry{std::move(key), untitled, std::move(text), args.optional_text("digest")};
     return [entry = std::move(entry)](JournalStore& store) { return journal_reply(store.keep(entry)); };
   }
   if (command == "drop") {
@@ -56,7 +58,7 @@ std::optional<JournalJob> job_of(std::string_view command, ArgReader& args) {
 }  // namespace
 
 JournalPlugin::JournalPlugin(const std::filesystem::path& data_folder)
-    : store_(std::make_shared<JournalStore>(data_folder / "recovery")), queue_(asio::make_strand(runtime())) {}
+    : folder_(data_folder / "recovery"), store_(std::make_shared<JournalStore>(folder_)), queue_(asio::make_strand(runtime())) {}
 
 bool JournalPlugin::handle(std::string_view command, const Payload& payload, const Respond& respond) {
   ArgReader args(command, payload);

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include <asio/io_context.hpp>
@@ -25,7 +27,13 @@ class JournalPlugin : public Plugin {
   // overtakes the keep before it.
   bool handle(std::string_view command, const Payload& payload, const Respond& respond) override;
 
+  // The journal's folder, and why it cannot be used, if it cannot: the
+  // texts typed are then lost with the program.
+  const std::filesystem::path& folder() const { return folder_; }
+  const std::optional<std::string>& folder_problem() const { return store_->folder_problem(); }
+
  private:
+  std::filesystem::path folder_;
   std::shared_ptr<JournalStore> store_;
   asio::strand<asio::io_context::executor_type> queue_;
 };

@@ -1,6 +1,9 @@
 #include "shell/plugins/store_plugin.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -16,18 +19,56 @@ using Json = nlohmann::ordered_json;
 // plain integer would pick the reply for a boolean.
 CommandReply json_reply(const Json& value) { return success(value); }
 
-// The entries kept in `file`; a file that does not exist holds none.
-Result<Json, std::string> read_store(const std::filesystem::path& file) {
-  std::error_code error;
-  if (!std::filesystem::exists(file, error) && !error) return Json::object();
-  const auto text = files::read_whole_file(file.string());
-  if (!text) return fail(text.error().display());
-  auto entries = Json::parse(text.value(), nullptr, false);
-  if (!entries.is_object()) return fail(fmt::format("store file {} does not hold a JSON object", file.string()));
-  return entries;
+constexpr mode_t kStoreFileMode = 0600;
+
+std::string folder_failure(const std::filesystem::path& folder, const std::string& reason) {
+  return fmt::format("store folder {} cannot be used: {}", folder.string(), reason);
 }
 
 }  // namespace
+
+std::optional<std::string> StorePlugin::open_folder() {
+  if (opened_) return std::nullopt;
+  auto opened = files::PrivateFolder::open(folder_, true);
+  if (!opened) return opened.error();
+  opened_.emplace(std::move(opened).value());
+  return std::nullopt;
+}
+
+Result<const files::PrivateFolder*, std::string> StorePlugin::folder_of(const std::filesystem::path& file, bool create,
+                                                                       std::optional<files::PrivateFolder>& sub) {
+  if (!opened_) {
+    struct stat info;
+    if (!create && ::lstat(folder_.c_str(), &info) != 0 && errno == ENOENT) return nullptr;
+    if (auto problem = open_folder()) return fail(folder_failure(folder_, *problem));
+  }
+  const files::PrivateFolder* at = &*opened_;
+  auto within = folder_;
+  for (const auto& part : file.parent_path().lexically_relative(folder_)) {
+    if (part == ".") continue;
+    within /= part;
+    if (!create && !at->examine(part.string())) return nullptr;
+    auto next = at->subfolder(part.string(), create);
+    if (!next) return fail(folder_failure(within, next.error()));
+    sub.emplace(std::move(next).value());
+    at = &*sub;
+  }
+  return at;
+}
+
+// The entries kept in `file`; a file that does not exist holds none.
+Result<nlohmann::ordered_json, std::string> StorePlugin::read_store(const std::filesystem::path& file) {
+  std::optional<files::PrivateFolder> sub;
+  const auto folder = folder_of(file, false, sub);
+  if (!folder) return fail(folder.error());
+  const auto name = file.filename().string();
+  if (!folder.value() || !folder.value()->examine(name)) return Json::object();
+  const auto read = folder.value()->read(name, kFileLimit);
+  if (!read) return fail(fmt::format("store file {} cannot be read: {}", file.string(), read.error().display()));
+  auto entries = Json::parse(read.value().bytes, nullptr, false);
+  if (!entries.is_object()) return fail(fmt::format("store file {} does not hold a JSON object", file.string()));
+  return entries;
+}
 
 const std::map<std::string_view, StorePlugin::Handler>& StorePlugin::handlers() {
   static const std::map<std::string_view, Handler> table = {
@@ -152,9 +193,13 @@ CommandReply StorePlugin::save(ArgReader& args) {
   const auto store = store_of(args.number("rid"), args);
   if (!store) return failure(store.error());
   const auto& file = store.value()->file;
-  if (const auto made = files::create_dir_all(file.parent_path()); !made) return failure(made.error().display());
+  std::optional<files::PrivateFolder> sub;
+  const auto folder = folder_of(file, true, sub);
+  if (!folder) return failure(folder.error());
   const auto text = store.value()->entries.dump(2, ' ', false, Json::error_handler_t::replace);
-  return to_reply(files::replace_file(file, text));
+  const auto written = folder.value()->replace(file.filename().string(), text, nullptr, kStoreFileMode);
+  if (!written) return failure(fmt::format("store file {} cannot be written: {}", file.string(), written.error().display()));
+  return success(Nothing{});
 }
 
 CommandReply StorePlugin::keys(ArgReader& args) {

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "files/private_folder.h"
 #include "shell/core/plugin.h"
 
 namespace norvane::shell {
@@ -21,6 +22,15 @@ class StorePlugin : public Plugin {
 
   std::string_view name() const override { return "store"; }
   bool handle(std::string_view command, const Payload& payload, const Respond& respond) override;
+
+  // Opens the data folder now, once, making it when missing: why it cannot
+  // be used, if it cannot.
+  std::optional<std::string> open_folder();
+  const std::filesystem::path& folder() const { return folder_; }
+
+  // A store file larger than this holds no settings of the page's: it is
+  // refused by its size before a byte of it is read.
+  static constexpr std::uintmax_t kFileLimit = std::uintmax_t{4} << 20;
 
  private:
   struct Store {
@@ -47,11 +57,19 @@ class StorePlugin : public Plugin {
 
   // The store file that a path from the page names, inside the data folder.
   Result<std::filesystem::path, std::string> file_of(const std::string& path) const;
+  // The folder that holds the store file `file`, each folder on the way
+  // opened by the rules of the program's own folders (never through a link,
+  // this user's, private) and made when `create`; null when it does not
+  // exist and is not to be made. A subfolder is held in `sub`.
+  Result<const files::PrivateFolder*, std::string> folder_of(const std::filesystem::path& file, bool create,
+                                                             std::optional<files::PrivateFolder>& sub);
+  Result<nlohmann::ordered_json, std::string> read_store(const std::filesystem::path& file);
   // The store with this id, once every argument has been read.
   Result<Store*, std::string> store_of(std::uint32_t rid, const ArgReader& args);
   std::optional<std::uint32_t> rid_of(const std::filesystem::path& file) const;
 
   std::filesystem::path folder_;
+  std::optional<files::PrivateFolder> opened_;
   std::map<std::uint32_t, Store> stores_;
   std::uint32_t next_rid_ = 1;
 };

@@ -4,9 +4,10 @@ import { invoke } from '../../lib/invoke';
 import { tabLabel } from '../../kit/tabLabel';
 import { useToastStore } from '../../kit/toastStore';
 import { useAppStore } from '../../store/useAppStore';
+import { diskStateOf } from './diskCheck';
 import { type JournalEntry, takeJournalEntries } from './journalEntries';
 import { saveBeforeExit, type UnsavedText, unsavedTexts } from './leaving';
-import { heldEdits, recoveredEdits, savedTexts } from './pathRecords';
+import { digestTypedAgainst, diskDigests, heldEdits, recoveredEdits, savedTexts, unknownDigest } from './pathRecords';
 import { flushEditorChanges, getDocumentText } from './shownDocument';
 import { onTextsChanged } from './textsChanged';
 
@@ -24,23 +25,37 @@ export const journalDelay = 200;
 // page drawing.
 export const flushLimit = 200_000;
 
-// Entry → the text the native journal holds for it.
-const journaled = new Map<string, string>();
+// What the native journal holds for an entry: the text, and the digest of
+// the file's bytes it was typed against.
+interface Journaled {
+  text: string;
+  digest: string | null;
+}
+
+// Entry → what the native journal holds for it.
+const journaled = new Map<string, Journaled>();
 // Entries whose failure to be kept the user has been told of.
 const reportedFailures = new Set<string>();
 let timer: ReturnType<typeof setTimeout> | null = null;
 let queue: Promise<void> = Promise.resolve();
 let stepQueued = false;
 let running = false;
-let recoveredNames: string[] = [];
+let recovered: Promise<RecoveredTexts> | null = null;
 
 const entryOf = (untitled: boolean, key: string) => JSON.stringify([untitled, key]);
 
-async function keep({ path, untitled, text }: UnsavedText): Promise<void> {
+const journaledOf = ({ path, untitled, text }: UnsavedText): Journaled => ({
+  text,
+  digest: untitled ? null : digestTypedAgainst(path),
+});
+
+async function keep(unsaved: UnsavedText): Promise<void> {
+  const { path, untitled } = unsaved;
   const entry = entryOf(untitled, path);
+  const kept = journaledOf(unsaved);
   try {
-    await invoke('plugin:journal|keep', { key: path, untitled, text });
-    journaled.set(entry, text);
+    await invoke('plugin:journal|keep', { key: path, untitled, ...kept });
+    journaled.set(entry, kept);
     reportedFailures.delete(entry);
   } catch (error) {
     console.error('Keeping an unsaved text failed:', error);
@@ -72,7 +87,9 @@ async function journalStep(): Promise<void> {
   for (const unsaved of unsavedTexts()) {
     const entry = entryOf(unsaved.untitled, unsaved.path);
     wanted.add(entry);
-    if (journaled.get(entry) !== unsaved.text) await keep(unsaved);
+    const held = journaled.get(entry);
+    const now = journaledOf(unsaved);
+    if (held?.text !== now.text || held.digest !== now.digest) await keep(unsaved);
   }
   for (const entry of [...journaled.keys()]) if (!wanted.has(entry)) await drop(entry);
 }
@@ -98,9 +115,10 @@ function journalSoon(): void {
 }
 
 // A named text becomes its file's held edit, shown in place of the file's
-// text once the document is, and written only by the user's save; an
+// text once the document is, and written only by the user's save, which
+// first compares the file with the bytes the text was typed against; an
 // untitled one becomes a new untitled document. Answers the tab's name.
-function takeBack({ key, untitled, text }: JournalEntry): string {
+function takeBack({ key, untitled, text, digest }: JournalEntry): string {
   const store = useAppStore.getState();
   if (untitled) {
     store.newFile();
@@ -109,9 +127,28 @@ function takeBack({ key, untitled, text }: JournalEntry): string {
     return name;
   }
   heldEdits.set(key, text);
-  recoveredEdits.set(key, true);
+  recoveredEdits.set(key, digest);
+  diskDigests.set(key, digest ?? unknownDigest);
   if (!store.openFiles.includes(key)) useAppStore.setState({ openFiles: [...store.openFiles, key] });
   return key;
+}
+
+// What the start took back, for the note that tells the user: each text by
+// its file's full path (or its untitled name), the files that no longer
+// hold the bytes their text was typed against, and how many texts the
+// journal left unread over its budget.
+export interface RecoveredTexts {
+  names: string[];
+  changed: string[];
+  leftOver: number;
+}
+
+// A file whose bytes the journal did not know is not called changed: its
+// save asks all the same.
+async function changedSince(entries: JournalEntry[]): Promise<string[]> {
+  const named = entries.filter((entry) => !entry.untitled && entry.digest !== null);
+  const states = await Promise.all(named.map((entry) => diskStateOf(entry.key, entry.digest!)));
+  return named.filter((_entry, index) => states[index].kind !== 'unchanged').map((entry) => entry.key);
 }
 
 // Takes back the texts an earlier page or start kept and did not save, then
@@ -119,14 +156,14 @@ function takeBack({ key, untitled, text }: JournalEntry): string {
 // among them; otherwise the first of them becomes active. A journal that
 // cannot be read is reported in the console and left as it is.
 export async function startJournal(): Promise<void> {
-  const entries = await takeJournalEntries();
+  const { entries, leftOver } = await takeJournalEntries();
   const active = useAppStore.getState().activeFile;
   const taken = entries.map((entry) => {
-    journaled.set(entryOf(entry.untitled, entry.key), entry.text);
+    journaled.set(entryOf(entry.untitled, entry.key), { text: entry.text, digest: entry.untitled ? null : entry.digest });
     return takeBack(entry);
   });
   if (taken.length > 0) useAppStore.getState().setActiveFile(active !== null && taken.includes(active) ? active : taken[0]);
-  recoveredNames = taken.map(tabLabel);
+  recovered = changedSince(entries).then((changed) => ({ names: taken, changed, leftOver }));
   running = true;
   onTextsChanged(journalSoon);
   useAppStore.subscribe((state, previous) => {
@@ -136,11 +173,12 @@ export async function startJournal(): Promise<void> {
   if (taken.length > 0) journalSoon();
 }
 
-// The tab names of the texts taken back at the start, handed out once.
-export function takeRecoveredNames(): string[] {
-  const names = recoveredNames;
-  recoveredNames = [];
-  return names;
+// What the start took back, handed out once, when its files have been
+// looked at; nothing after that.
+export function takeRecoveredTexts(): Promise<RecoveredTexts> {
+  const answer = recovered ?? Promise.resolve({ names: [], changed: [], leftOver: 0 });
+  recovered = null;
+  return answer;
 }
 
 // Keys typed just before a signal may still be on their way: the shell hands

@@ -51,10 +51,16 @@ export const lossyReads = new Map<string, boolean>();
 // the file still holds them.
 export const diskDigests = new Map<string, string>();
 
-// Path → true for a named document's edit taken back from the journal (after
-// a crash, or at a start) and not yet saved by the user: no auto save writes
-// it over the file.
-export const recoveredEdits = new Map<string, true>();
+// Path → for a named document's edit taken back from the journal (after a
+// crash, or at a start) and not yet saved by the user: the digest of the
+// file's bytes it was typed against, or null when the journal did not know
+// them. No auto save writes it over the file, and its first save compares
+// the file with those bytes, not with the ones a read finds now.
+export const recoveredEdits = new Map<string, string | null>();
+
+// Stands in `diskDigests` for bytes that are not known: it matches no file,
+// so a save asks before it writes.
+export const unknownDigest = '';
 
 // Every record the document state keeps per document path. Renaming or
 // deleting a path on disk moves or drops the entries at or under it in each
@@ -89,11 +95,24 @@ export interface ReadRecord {
   digest: string;
 }
 
-// Records what the read of `path` whose text the editors now hold found.
+// Records what the read of `path` whose text the editors now hold found. A
+// text taken back from the journal was typed against the bytes its entry
+// names: those, not the ones read now, are what the file must still hold for
+// a save to write over it without a question.
 export function recordRead(path: string, { lossy, digest }: ReadRecord): void {
   if (lossy) lossyReads.set(path, false);
   else lossyReads.delete(path);
-  diskDigests.set(path, digest);
+  const typedAgainst = recoveredEdits.get(path);
+  diskDigests.set(path, typedAgainst === undefined ? digest : (typedAgainst ?? unknownDigest));
+}
+
+// The digest of the bytes the unsaved text of `path` was typed against, for
+// the journal to keep with it; null when they are not known.
+export function digestTypedAgainst(path: string): string | null {
+  const recovered = recoveredEdits.get(path);
+  if (recovered !== undefined) return recovered;
+  const digest = diskDigests.get(path);
+  return digest === undefined || digest === unknownDigest ? null : digest;
 }
 
 // The bytes' text a write of `text` to `path` puts on disk.

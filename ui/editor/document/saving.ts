@@ -79,9 +79,9 @@ function reportFailure(path: string, error: unknown, kind: SaveKind): void {
 function takeDiskText(path: string, state: Extract<DiskChange, { kind: 'changed' }>): void {
   useAppStore.getState().setFileEncoding(path, state.encoding);
   savedTexts.set(path, textFromDisk(path, state.text));
+  recoveredEdits.delete(path);
   recordRead(path, state);
   heldEdits.delete(path);
-  recoveredEdits.delete(path);
   askedDiskStates.delete(path);
   reportedFailures.delete(path);
   readShownAgain(path);
