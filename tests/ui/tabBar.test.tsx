@@ -126,6 +126,28 @@ describe('TabBar actions', () => {
   });
 
   it.each([
+    ['a field', () => document.body.appendChild(document.createElement('input')), false],
+    [
+      'an editor',
+      () => {
+        const editable = document.body.appendChild(document.createElement('div'));
+        editable.setAttribute('contenteditable', 'true');
+        editable.tabIndex = 0;
+        return editable;
+      },
+      true,
+    ],
+  ])('a press on a tab takes the focus from %s only when it is no editor', (_case, make, kept) => {
+    openTabs(['/n/a.md', '/n/b.md'], '/n/b.md');
+    render(<TabBar />);
+    const focused = make();
+    focused.focus();
+    fireEvent.mouseDown(tabNamed('a.md'), { button: 0 });
+    expect(document.activeElement === focused).toBe(kept);
+    focused.remove();
+  });
+
+  it.each([
     ['the middle button on a tab', () => fireEvent.mouseDown(tabNamed('a.md'), { button: 1 })],
     ['the right button on a tab', () => fireEvent.mouseDown(tabNamed('a.md'), { button: 2 })],
     ['the main button on its close button', () => fireEvent.mouseDown(closeButton('a.md'), { button: 0 })],

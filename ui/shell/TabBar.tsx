@@ -24,11 +24,16 @@ interface TabProps {
 // to land in, and it is lost. Made at the press, the switch gives the focus
 // to the document shown next before any later key comes, and a key typed
 // before goes to the document it was typed in, which reports it as it goes.
+// Only an editor keeps the focus until then: a field or a row of the side
+// panel gives it up, as the press would have taken it, so that the document
+// shown next takes it.
 function Tab({ path, isActive, showsClose, onSelect, onClose }: TabProps) {
   const label = tabLabel(path);
   const press = (event: MouseEvent) => {
     if (event.button !== 0) return;
     event.preventDefault();
+    const focused = document.activeElement;
+    if (focused instanceof HTMLElement && focused.closest('[contenteditable="true"]') === null) focused.blur();
     onSelect(path);
   };
   // The tab under the close button must not become active as it closes.
