@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import { readFile, stat, writeFile } from 'node:fs/promises';
 import { after, before, describe } from 'node:test';
-import { By, until } from 'selenium-webdriver';
+import { By, Key, until } from 'selenium-webdriver';
 import { answerConfirmDialog, answerFileDialog, LIMIT_MS, rightClick, startDriver, stopDriver } from './harness.mjs';
 import {
   browserRow,
@@ -19,10 +19,11 @@ import {
   pollFor,
   shownText,
   tabs,
+  typeAtEndByKeyboard,
   windowForSuite,
   wysiwygEditor,
 } from './editing.mjs';
-import { byTestId, elementSoon, expectSoon, framesDrawn, storedState } from './page.mjs';
+import { activityItem, byTestId, elementSoon, expectSoon, framesDrawn, journaledTexts, storedState } from './page.mjs';
 
 before(startDriver);
 after(stopDriver);
@@ -64,6 +65,21 @@ const consoleErrors = async (app) =>
 async function settled(app) {
   await framesDrawn(app);
   await app.call('path_exists', { path: '.' });
+}
+
+// Chooses `item` of the context menu of the browser's row `row`. The press
+// reaches the page through the X server, a moment later. On a busy machine a
+// right-click now and then opens no menu, as a user sometimes meets it too;
+// a menu that does not come is asked for again.
+async function chooseFromMenu(app, row, item) {
+  for (let attempt = 1; ; attempt += 1) {
+    await rightClick(await browserRow(app, row));
+    try {
+      return await (await app.session.wait(until.elementLocated(byTestId(`file-tree-menu-${item}`)), 4_000)).click();
+    } catch (error) {
+      if (attempt === 3) throw error;
+    }
+  }
 }
 
 const isDirectory = async (file) => (await stat(file).catch(() => null))?.isDirectory() ?? false;
@@ -164,19 +180,7 @@ describe('the file browser', () => {
   pictured('the context menu creates, renames and deletes files and folders', async (t) => {
     const { app } = shared;
     const notes = (...pieces) => inHome('Documents', 'notes', ...pieces);
-    // The press reaches the page through the X server, a moment later. On a
-    // busy machine a right-click now and then opens no menu, as a user
-    // sometimes meets it too; a menu that does not come is asked for again.
-    const choose = async (row, item) => {
-      for (let attempt = 1; ; attempt += 1) {
-        await rightClick(await browserRow(app, row));
-        try {
-          return await (await app.session.wait(until.elementLocated(byTestId(`file-tree-menu-${item}`)), 4_000)).click();
-        } catch (error) {
-          if (attempt === 3) throw error;
-        }
-      }
-    };
+    const choose = (row, item) => chooseFromMenu(app, row, item);
     // Types `answer` into the page's prompt, which must ask `message`;
     // null dismisses it.
     const answerPrompt = async (message, answer) => {
@@ -332,5 +336,46 @@ describe('the file browser', () => {
     await expectSoon(async () => (await shownText(app, wysiwygEditor))?.split('\n').filter(Boolean), ['Desk', 'On the desktop.'], 'the document shown');
     assert.equal(await shownFolder(app), folder);
     assert.equal((await storedState(app)).currentDir, folder);
+  });
+
+  // Last: it turns auto save off.
+  pictured('deleting a document whose tab holds unsaved edits names them; Cancel keeps the text, the file and the journal', async () => {
+    const { app } = shared;
+    await (await activityItem(app, '设置')).click();
+    await (await elementSoon(app, By.xpath('//button[normalize-space(.)="编辑"]'))).click();
+    await (await elementSoon(app, By.css('[data-testid="auto-save"] [role="switch"]'))).click();
+    await app.session.actions().sendKeys(Key.ESCAPE).perform();
+    await expectSoon(async () => (await storedState(app))?.autoSave, false, 'auto save off');
+    const file = inHome('Desktop', 'picked', 'chosen.md');
+    await openFromBrowser(app, 'chosen.md');
+    await typeAtEndByKeyboard(app, wysiwygEditor, ' UNSAVED');
+    const journaled = async () => (await journaledTexts(app.home)).some((text) => text.includes('UNSAVED'));
+    await pollFor(journaled, (held) => held, 'the edit journaled');
+    // The question as the page asks it; the native dialog shows it.
+    await app.script(
+      `const ask = window.confirm;
+       window.confirm = (message) => {
+         window.__e2eQuestion = message;
+         return ask(message);
+       };`,
+    );
+    await chooseFromMenu(app, 'chosen.md', 'delete');
+    await answerConfirmDialog({ accept: false });
+    assert.equal(
+      await app.script('return window.__e2eQuestion'),
+      '确定要删除文件 "chosen.md" 吗？此操作不可撤销。\n\n以下打开的文档有未保存的修改，删除后将一并丢失：\nchosen.md',
+    );
+    await settled(app);
+    assert.equal(await readFile(file, 'utf8'), '# Chosen\n');
+    const { labels, active } = await tabs(app);
+    assert.ok(labels.includes('chosen.md') && active === 'chosen.md', 'the tab still open and shown');
+    assert.deepEqual((await shownText(app, wysiwygEditor))?.split('\n').filter(Boolean), ['Chosen UNSAVED']);
+    assert.equal(await journaled(), true, 'the edit still journaled');
+
+    await chooseFromMenu(app, 'chosen.md', 'delete');
+    await answerConfirmDialog({ accept: true });
+    await pollFor(() => tabs(app), ({ labels }) => !labels.includes('chosen.md'), 'the tab closed');
+    assert.equal(existsSync(file), false);
+    await pollFor(journaled, (held) => !held, 'the edit out of the journal');
   });
 });

@@ -1,6 +1,7 @@
 // What is too large to build whole in the real window. A document of a
 // megabyte: keys typed into its first screen while the rest loads all reach
-// it and the disk, in order, at the caret. A folder of thousands
+// it and the disk, in order, at the caret, and so do the keys typed around a
+// click on another tab meanwhile, each in the document it was typed in. A folder of thousands
 // of documents: only the rows near the viewport are built, and a far row is
 // reached by scrolling and by the keys, opens its document and has its
 // context menu. A document of one line of megabytes: it opens in the source
@@ -10,7 +11,7 @@ import { existsSync, readFileSync } from 'node:fs';
 import { after, before, describe } from 'node:test';
 import { By, Key, until } from 'selenium-webdriver';
 import { benchmarkDocument, firstHeading } from '../../bench/largeDocument.mjs';
-import { pressKey, rightClick, startDriver, stopDriver, typeKeys } from './harness.mjs';
+import { pointerClick, pressKey, rightClick, startDriver, stopDriver, typeKeys } from './harness.mjs';
 import {
   browserRow,
   openFromBrowser,
@@ -32,8 +33,11 @@ const COUNT = 3_000;
 const name = (index) => `note-${String(index).padStart(4, '0')}.md`;
 const longLine = `# ${'word '.repeat(600_000)}END\n`;
 const largeText = benchmarkDocument();
+const otherLargeText = benchmarkDocument(1);
 const home = {
   'large.md': largeText,
+  'large-2.md': otherLargeText,
+  'other.md': '# Other\n\nOther text\n',
   ...Object.fromEntries(Array.from({ length: COUNT }, (_, index) => [`many/${name(index)}`, `# Note ${index}\n`])),
   'long-line.md': longLine,
   'small.md': '# Small\n\nA small document.\n',
@@ -79,6 +83,51 @@ describe('what is too large to build whole', () => {
       await pressKey('ctrl+s');
       await pollFor(() => readFileSync(inHome('large.md'), 'utf8'), (text) => text === typedText, 'the keys on disk');
       assert.ok((await app.script('return window.__e2eKeysWhileLoading')) > 0, 'no key came while the rest was loading');
+    });
+  });
+
+  describe('a document of a megabyte and another tab', () => {
+    pictured('keeps the keys typed while it loads and around a click on the other tab, every one on disk after a save', async () => {
+      const { app } = shared;
+      await openFromBrowser(app, 'other.md');
+      await app.script(
+        `window.__e2eFirstKeyWhileLoading = null;
+         window.addEventListener('keydown', () => {
+           window.__e2eFirstKeyWhileLoading ??= document.querySelector('[data-shown-editor] [data-testid="editor-loading-rest"]') !== null;
+         }, true);`,
+      );
+      // Clicks and keys go through the X server, as a user's do: the web view
+      // hands the page the keys and the mouse in queues of their own, and on
+      // a busy machine one overtakes the other.
+      await pointerClick(await browserRow(app, 'large-2.md'));
+      const heading = await pollFor(
+        () => app.script(`const heading = document.querySelector(arguments[0] + ' h2'); return heading?.textContent === arguments[1] ? heading : null`, wysiwygEditor, firstHeading),
+        (found) => found !== null,
+        'the first screen shown',
+      );
+      await pointerClick(heading);
+      await typeKeys(['End', 'a', 'b', 'c', 'd'], 1000 / 7);
+      await pointerClick(await elementSoon(app, By.xpath('//*[@data-testid="main-content"]//*[@role="tab"][normalize-space(.)="other.md"]')));
+      await typeKeys(['i', 'n', 'a'], 1000 / 7);
+      await pressKey('ctrl+s');
+      // A key typed before the click lands in the large document, one typed
+      // after it at the caret of the other; a key that overtook the click
+      // lands where the caret was when the page took it. So the large
+      // document ends its heading with the first keys and the other begins
+      // with the rest. Finishing the load at the switch reads the whole
+      // megabyte at once, which takes minutes on a loaded machine with the
+      // checked program.
+      const typed = () => {
+        const large = readFileSync(inHome('large-2.md'), 'utf8');
+        const other = readFileSync(inHome('other.md'), 'utf8');
+        const inLarge = large.startsWith(`## ${firstHeading}`) ? large.slice(`## ${firstHeading}`.length, large.indexOf('\n')) : null;
+        const inOther = other.startsWith('# ') && other.endsWith('Other\n\nOther text\n') ? other.slice(2, -'Other\n\nOther text\n'.length) : null;
+        return { inLarge, inOther, rest: large.slice(large.indexOf('\n')) === otherLargeText.slice(otherLargeText.indexOf('\n')) };
+      };
+      const { inLarge } = await pollFor(typed, ({ inLarge, inOther }) => `${inLarge}${inOther}` === 'abcdina', 'every key on disk', 300_000);
+      assert.ok('abcd'.startsWith(inLarge), `the large document took ${JSON.stringify(inLarge)}`);
+      assert.equal(typed().rest, true, 'the rest of the large document as it was');
+      assert.equal(await app.script('return window.__e2eFirstKeyWhileLoading'), true, 'the first key came while the rest was loading');
     });
   });
 

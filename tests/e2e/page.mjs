@@ -2,6 +2,8 @@
 // test ids and labels, the store's record in browser storage, and waiting
 // for the page to show a given state.
 import assert from 'node:assert/strict';
+import { readdir, readFile } from 'node:fs/promises';
+import path from 'node:path';
 import { isDeepStrictEqual } from 'node:util';
 import { By } from 'selenium-webdriver';
 import { poll } from './harness.mjs';
@@ -78,4 +80,16 @@ export function rootTheme(app) {
     `const root = document.documentElement;
      return { dark: root.classList.contains('dark'), scheme: root.getAttribute('data-color-scheme') };`,
   );
+}
+
+// The texts the journal of unsaved texts holds in the data folder of the
+// HOME `home`: its entries, not the temporary files it writes them through.
+// An entry the program drops between the listing and the reading is gone.
+export async function journaledTexts(home) {
+  const folder = path.join(home, '.local/share/norvane/recovery');
+  const names = (await readdir(folder).catch(() => [])).filter((name) => name.endsWith('.json'));
+  const read = (name) =>
+    readFile(path.join(folder, name), 'utf8').then(JSON.parse, (error) => (error.code === 'ENOENT' ? null : Promise.reject(error)));
+  const entries = await Promise.all(names.map(read));
+  return entries.filter((entry) => entry !== null).map(({ text }) => text);
 }

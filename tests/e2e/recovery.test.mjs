@@ -4,14 +4,14 @@
 // page loaded in its place, without writing it over the file, nor over what
 // another program wrote there meanwhile unless the user says so.
 import assert from 'node:assert/strict';
-import { readdir, readFile, writeFile } from 'node:fs/promises';
+import { readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { By } from 'selenium-webdriver';
 import { picturedOnFailure, pollFor, pressCtrl, shownText, tabs, typeAtEnd, wysiwygEditor } from './editing.mjs';
 import { answerQuestion, launchFor, poll, startDriver, stopDriver, typeText } from './harness.mjs';
-import { elementSoon } from './page.mjs';
+import { elementSoon, journaledTexts } from './page.mjs';
 
 before(startDriver);
 after(stopDriver);
@@ -26,18 +26,6 @@ async function typeIntoShown(app, text) {
   await typeAtEnd(app, wysiwygEditor);
   await typeText(text);
   await pollFor(() => shownText(app, wysiwygEditor), (shown) => shown?.includes(text.trim()), `${text} shown`);
-}
-
-// The texts the journal of unsaved texts holds in the data folder: its
-// entries, not the temporary files it writes them through. An entry the
-// program drops between the listing and the reading is gone.
-async function journaledTexts(home) {
-  const folder = path.join(home, '.local/share/norvane/recovery');
-  const names = (await readdir(folder).catch(() => [])).filter((name) => name.endsWith('.json'));
-  const read = (name) =>
-    readFile(path.join(folder, name), 'utf8').then(JSON.parse, (error) => (error.code === 'ENOENT' ? null : Promise.reject(error)));
-  const entries = await Promise.all(names.map(read));
-  return entries.filter((entry) => entry !== null).map(({ text }) => text);
 }
 
 async function startedWithB(t) {

@@ -1,7 +1,15 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi, type MockInstance } from 'vitest';
 import { renderHook } from '@testing-library/react';
-import { flushPendingSave, saveActiveDocument, setDocumentPath, setDocumentText, useAutoSave } from '../../ui/editor/document/documentState';
+import {
+  flushPendingSave,
+  heldEdits,
+  saveActiveDocument,
+  setDocumentPath,
+  setDocumentText,
+  unsavedDocuments,
+  useAutoSave,
+} from '../../ui/editor/document/documentState';
 import { contentDigest } from '../../ui/lib/contentDigest';
 import { invoke } from '../../ui/lib/invoke';
 import { useToastStore } from '../../ui/kit/toastStore';
@@ -257,6 +265,37 @@ describe('FileTree delete', () => {
     expect(confirm.mock.calls).toEqual([[question]]);
     expect(changeCalls()).toEqual([['delete_file', { path }]]);
     expect(rowNames()).not.toContain(rowName);
+  });
+
+  // [row, edits: path → where its text lives, the documents the question names]
+  it.each<[string, Record<string, 'shown' | 'held'>, string[]]>([
+    ['a.md', { '/notes/a.md': 'shown' }, ['a.md']],
+    ['a.md', { '/notes/a.md': 'held' }, ['a.md']],
+    ['sub', { '/notes/sub/in.md': 'held', '/notes/c.md': 'shown' }, ['sub/in.md']],
+    ['sub', { '/notes/sub/in.md': 'shown', '/notes/sub/deep/x.md': 'held' }, ['sub/in.md', 'sub/deep/x.md']],
+    ['a.md', { '/notes/c.md': 'shown', '/notes/a.md.bak': 'held' }, []],
+  ])('deleting %s with the edits %j names %j, and on no keeps every text', async (rowName, edits, named) => {
+    try {
+      for (const [path, place] of Object.entries(edits)) {
+        if (place === 'held') heldEdits.set(path, `held ${path}`);
+        else pendingEdit(path, `typed ${path}`);
+      }
+      useAppStore.setState({ openFiles: Object.keys(edits) });
+      const unsavedBefore = unsavedDocuments();
+      const confirm = answerConfirm(false);
+      await showTree();
+      await choose(rowName, 'file-tree-menu-delete');
+      const kind = rowName === 'sub' ? '文件夹' : '文件';
+      const question = `确定要删除${kind} "${rowName}" 吗？此操作不可撤销。`;
+      const listed = named.join('\n');
+      expect(confirm.mock.calls).toEqual([[named.length === 0 ? question : `${question}\n\n以下打开的文档有未保存的修改，删除后将一并丢失：\n${listed}`]]);
+      expect(changeCalls()).toEqual([]);
+      expect(unsavedDocuments()).toEqual(unsavedBefore);
+      expect(useAppStore.getState().openFiles).toEqual(Object.keys(edits));
+    } finally {
+      heldEdits.clear();
+      setDocumentPath(null);
+    }
   });
 
   it('deletes nothing on no', async () => {

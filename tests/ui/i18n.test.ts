@@ -24,7 +24,7 @@ const allKeys = [
   'cmdTypewriterMode', 'collapseAll', 'commandPalette', 'commandPalettePlaceholder', 'confirmExport',
   'copyFileName', 'copyPath', 'copyRelativePath', 'create', 'createFile', 'createFileFailed', 'createFolder',
   'createFolderFailed', 'createNewFile', 'currentFile', 'defaultEditorMode', 'delete', 'deleteFailed',
-  'deleteFile', 'deleteFileConfirm', 'deleteFolder', 'deleteFolderConfirm', 'deleteTemplateConfirm',
+  'deleteFile', 'deleteFileConfirm', 'deleteFolder', 'deleteFolderConfirm', 'deleteLosesEdits', 'deleteTemplateConfirm',
   'deselectAll', 'desktop', 'devicesAndDrives', 'documentTooLarge', 'documentUnreadable', 'documents', 'docxNotConverted', 'downloads',
   'editorSettings', 'editorSettingsItem', 'execute', 'expandAll', 'export', 'exportAsHtml', 'exportAsPdf',
   'exportCancelled', 'exportComplete', 'exportDialogTitle', 'exportDocument', 'exportEditsNotSaved', 'exportFailed',
@@ -70,6 +70,7 @@ const allKeys = [
 const placeholderOf: Partial<Record<string, string>> = {
   deleteFileConfirm: '{name}',
   deleteFolderConfirm: '{name}',
+  deleteLosesEdits: '{names}',
   deleteTemplateConfirm: '{name}',
   searchFilesSearched: '{count}',
   searchMatchesFound: '{count}',
@@ -122,13 +123,13 @@ describe('text tables', () => {
     expect(textTables.en).toBe(en);
   });
 
-  it('list 306 distinct key names', () => {
-    expect(allKeys).toHaveLength(306);
-    expect(new Set(allKeys).size).toBe(306);
+  it('list 307 distinct key names', () => {
+    expect(allKeys).toHaveLength(307);
+    expect(new Set(allKeys).size).toBe(307);
   });
 
-  it.each(tables)('%s holds exactly the 306 keys', (_locale, table) => {
-    expect(Object.keys(table)).toHaveLength(306);
+  it.each(tables)('%s holds exactly the 307 keys', (_locale, table) => {
+    expect(Object.keys(table)).toHaveLength(307);
     expect(Object.keys(table).sort()).toEqual(allKeys);
   });
 

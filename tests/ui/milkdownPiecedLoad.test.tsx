@@ -129,6 +129,35 @@ describe('what is asked of the editor while the rest of a long text loads', () =
     expect(editable.children[1].querySelector('strong')?.textContent).toBe('Paragraph');
   }, 300_000);
 
+  it('keeps what keys pressed while the focus is elsewhere type at its caret', async () => {
+    const text = longText();
+    const { onChange, editable, blocks } = await openWhileLoading(text);
+    const [heading] = blocks();
+    caretIn(editable, 0);
+    const button = document.body.appendChild(document.createElement('button'));
+    button.focus();
+    // [input type, data]: the web view's edits for "x", "y", Backspace, "zw",
+    // Enter and "v", and one no key makes.
+    const inputs: [string, string | null][] = [
+      ['insertText', 'x'],
+      ['insertText', 'y'],
+      ['deleteContentBackward', null],
+      ['insertText', 'zw'],
+      ['insertParagraph', null],
+      ['insertText', 'v'],
+      ['formatBold', null],
+    ];
+    for (const [inputType, data] of inputs) {
+      editable.dispatchEvent(new InputEvent('beforeinput', { inputType, data, bubbles: true, cancelable: true }));
+    }
+    expect(blocks()[0]).toBe(heading);
+    await restLoaded();
+    expect(blocks().slice(0, 2)).toStrictEqual([`${heading}xzw`, 'v']);
+    getEditorBinding()?.flushChanges();
+    expect(onChange.mock.calls).toStrictEqual([[text.replace('## Section 0\n', '## Section 0xzw\n\nv\n')]]);
+    button.remove();
+  }, 300_000);
+
   it('is made at once when its text is wanted meanwhile (a save), and never twice', async () => {
     const text = longText();
     const { onChange, editable, blocks } = await openWhileLoading(text);

@@ -62,7 +62,7 @@ describe('TabBar rendering', () => {
     useAppStore.setState({ setActiveFile, closeFile });
     render(<TabBar />);
     expect(labels()).toEqual(['note.md', 'note.md']);
-    fireEvent.click(tabs()[0]);
+    fireEvent.mouseDown(tabs()[0]);
     expect(setActiveFile).toHaveBeenCalledWith('C:\\a\\note.md');
     expect(tabs().map((tab) => tab.getAttribute('aria-selected'))).toEqual(['false', 'true']);
   });
@@ -113,12 +113,49 @@ describe('TabBar actions', () => {
   it.each([
     ['an inactive tab', 'a.md'],
     ['the active tab', 'b.md'],
-  ])('a click on %s activates it', (_case, label) => {
+  ])('a press of the main button on %s activates it, leaving the focus and the caret where they are', (_case, label) => {
     openTabs(['/n/a.md', '/n/b.md'], '/n/b.md');
     render(<TabBar />);
-    fireEvent.click(tabNamed(label));
+    const defaultKept = fireEvent.mouseDown(tabNamed(label), { button: 0 });
     expect(setActiveFile).toHaveBeenCalledExactlyOnceWith(`/n/${label}`);
+    expect(defaultKept).toBe(false);
+    fireEvent.mouseUp(tabNamed(label), { button: 0 });
+    fireEvent.click(tabNamed(label), { button: 0 });
+    expect(setActiveFile).toHaveBeenCalledOnce();
     expect(closeFile).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ['a field', () => document.body.appendChild(document.createElement('input')), false],
+    [
+      'an editor',
+      () => {
+        const editable = document.body.appendChild(document.createElement('div'));
+        editable.setAttribute('contenteditable', 'true');
+        editable.tabIndex = 0;
+        return editable;
+      },
+      true,
+    ],
+  ])('a press on a tab takes the focus from %s only when it is no editor', (_case, make, kept) => {
+    openTabs(['/n/a.md', '/n/b.md'], '/n/b.md');
+    render(<TabBar />);
+    const focused = make();
+    focused.focus();
+    fireEvent.mouseDown(tabNamed('a.md'), { button: 0 });
+    expect(document.activeElement === focused).toBe(kept);
+    focused.remove();
+  });
+
+  it.each([
+    ['the middle button on a tab', () => fireEvent.mouseDown(tabNamed('a.md'), { button: 1 })],
+    ['the right button on a tab', () => fireEvent.mouseDown(tabNamed('a.md'), { button: 2 })],
+    ['the main button on its close button', () => fireEvent.mouseDown(closeButton('a.md'), { button: 0 })],
+  ])('a press of %s activates nothing', (_case, press) => {
+    openTabs(['/n/a.md', '/n/b.md'], '/n/b.md');
+    render(<TabBar />);
+    press();
+    expect(setActiveFile).not.toHaveBeenCalled();
   });
 
   it.each([

@@ -126,6 +126,7 @@ export const en: Record<TextKey, string> = {
   renameTo: 'Rename to',
   deleteFileConfirm: 'Are you sure you want to delete "{name}"? This action cannot be undone.',
   deleteFolderConfirm: 'Are you sure you want to delete folder "{name}"? This action cannot be undone.',
+  deleteLosesEdits: 'These open documents have unsaved changes that deleting will lose:\n{names}',
   createFileFailed: 'Could not create the file',
   createFolderFailed: 'Could not create the folder',
   renameFailed: 'Could not rename',

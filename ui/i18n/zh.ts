@@ -125,6 +125,7 @@ export const zh = {
   renameTo: '重命名为',
   deleteFileConfirm: '确定要删除文件 "{name}" 吗？此操作不可撤销。',
   deleteFolderConfirm: '确定要删除文件夹 "{name}" 吗？此操作不可撤销。',
+  deleteLosesEdits: '以下打开的文档有未保存的修改，删除后将一并丢失：\n{names}',
   createFileFailed: '新建文件失败',
   createFolderFailed: '新建文件夹失败',
   renameFailed: '重命名失败',

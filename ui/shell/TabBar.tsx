@@ -15,8 +15,27 @@ interface TabProps {
   onClose: (path: string) => void;
 }
 
+// The press of the main button makes a tab's document active, and leaves the
+// focus and the page's selection where they are. The web view hands the page
+// the keys and the mouse in two queues of their own, so on a busy page a key
+// typed just after a click comes now and then between its press and its
+// release. The press's own default takes the focus and the caret out of the
+// editor; a switch made only at the release then leaves that key no editor
+// to land in, and it is lost. Made at the press, the switch gives the focus
+// to the document shown next before any later key comes, and a key typed
+// before goes to the document it was typed in, which reports it as it goes.
+// Only an editor keeps the focus until then: a field or a row of the side
+// panel gives it up, as the press would have taken it, so that the document
+// shown next takes it.
 function Tab({ path, isActive, showsClose, onSelect, onClose }: TabProps) {
   const label = tabLabel(path);
+  const press = (event: MouseEvent) => {
+    if (event.button !== 0) return;
+    event.preventDefault();
+    const focused = document.activeElement;
+    if (focused instanceof HTMLElement && focused.closest('[contenteditable="true"]') === null) focused.blur();
+    onSelect(path);
+  };
   // The tab under the close button must not become active as it closes.
   const close = (event: MouseEvent) => {
     event.stopPropagation();
@@ -26,7 +45,7 @@ function Tab({ path, isActive, showsClose, onSelect, onClose }: TabProps) {
     <div
       role="tab"
       aria-selected={isActive}
-      onClick={() => onSelect(path)}
+      onMouseDown={press}
       className={joinClassNames(
         'group flex items-center gap-1.5 h-full px-3 text-sm font-ui border-r border-border/50 select-none shrink-0 cursor-pointer',
         isActive ? 'text-foreground font-semibold' : 'text-muted-foreground hover:text-foreground hover:bg-muted/30',
@@ -36,6 +55,7 @@ function Tab({ path, isActive, showsClose, onSelect, onClose }: TabProps) {
       <button
         type="button"
         aria-label={`Close ${label}`}
+        onMouseDown={(event) => event.stopPropagation()}
         onClick={close}
         className={joinClassNames(
           'p-0.5 rounded-sm text-muted-foreground hover:text-foreground hover:bg-muted transition-opacity',

@@ -1,4 +1,4 @@
-import { dropPathRecords, movePathRecords, settleSaves } from '../editor/document/documentState';
+import { dropPathRecords, movePathRecords, settleSaves, unsavedUnder } from '../editor/document/documentState';
 import type { TranslateFn } from '../i18n';
 import { errorText } from '../lib/errorText';
 import { invoke } from '../lib/invoke';
@@ -92,14 +92,25 @@ export async function renameEntry(entry: DirectoryEntry, t: TranslateFn): Promis
   }
 }
 
-// The page's confirm is the dialog plugin's asynchronous one, answering a
-// promise; awaiting it serves a plain boolean as well. A waiting auto save
-// runs before the deletion rather than after it; once deleted, the open
-// documents at or under the entry close and their pending saves and held
-// texts go, so nothing writes them back.
-export async function deleteEntry(entry: DirectoryEntry, t: TranslateFn): Promise<boolean> {
+// The question before a deletion. The edits of open documents that are not
+// on disk go with the files, so it names those documents, each by its place
+// from the entry on ("notes/plan.md" inside the folder "notes").
+function deleteQuestion(entry: DirectoryEntry, t: TranslateFn): string {
   const question = t(entry.is_dir ? 'deleteFolderConfirm' : 'deleteFileConfirm', { name: entry.name });
-  if (!(await window.confirm(question))) return false;
+  const unsaved = unsavedUnder(entry.path);
+  if (unsaved.length === 0) return question;
+  const names = unsaved.map(({ path }) => entry.name + path.slice(entry.path.length)).join('\n');
+  return `${question}\n\n${t('deleteLosesEdits', { names })}`;
+}
+
+// The page's confirm is the dialog plugin's asynchronous one, answering a
+// promise; awaiting it serves a plain boolean as well. Until the user says
+// yes nothing changes: the unsaved texts stay, in the journal too. A waiting
+// auto save runs before the deletion rather than after it; once deleted, the
+// open documents at or under the entry close and their pending saves and
+// held texts go, so nothing writes them back.
+export async function deleteEntry(entry: DirectoryEntry, t: TranslateFn): Promise<boolean> {
+  if (!(await window.confirm(deleteQuestion(entry, t)))) return false;
   try {
     await settleSaves();
     await invoke('delete_file', { path: entry.path });

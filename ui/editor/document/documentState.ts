@@ -22,6 +22,7 @@ export {
   type UnsavedDocument,
   unsavedDocuments,
   unsavedOnTabClose,
+  unsavedUnder,
 } from './leaving';
 export { heldEdits, pathRecords, recordRead, savedTexts, textForDisk, textFromDisk } from './pathRecords';
 export { rewriteFiles, takeUnshownChanges, type TextChange } from './rewrites';

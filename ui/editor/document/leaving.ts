@@ -1,3 +1,4 @@
+import { isAtOrUnder } from '../../lib/pathTree';
 import { useAppStore } from '../../store/useAppStore';
 import { autoSaveWaiting, cancelAutoSave } from './autoSaveTimer';
 import { heldEdits, savedTexts } from './pathRecords';
@@ -136,6 +137,15 @@ export function unsavedTexts(): UnsavedText[] {
 // The documents that closing the window would lose, in tab order.
 export function unsavedDocuments(): UnsavedDocument[] {
   return unsavedTexts().map(({ path, untitled }) => ({ path, untitled }));
+}
+
+// The named documents at or under `path` whose text a deletion of `path`
+// would take with it, in tab order: the editor first reports its last edit.
+// Nothing is held, saved or dropped here, so a deletion the user declines
+// leaves every text, and the journal of them, as it was.
+export function unsavedUnder(path: string): UnsavedDocument[] {
+  flushEditorChanges();
+  return unsavedDocuments().filter((document) => !document.untitled && isAtOrUnder(document.path, path));
 }
 
 // Before the process ends by a signal: with auto save on, every named

@@ -18,6 +18,29 @@ export function keyPressOf(event: KeyboardEvent): KeyPress {
   return { key, code, keyCode, ctrlKey, shiftKey, altKey, metaKey };
 }
 
+const noKey: KeyPress = { key: '', code: '', keyCode: 0, ctrlKey: false, shiftKey: false, altKey: false, metaKey: false };
+
+// The keys of the edits the web view makes at the selection by itself.
+const inputKeys: Record<string, Partial<KeyPress>> = {
+  insertParagraph: { key: 'Enter', keyCode: 13 },
+  insertLineBreak: { key: 'Enter', keyCode: 13, shiftKey: true },
+  deleteContentBackward: { key: 'Backspace', keyCode: 8 },
+  deleteContentForward: { key: 'Delete', keyCode: 46 },
+  deleteWordBackward: { key: 'Backspace', keyCode: 8, ctrlKey: true },
+  deleteWordForward: { key: 'Delete', keyCode: 46, ctrlKey: true },
+};
+
+// The keys that make the edit an input event announces: the web view types
+// at the page's selection whatever element has the focus, so a key pressed
+// while a button holds the focus still edits the editor holding the caret,
+// which then sees the edit but not the key. Each character typed is one key;
+// none for an edit no key makes.
+export function keyPressesOfInput(inputType: string, data: string | null): KeyPress[] {
+  if (inputType === 'insertText') return [...(data ?? '')].map((character) => ({ ...noKey, key: character }));
+  const known = inputKeys[inputType];
+  return known ? [{ ...noKey, ...known }] : [];
+}
+
 const withCommand = (press: KeyPress) => press.ctrlKey || press.metaKey || press.altKey;
 
 // The character a key types in the web view: one character, with no

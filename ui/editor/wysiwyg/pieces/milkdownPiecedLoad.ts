@@ -8,7 +8,7 @@ import { $prose } from '@milkdown/kit/utils';
 import { clearEditorBinding, setEditorBinding, type EditorBinding } from '../../document/documentState';
 import { longLoadStarted } from '../../../lib/memoryRelease';
 import type { EditorReading } from '../milkdownReading';
-import { type KeyPress, keyPressOf, typesText } from './keyPresses';
+import { type KeyPress, keyPressesOfInput, keyPressOf, typesText } from './keyPresses';
 import { pieceLengths, PiecedReading, type ReadRest } from './piecedReading';
 import { transformedDocument, type TreeNode } from './pieceParsing';
 import { pieceParser } from './pieceWorkers';
@@ -114,11 +114,14 @@ export class MilkdownPiecedLoad {
           handleDOMEvents: {
             keydown: (view, event) => this.#keyDown(view, event),
             // What the web view would change by itself for the key pressed
-            // (a word deleted with Ctrl+Backspace); anything else it would
-            // change is refused.
+            // (a word deleted with Ctrl+Backspace), or for a key pressed
+            // while the focus was elsewhere and the caret here; anything else
+            // it would change is refused.
             beforeinput: (view, event) => {
               if (!this.#loading) return false;
-              if (this.#pressed) this.#keep({ kind: 'key', press: this.#pressed }, view.state.selection);
+              const { inputType, data } = event as InputEvent;
+              const presses = this.#pressed ? [this.#pressed] : keyPressesOfInput(inputType, data);
+              for (const press of presses) this.#keep({ kind: 'key', press }, view.state.selection);
               event.preventDefault();
               return true;
             },
