@@ -33,7 +33,8 @@ class HeldFile {
   FileIdentity identity() const { return identity_of(info_); }
   FileIdentity folder_identity() const { return folder_identity_; }
 
-  // The whole content, read through the held descriptor.
+  // The whole content, read through the held descriptor; a file over the
+  // documents' size limit is refused as `read_open_file` refuses it.
   Result<std::string, FsError> read() const;
 
   // Puts the bytes in the held file's place (`replace_entry`).

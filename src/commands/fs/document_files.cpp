@@ -10,7 +10,7 @@ namespace norvane::fs {
 
 Result<std::string, files::FsError> read_document_bytes(const std::string& path) {
   if (!files::can_examine(path)) return fail(files::FsError::path_not_found(path));
-  return files::read_whole_file(path, kDocumentSizeLimit);
+  return files::read_whole_file(path, files::kDocumentSizeLimit);
 }
 
 files::FsError not_a_text_document(const std::string& path) { return files::FsError::io("Not a text document: " + path); }
