@@ -1,5 +1,7 @@
 #include "search/search_folder.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -22,6 +24,21 @@ constexpr unsigned kMaxThreads = 8;
 // A reader's buffer larger than this is let go once its file is matched,
 // so that each reader does not keep the largest file it met until the end.
 constexpr size_t kKeptBuffer = size_t{4} << 20;
+
+// The bytes that all readers may hold at once, counted by the size of the
+// files they read: the largest document a search reads. One reader may
+// always read, so no file within the size limit is left unread for want of
+// room, and small files are read beside a large one.
+constexpr uint64_t kReadingBudget = files::kDocumentSizeLimit;
+
+// What reading the file will hold: its size as it is now; nothing for a
+// file over the size limit, which is refused unread.
+uint64_t bytes_to_hold(const FoundFile& file) {
+  struct stat info;
+  if (::stat(file.path.c_str(), &info) != 0 || info.st_size < 0) return 0;
+  const auto size = static_cast<uint64_t>(info.st_size);
+  return size > files::kDocumentSizeLimit ? 0 : size;
+}
 
 // What one file gave: a result, a file passed by for its size, or neither.
 struct Outcome {
@@ -90,9 +107,17 @@ class OrderedSearch {
       const size_t place = taken_++;
       outcomes_.emplace_back();
       lock.unlock();
+      const uint64_t held = bytes_to_hold(file);
+      lock.lock();
+      room_to_read_.wait(lock, [&] { return stopped_ || holding_ == 0 || holding_ + held <= kReadingBudget; });
+      if (stopped_) return;
+      holding_ += held;
+      lock.unlock();
       auto outcome = examine(file, matcher_, buffer);
       if (buffer.capacity() > kKeptBuffer) std::string().swap(buffer);
       lock.lock();
+      holding_ -= held;
+      room_to_read_.notify_all();
       if (stopped_) return;
       settle(place, std::move(outcome));
     }
@@ -121,11 +146,14 @@ class OrderedSearch {
     queued_.clear();
     room_.notify_all();
     queue_changed_.notify_all();
+    room_to_read_.notify_all();
   }
 
   std::mutex mutex_;
   std::condition_variable room_;           // the queue fell below its bound, or the search stopped
   std::condition_variable queue_changed_;  // files were queued, the walk ended, or the search stopped
+  std::condition_variable room_to_read_;   // a reader let go of its file, or the search stopped
+  uint64_t holding_ = 0;                   // the bytes the readers hold now, as `bytes_to_hold` counts them
   FolderWalk walk_;                        // touched by the walking thread only
   const LineMatcher& matcher_;
   std::deque<FoundFile> queued_;  // walked, not yet taken by a reader

@@ -205,6 +205,28 @@ TEST_F(HugeFolder, PlanningAReplaceInTheHugeFileNamesItAndReadsNothing) {
   EXPECT_EQ(outcome.value().failures.front().second, huge_refusal("huge.md"));
 }
 
+// Files that the readers may not all hold at once wait for room, and are
+// all searched in the end, each in its place.
+TEST(BoundedSearch, FilesTooLargeToHoldTogetherAreAllSearched) {
+  TempDir dir;
+  // Together over the documents' size limit, so the third waits.
+  constexpr off_t kLarge = off_t{100} << 20;
+  for (int i = 0; i < 3; ++i) {
+    const std::string path = dir / ("large" + std::to_string(i) + ".md");
+    write_bytes(path, std::string(i + 1, '\n') + "kiwi\n");
+    ASSERT_EQ(::truncate(path.c_str(), kLarge), 0);
+  }
+  write_bytes(dir / "small.md", "kiwi\nkiwi\nkiwi\nkiwi\nkiwi\n");
+  search::SearchDetails details;
+  const auto found = search::search_folder("kiwi", dir.path().string(), {}, &details);
+  ASSERT_TRUE(found.ok());
+  std::set<std::string> snippets;
+  for (const auto& result : found.value()) snippets.insert(result.title + " " + result.snippet);
+  const std::set<std::string> expected = {"large0 L2: kiwi", "large1 L3: kiwi", "large2 L4: kiwi", "small L1: kiwi"};
+  EXPECT_EQ(snippets, expected);
+  EXPECT_TRUE(details.skipped.empty());
+}
+
 }  // namespace
 }  // namespace bounded_reads
 }  // namespace norvane
