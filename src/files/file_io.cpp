@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fmt/format.h>
@@ -150,30 +151,37 @@ Result<std::string, FsError> read_whole_file(const std::string& path, size_t lim
   if (::fstat(file.get(), &info) != 0) return fail(FsError::os(errno));
   if (S_ISDIR(info.st_mode)) return fail(FsError::os(EISDIR));
   if (!S_ISREG(info.st_mode)) return fail(FsError::io("Not a regular file: " + path));
-  const auto too_large = [&](uint64_t size) {
-    return fail(FsError::io(fmt::format("File too large: {} is {} bytes, over the limit of {}", path, size, limit)));
-  };
-  if (static_cast<uint64_t>(info.st_size) > limit) return too_large(static_cast<uint64_t>(info.st_size));
-  auto bytes = read_open_file(file.get(), info.st_size, limit);
-  if (bytes && bytes.value().size() > limit) return too_large(bytes.value().size());
+  std::string bytes;
+  if (auto read = read_open_file(file.get(), info, path, bytes, limit); !read) return fail(std::move(read.error()));
   return bytes;
 }
 
-Result<std::string, FsError> read_open_file(int fd, off_t size, size_t limit) {
-  std::string bytes;
+Result<Nothing, FsError> read_open_file(int fd, const struct stat& info, const std::string& path, std::string& bytes,
+                                        size_t limit) {
+  // Nothing of a refused file is kept, nor the room it took.
+  const auto refuse = [&bytes](FsError error) {
+    bytes = std::string();
+    return fail(std::move(error));
+  };
+  const auto size = static_cast<uint64_t>(std::max<off_t>(info.st_size, 0));
+  if (size > limit) return refuse(FsError::too_large(path, size, limit));
+  // One byte past the limit is enough to tell a file that grew beyond it.
+  const size_t most = limit == SIZE_MAX ? limit : limit + 1;
   size_t length = 0;
   bytes.resize(static_cast<size_t>(size) + 1);
-  for (;;) {
-    if (length == bytes.size()) bytes.resize(bytes.size() * 2);
+  while (length < most) {
+    if (length == bytes.size()) bytes.resize(length + std::min(length, most - length));
     const ssize_t got = ::read(fd, bytes.data() + length, bytes.size() - length);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return fail(FsError::os(errno));
+    if (got < 0) return refuse(FsError::os(errno));
     if (got == 0) break;
     length += static_cast<size_t>(got);
-    if (length > limit) break;
   }
   bytes.resize(length);
-  return bytes;
+  if (length <= limit) return Nothing{};
+  struct stat now;
+  const bool known = ::fstat(fd, &now) == 0 && static_cast<uint64_t>(now.st_size) > length;
+  return refuse(FsError::too_large(path, known ? static_cast<uint64_t>(now.st_size) : length, limit));
 }
 
 Result<Nothing, FsError> create_dir_all(const std::filesystem::path& folder) {

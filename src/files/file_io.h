@@ -31,16 +31,26 @@ bool is_folder(const std::string& path);
 // interruptions: 0, or the error number of what failed.
 int write_all(int fd, std::string_view bytes);
 
+// Documents, and the files a folder search reads, larger than this are
+// refused before anything is read: their text, several times their size on
+// its way to the page and in it, would not fit the window's memory, and
+// would hold it for minutes.
+inline constexpr size_t kDocumentSizeLimit = size_t{256} << 20;
+
 // Reads a regular file whole. A folder fails with the system's "Is a
-// directory"; FIFOs and devices fail at once instead of blocking. A file of
-// more than `limit` bytes fails with "File too large" and its size, told by
-// the opened file before anything is read (or once a growing file passes it).
+// directory"; FIFOs and devices fail at once instead of blocking. A file
+// over `limit` bytes fails as `read_open_file` refuses it.
 Result<std::string, FsError> read_whole_file(const std::string& path, size_t limit = SIZE_MAX);
 
-// Reads the open file whole from where it stands; `size` is what the file
-// held when it was examined, read in one go when it has not grown since.
-// Stops once it holds more than `limit` bytes.
-Result<std::string, FsError> read_open_file(int fd, off_t size, size_t limit = SIZE_MAX);
+// The size rule of every whole read. Reads the open file from where it
+// stands into `bytes`. `info` is what the descriptor told (fstat) when the
+// file was examined: a size over `limit` is refused ("File too large", a
+// `FsError::Kind::TooLarge`) before anything is read. A file that grows
+// meanwhile is read to one byte past the limit at most, then refused, so
+// no more than that is ever held. A refused or failed read leaves `bytes`
+// empty.
+Result<Nothing, FsError> read_open_file(int fd, const struct stat& info, const std::string& path, std::string& bytes,
+                                        size_t limit);
 
 // The device and inode that tell one file from another.
 using FileIdentity = std::pair<dev_t, ino_t>;

@@ -39,7 +39,9 @@ Result<HeldFile, FsError> HeldFile::open(const std::string& path) {
 
 Result<std::string, FsError> HeldFile::read(size_t limit) const {
   if (::lseek(file_.get(), 0, SEEK_SET) != 0) return fail(FsError::os(errno));
-  return read_open_file(file_.get(), info_.st_size, limit);
+  std::string bytes;
+  if (auto read = read_open_file(file_.get(), info_, name_, bytes, kDocumentSizeLimit); !read) return fail(std::move(read.error()));
+  return bytes;
 }
 
 Result<Nothing, FsError> HeldFile::replace(std::string_view bytes) const {

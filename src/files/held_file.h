@@ -37,9 +37,9 @@ class HeldFile {
   // The size the file had when it was opened.
   uint64_t size() const { return static_cast<uint64_t>(info_.st_size); }
 
-  // The whole content, read through the held descriptor; a file that grows
-  // is read no further than `limit` bytes and one more.
-  Result<std::string, FsError> read(size_t limit = SIZE_MAX) const;
+  // The whole content, read through the held descriptor; a file over the
+  // documents' size limit is refused as `read_open_file` refuses it.
+  Result<std::string, FsError> read() const;
 
   // Puts the bytes in the held file's place (`replace_entry`).
   Result<Nothing, FsError> replace(std::string_view bytes) const;

@@ -77,12 +77,7 @@ Result<PrivateEntry, FsError> PrivateFolder::read(const std::string& name, std::
   PrivateEntry entry;
   if (::fstat(file.get(), &entry.info) != 0) return fail(FsError::os(errno));
   if (!is_own_file(entry.info)) return fail(FsError::io("Not a regular file of this user's: " + name));
-  const auto size = static_cast<std::uintmax_t>(entry.info.st_size);
-  if (size > limit) return fail(FsError::io(fmt::format("File too large: {} is {} bytes, over the limit of {}", name, size, limit)));
-  auto bytes = read_open_file(file.get(), entry.info.st_size, limit);
-  if (!bytes) return fail(bytes.error());
-  if (bytes.value().size() > limit) return fail(FsError::io(fmt::format("File too large: {} grew over the limit of {}", name, limit)));
-  entry.bytes = std::move(bytes).value();
+  if (auto read = read_open_file(file.get(), entry.info, name, entry.bytes, limit); !read) return fail(std::move(read.error()));
   return entry;
 }
 

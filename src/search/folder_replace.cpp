@@ -107,8 +107,13 @@ Result<ReplaceOutcome, SearchError> replace_in_folder(const ReplaceRequest& requ
   std::string buffer;
   files::FileIdentity identity;
   while (auto file = walk->next()) {
-    if (!read_found_file(*file, buffer, &identity) || !seen.insert(identity).second) continue;
-    if (utf8::is_valid(buffer) && matcher.value().match(buffer).count > 0) files.push_back({std::move(*file), identity});
+    const auto read = read_found_file(*file, buffer, &identity);
+    // A file over the size limit is named once, however many paths reach it;
+    // other files that cannot be read are passed by, as the search passes them.
+    const bool too_large = !read && read.error().kind == files::FsError::Kind::TooLarge;
+    if ((!read && !too_large) || !seen.insert(identity).second) continue;
+    if (too_large) add_failure(outcome, file->path, read.error());
+    else if (utf8::is_valid(buffer) && matcher.value().match(buffer).count > 0) files.push_back({std::move(*file), identity});
   }
   for (const auto& file : files) {
     const auto place = place_of(file.found, *walk);

@@ -6,7 +6,8 @@
 // file is written only as the very file that was read, through its folder's
 // descriptor: one that another program moved, replaced or swapped for a link
 // meanwhile is left alone and listed among the failures, as is one the user
-// could not write by a plain write.
+// could not write by a plain write, and one over the documents' size limit,
+// which is never read whole.
 
 #include <cstdint>
 #include <optional>

@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
+#include "files/descriptor.h"
 #include "lib/utf8.h"
 
 namespace norvane::search {
@@ -51,25 +53,15 @@ std::string join_path(const std::string& folder, const char* name) {
   return path;
 }
 
-bool read_found_file(const FoundFile& file, std::string& buffer, files::FileIdentity* identity) {
+Result<Nothing, files::FsError> read_found_file(const FoundFile& file, std::string& buffer, files::FileIdentity* identity) {
   const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (file.through_link ? 0 : O_NOFOLLOW);
-  const int fd = ::open(file.path.c_str(), flags);
-  if (fd < 0) return false;
+  const files::Descriptor opened(::open(file.path.c_str(), flags));
+  if (opened.get() < 0) return fail(files::FsError::os(errno));
   struct stat info;
-  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  size_t size = 0;
-  if (ok) buffer.resize(static_cast<size_t>(info.st_size) + 1);
-  while (ok) {
-    if (size == buffer.size()) buffer.resize(buffer.size() * 2);
-    const ssize_t got = ::read(fd, buffer.data() + size, buffer.size() - size);
-    if (got < 0) ok = false;
-    else if (got == 0) break;
-    else size += static_cast<size_t>(got);
-  }
-  ::close(fd);
-  buffer.resize(size);
-  if (ok && identity) *identity = files::identity_of(info);
-  return ok;
+  if (::fstat(opened.get(), &info) != 0) return fail(files::FsError::os(errno));
+  if (!S_ISREG(info.st_mode)) return fail(files::FsError::io("Not a regular file: " + file.path));
+  if (identity) *identity = files::identity_of(info);
+  return files::read_open_file(opened.get(), info, file.path, buffer, files::kDocumentSizeLimit);
 }
 
 bool searched_extension(std::string_view name) {

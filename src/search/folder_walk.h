@@ -18,6 +18,8 @@
 
 #include "files/file_io.h"
 #include "files/folder_stream.h"
+#include "files/fs_error.h"
+#include "lib/result.h"
 
 namespace norvane::search {
 
@@ -56,10 +58,14 @@ class FolderWalk {
   std::set<files::FileIdentity> visited_;
 };
 
-// Reads a found file whole into `buffer`; false for anything but a regular
-// file or a failed read. A link is opened only when the walk chose to follow
-// it. `identity`, when given, receives the file's device and inode.
-bool read_found_file(const FoundFile& file, std::string& buffer, files::FileIdentity* identity = nullptr);
+// Reads a found file whole into `buffer`. Fails for anything but a regular
+// file, for a failed read, and for a file over the documents' size limit
+// (`FsError::Kind::TooLarge`), which is never read whole. A link is opened
+// only when the walk chose to follow it. `identity`, when given, receives
+// the file's device and inode once it is examined, also when its size is
+// then refused.
+Result<Nothing, files::FsError> read_found_file(const FoundFile& file, std::string& buffer,
+                                                files::FileIdentity* identity = nullptr);
 
 // The folder's path followed by the entry's name: "/" between them unless the
 // folder's path ends in one.

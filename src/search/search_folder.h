@@ -24,13 +24,22 @@ inline constexpr size_t kSnippetBytes = 200;
 // The root searched when none is given.
 inline constexpr const char* kDefaultRoot = ".";
 
+// What a search tells beside its results.
+struct SearchDetails {
+  // More files matched than were answered.
+  bool partial = false;
+  // The files over the documents' size limit, which are not searched, in
+  // walk order up to where the search stopped.
+  std::vector<SkippedFile> skipped;
+};
+
 // Equal scores keep the order in which the walk found their files. Files
 // are read and matched on several threads, but the answer is the one a walk
 // reading one file after the other gives. A root that cannot be examined,
-// or is no folder, answers an empty list. `partial`, when given, tells
-// whether more files matched than were answered.
+// or is no folder, answers an empty list. `details`, when given, receives
+// what the search tells beside its results.
 Result<std::vector<SearchResult>, SearchError> search_folder(std::string_view query, const std::optional<std::string>& root,
-                                                            MatchModes modes = {}, bool* partial = nullptr);
+                                                            MatchModes modes = {}, SearchDetails* details = nullptr);
 
 // "L{number}: {line}", the line cut on a character boundary to at most
 // 200 bytes and then followed by "...".

@@ -13,6 +13,13 @@ struct SearchResult {
   float score;          // the number of matching lines
 };
 
+// A file the search passed by without reading it whole: its path as text,
+// and why, as the page shows a file that could not be read.
+struct SkippedFile {
+  std::string path;
+  std::string error;
+};
+
 // {"path", "title", "snippet", "score"} in this order; the score keeps ".0".
 std::string to_json(const SearchResult& result);
 std::string to_json(const std::vector<SearchResult>& results);

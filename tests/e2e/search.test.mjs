@@ -3,7 +3,7 @@
 // files changes them on disk and the open document with them.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { chmod, readFile } from 'node:fs/promises';
+import { chmod, readFile, stat, truncate } from 'node:fs/promises';
 import { promisify } from 'node:util';
 import { after, before, describe } from 'node:test';
 import { By, until } from 'selenium-webdriver';
@@ -28,6 +28,8 @@ const home = {
   'plums/b.md': 'plum\n',
   'plums/locked.md': 'plum\n',
   'background.md': '# Background\n\nsigma line\n',
+  'quince/a.md': 'quince\n',
+  'quince/huge.md': 'quince\n',
   ...Object.fromEntries(Array.from({ length: kiwiFiles }, (_, index) => [`fruit/kiwi${index}.md`, kiwiText(index)])),
 };
 
@@ -224,5 +226,34 @@ describe('folder search', () => {
     await pointerClick(await elementSoon(app, By.css(wysiwygEditor)));
     await pressKey('ctrl+z');
     await pollFor(() => shownText(app, wysiwygEditor), (text) => text?.includes('sigma line'), 'the replace undone');
+  });
+
+  // Three gigabytes that take no disk. Made here, not with the folder, so the
+  // other Replace Alls never meet it, and emptied after.
+  pictured('a search and a Replace All pass a file too large to read by, and name it', async () => {
+    const { app } = shared;
+    const huge = inHome('quince/huge.md');
+    const hugeSize = 3 * 2 ** 30;
+    await truncate(huge, hugeSize);
+    try {
+      await fill(app, 'search-input', 'quince');
+      await pollFor(() => results(app), (shown) => shown.length === 1 && shown[0][0] === 'a', 'the small file found');
+      const skippedNote = () => app.script('return document.querySelector(\'[data-testid="search-skipped"]\')?.textContent ?? ""');
+      const reason = '3.0 GB，超过 256 MB 的上限，未读取';
+      await pollFor(skippedNote, (text) => text === `1 个文件未搜索：\n“quince/huge.md”：${reason}`, 'the huge file named as not searched');
+
+      await fill(app, 'replace-input', 'medlar');
+      await (await elementSoon(app, byTestId('replace-all'))).click();
+      await answerQuestion('alt+r');
+      await pollFor(
+        () => toastText(app),
+        (text) => text === `已替换 1 处匹配，涉及 1 个文件；1 个文件未能修改：\n“quince/huge.md”：${reason}`,
+        'the counts and the huge file named as left alone',
+      );
+      assert.equal(await readFile(inHome('quince/a.md'), 'utf8'), 'medlar\n');
+      assert.equal((await stat(huge)).size, hugeSize);
+    } finally {
+      await truncate(huge, 0);
+    }
   });
 });

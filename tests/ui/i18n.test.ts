@@ -31,7 +31,7 @@ const allKeys = [
   'exportFailedMsg', 'exportHtml', 'exportHtmlDesc', 'exportPdf', 'exportPdfBrowserHint', 'exportPdfDesc',
   'exportSaveFirst', 'exportSourceFile', 'exportStart', 'exportSuccess', 'exportTemplate', 'exportTooltip',
   'exportedCount', 'exporting', 'exportingHtml', 'exportingProgress', 'fileChangedOnDisk',
-  'fileNamePlaceholder', 'fileRemovedOnDisk', 'fileTree', 'fileUnreadableOnDisk', 'files', 'filesSelected', 'focusMode',
+  'fileNamePlaceholder', 'fileOverLimit', 'fileRemovedOnDisk', 'fileTree', 'fileUnreadableOnDisk', 'files', 'filesSelected', 'focusMode',
   'folderNamePlaceholder', 'folderUnlisted', 'font', 'fontSize', 'foundResults', 'htmlExportComplete', 'htmlExportFailed',
   'imagepathAbsolute', 'imagepathAbsoluteDesc', 'imagepathMode',
   'imagepathRelative', 'imagepathRelativeDesc', 'import', 'importComplete', 'importFailed', 'importTemplate',
@@ -51,7 +51,7 @@ const allKeys = [
   'replaceFailed', 'replaceFailedFile', 'replaceMoreFailed', 'replaceNothing', 'replacePlaceholder', 'resetZoomItem', 'retry', 'save',
   'saveAs', 'saveFailedWithReason', 'saveFile', 'saving', 'scrollLeft', 'scrollRight', 'search',
   'searchCaseSensitive', 'searchCommands', 'searchFailed', 'searchFilesSearched', 'searchHelp1', 'searchHelp2',
-  'searchHelp3', 'searchHelp4', 'searchMatchesFound', 'searchMdHint', 'searchNoResults', 'searchPartial', 'searchPlaceholder',
+  'searchHelp3', 'searchHelp4', 'searchMatchesFound', 'searchMdHint', 'searchNoResults', 'searchPartial', 'searchPlaceholder', 'searchSkipped',
   'searchTitle', 'searchUseRegex', 'searchWholeWord', 'searching', 'seconds10', 'seconds30', 'seconds5',
   'seconds60', 'selectAll', 'selectDirectory', 'selectFilesToExport', 'selectTemplateFile', 'settings',
   'settingsNotKept', 'settingsOversized', 'settingsTooltip', 'settingsUnreadable', 'somethingWentWrong', 'sourceMode',
@@ -102,6 +102,8 @@ const placeholderOf: Partial<Record<string, string>> = {
   replaceAllPartial: '{matches} {files} {failed} {list}',
   replaceFailedFile: '{name} {error}',
   replaceMoreFailed: '{count}',
+  searchSkipped: '{count} {list}',
+  fileOverLimit: '{size} {limit}',
   startDataFolderUnusable: '{path} {reason}',
   startLockUnusable: '{path} {reason}',
   startSocketUnusable: '{path} {reason}',
@@ -123,13 +125,13 @@ describe('text tables', () => {
     expect(textTables.en).toBe(en);
   });
 
-  it('list 307 distinct key names', () => {
-    expect(allKeys).toHaveLength(307);
-    expect(new Set(allKeys).size).toBe(307);
+  it('list 309 distinct key names', () => {
+    expect(allKeys).toHaveLength(309);
+    expect(new Set(allKeys).size).toBe(309);
   });
 
-  it.each(tables)('%s holds exactly the 307 keys', (_locale, table) => {
-    expect(Object.keys(table)).toHaveLength(307);
+  it.each(tables)('%s holds exactly the 309 keys', (_locale, table) => {
+    expect(Object.keys(table)).toHaveLength(309);
     expect(Object.keys(table).sort()).toEqual(allKeys);
   });
 

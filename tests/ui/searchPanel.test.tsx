@@ -6,6 +6,7 @@ import { invoke } from '../../ui/lib/invoke';
 import { SearchPanel } from '../../ui/search/SearchPanel';
 import { useToastStore } from '../../ui/kit/toastStore';
 import { type SearchResult, useAppStore } from '../../ui/store/useAppStore';
+import type { Locale } from '../../ui/store/types';
 
 vi.mock('../../ui/lib/invoke', () => ({ invoke: vi.fn() }));
 
@@ -19,6 +20,7 @@ const disk = new Map<string, string>();
 const readAnswer = (content: string) => ({ content, encoding: 'UTF-8', confidence: 1, lossy: false, digest: contentDigest(content) });
 let searchAnswers: (SearchResult[] | string | ((search: Record<string, unknown>) => Promise<SearchResult[]>))[] = [];
 let partialAnswer = false;
+let skippedAnswer: { path: string; error: string }[] = [];
 let questionAnswer: number | null = 0;
 
 interface ReplaceArgs {
@@ -28,6 +30,16 @@ interface ReplaceArgs {
   text?: string;
 }
 
+const denied = 'Permission denied (os error 13)';
+// The core's refusal of a file over the documents' size limit (3 GB over 256 MB).
+const tooLarge = (file: string) => `IO error: File too large: ${file} is 3221225472 bytes, over the limit of 268435456`;
+
+// Why the core could not change the file, if it could not.
+function failureOf(file: string): string | null {
+  if (file.includes('locked')) return denied;
+  return file.includes('huge') ? tooLarge(file) : null;
+}
+
 function replaceInDisk(cmd: string, { search, replacement, path }: ReplaceArgs) {
   const outcome = { files: 0, matches: 0, emptyMatch: search.query === 'b*', failures: [] as { path: string; error: string }[] };
   if (outcome.emptyMatch) return outcome;
@@ -35,8 +47,9 @@ function replaceInDisk(cmd: string, { search, replacement, path }: ReplaceArgs) 
     const matches = text.split(search.query).length - 1;
     if ((path !== undefined && file !== path) || matches === 0) continue;
     if (cmd === 'replace_in_files') {
-      if (file.includes('locked')) {
-        outcome.failures.push({ path: file, error: 'Permission denied (os error 13)' });
+      const failure = failureOf(file);
+      if (failure !== null) {
+        outcome.failures.push({ path: file, error: failure });
         continue;
       }
       disk.set(file, text.split(search.query).join(replacement));
@@ -63,7 +76,7 @@ async function answer(cmd: string, args?: unknown): Promise<unknown> {
     case 'search_files': {
       const next = searchAnswers.shift() ?? [];
       if (typeof next === 'string') throw next;
-      return { results: typeof next === 'function' ? await next(search) : next, partial: partialAnswer };
+      return { results: typeof next === 'function' ? await next(search) : next, partial: partialAnswer, skipped: skippedAnswer };
     }
     case 'plan_replace':
     case 'replace_in_files':
@@ -96,6 +109,7 @@ beforeEach(() => {
   disk.clear();
   searchAnswers = [];
   partialAnswer = false;
+  skippedAnswer = [];
   questionAnswer = 0;
 });
 
@@ -228,6 +242,21 @@ describe('SearchPanel searching', () => {
     expect(screen.getByTestId('search-count').textContent).toBe('找到 1 个结果');
   });
 
+  it.each<[Locale, string, string]>([
+    ['zh', '/notes', '1 个文件未搜索：\n“logs/huge.md”：3.0 GB，超过 256 MB 的上限，未读取'],
+    ['en', '/notes/', '1 files were not searched:\n"logs/huge.md": 3.0 GB, over the 256 MB limit; not read'],
+  ])('names the files too large to search (%s), until a search passes none by', async (locale, folder, note) => {
+    useAppStore.setState({ locale, currentDir: folder });
+    searchAnswers = [[], [result('/notes/a.md')]];
+    skippedAnswer = [{ path: '/notes/logs/huge.md', error: tooLarge('/notes/logs/huge.md') }];
+    render(<SearchPanel />);
+    await typeQuery('cat');
+    expect(screen.getByTestId('search-skipped').textContent).toBe(note);
+    skippedAnswer = [];
+    await typeQuery('cats');
+    expect(screen.queryByTestId('search-skipped')).toBeNull();
+  });
+
   it('empties the list and shows the reason of a refused search', async () => {
     searchAnswers = [[result('/notes/a.md')], 'Regex error: missing ): (cat'];
     render(<SearchPanel />);
@@ -332,7 +361,6 @@ describe('SearchPanel replacing', () => {
   });
 
   const lockedNames = (count: number) => Array.from({ length: count }, (_, index) => `locked${index}.md`);
-  const denied = 'Permission denied (os error 13)';
 
   // Each row: the files that cannot be written (beside b.md, which can), and
   // the one message that ends the Replace All.
@@ -346,6 +374,7 @@ describe('SearchPanel replacing', () => {
         lockedNames(5).map((name) => `“${name}”：${denied}`).join('\n') +
         '\n……以及另外 2 个文件',
     ],
+    ['a file over the size limit', ['/notes/huge.md'], '已替换 1 处匹配，涉及 1 个文件；1 个文件未能修改：\n“huge.md”：3.0 GB，超过 256 MB 的上限，未读取'],
   ])('ends a Replace All that could not change %s with what it changed and what it could not', async (_what, locked, message) => {
     for (const file of locked) disk.set(file, 'cat\n');
     disk.set('/notes/b.md', 'cat\n');
@@ -356,7 +385,7 @@ describe('SearchPanel replacing', () => {
     await showReplaceRow('dog');
     await click('replace-all');
     expect(disk.get('/notes/b.md')).toBe('dog\n');
-    for (const file of locked) expect(consoleError).toHaveBeenCalledWith('Replace failed for', file, denied);
+    for (const file of locked) expect(consoleError).toHaveBeenCalledWith('Replace failed for', file, failureOf(file));
     expect(useToastStore.getState().toast).toMatchObject({ kind: 'error', text: message, duration: 10_000 });
     expect(searches()).toHaveLength(2);
   });

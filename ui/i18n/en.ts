@@ -181,6 +181,8 @@ export const en: Record<TextKey, string> = {
   replaceAllPartial: 'Replaced {matches} matches in {files} files; {failed} files could not be changed:\n{list}',
   replaceFailedFile: '"{name}": {error}',
   replaceMoreFailed: '…and {count} more files',
+  searchSkipped: '{count} files were not searched:\n{list}',
+  fileOverLimit: '{size}, over the {limit} limit; not read',
   replaceEmptyMatch: 'Cannot replace: the pattern matches empty text',
   replaceNothing: 'Nothing to replace',
 

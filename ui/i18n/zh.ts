@@ -180,6 +180,8 @@ export const zh = {
   replaceAllPartial: '已替换 {matches} 处匹配，涉及 {files} 个文件；{failed} 个文件未能修改：\n{list}',
   replaceFailedFile: '“{name}”：{error}',
   replaceMoreFailed: '……以及另外 {count} 个文件',
+  searchSkipped: '{count} 个文件未搜索：\n{list}',
+  fileOverLimit: '{size}，超过 {limit} 的上限，未读取',
   replaceEmptyMatch: '无法替换：这个模式会匹配空文本',
   replaceNothing: '没有需要替换的内容',
 

@@ -8,7 +8,7 @@ import { tabLabel } from '../kit/tabLabel';
 import { type ToastKind, useToastStore } from '../kit/toastStore';
 import { type SearchResult, useAppStore } from '../store/useAppStore';
 import { planReplace, replaceInFiles, searchArgument } from './folderReplace';
-import { failureReportDuration, replaceAllReport } from './replaceReport';
+import { failureReportDuration, fileProblemList, replaceAllReport } from './replaceReport';
 import { highlightParts, type SearchModes } from './searchPatterns';
 import { searchedFolder, useFolderSearch } from './useFolderSearch';
 
@@ -114,7 +114,7 @@ export function SearchPanel() {
   const [modes, setModes] = useState<SearchModes>({ caseSensitive: false, wholeWord: false, regex: false });
   const modesRef = useRef(modes);
   modesRef.current = modes;
-  const { results, searching, selected, setSelected, partial, failure, runSearch } = useFolderSearch(modesRef);
+  const { results, searching, selected, setSelected, partial, skipped, failure, runSearch } = useFolderSearch(modesRef);
   const inputRef = useRef<HTMLInputElement>(null);
 
   useEffect(() => inputRef.current?.focus(), []);
@@ -258,6 +258,11 @@ export function SearchPanel() {
         {failure !== null && (
           <p role="alert" className="text-xs text-destructive break-all">
             {failure}
+          </p>
+        )}
+        {skipped.length > 0 && (
+          <p data-testid="search-skipped" className="text-xs text-muted-foreground whitespace-pre-line break-all">
+            {t('searchSkipped', { count: skipped.length, list: fileProblemList(skipped, searchedFolder(), t) })}
           </p>
         )}
       </div>

@@ -12,13 +12,19 @@ export interface SearchArgument {
   regex: boolean;
 }
 
+// A file the core passed by or could not change, and why.
+export interface FileProblem {
+  path: string;
+  error: string;
+}
+
 export interface ReplaceOutcome {
   // The files whose text changes (or would) and the matches in them.
   files: number;
   matches: number;
   // The pattern matches empty text: nothing is replaced.
   emptyMatch: boolean;
-  failures: { path: string; error: string }[];
+  failures: FileProblem[];
 }
 
 export function searchArgument(query: string, folder: string, { caseSensitive, wholeWord, regex }: SearchModes): SearchArgument {

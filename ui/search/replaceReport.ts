@@ -1,9 +1,10 @@
+import { sizeRefusal } from '../editor/document/readDocument';
 import type { TranslateFn } from '../i18n';
 import { pathSeparator } from '../lib/paths';
 import type { ToastKind } from '../kit/toastStore';
-import type { ReplaceOutcome } from './folderReplace';
+import type { FileProblem, ReplaceOutcome } from './folderReplace';
 
-// The files that could not be changed are named up to this many; the rest
+// The files passed by or not changed are named up to this many; the rest
 // are counted, and every one goes to the error log.
 const namedFailures = 5;
 
@@ -23,10 +24,23 @@ function shownPath(path: string, folder: string): string {
 export function replaceAllReport(outcome: ReplaceOutcome, folder: string, t: TranslateFn): { kind: ToastKind; text: string } {
   const counts = { matches: outcome.matches, files: outcome.files };
   if (outcome.failures.length === 0) return { kind: 'success', text: t('replaceAllDone', counts) };
-  const lines = outcome.failures
+  const list = fileProblemList(outcome.failures, folder, t);
+  return { kind: 'error', text: t('replaceAllPartial', { ...counts, failed: outcome.failures.length, list }) };
+}
+
+// Why a file was passed by or not changed, as the user is told.
+function problemText(error: string, t: TranslateFn): string {
+  const refusal = sizeRefusal(error);
+  return refusal === null ? error : t('fileOverLimit', refusal);
+}
+
+// The files, one line each with why, as far as `namedFailures` goes; the
+// rest are counted.
+export function fileProblemList(problems: FileProblem[], folder: string, t: TranslateFn): string {
+  const lines = problems
     .slice(0, namedFailures)
-    .map(({ path, error }) => t('replaceFailedFile', { name: shownPath(path, folder), error }));
-  const more = outcome.failures.length - namedFailures;
+    .map(({ path, error }) => t('replaceFailedFile', { name: shownPath(path, folder), error: problemText(error, t) }));
+  const more = problems.length - namedFailures;
   if (more > 0) lines.push(t('replaceMoreFailed', { count: more }));
-  return { kind: 'error', text: t('replaceAllPartial', { ...counts, failed: outcome.failures.length, list: lines.join('\n') }) };
+  return lines.join('\n');
 }

@@ -3,7 +3,7 @@ import { translateNow } from '../i18n';
 import { errorText } from '../lib/errorText';
 import { invoke } from '../lib/invoke';
 import { type SearchResult, useAppStore } from '../store/useAppStore';
-import { searchArgument } from './folderReplace';
+import { type FileProblem, searchArgument } from './folderReplace';
 import type { SearchModes } from './searchPatterns';
 
 export interface FolderSearch {
@@ -13,6 +13,8 @@ export interface FolderSearch {
   setSelected: (update: (selected: number) => number) => void;
   // More files matched than the list holds.
   partial: boolean;
+  // The files the search passed by without reading them (too large), and why.
+  skipped: FileProblem[];
   // Why the last search gave nothing, shown to the user: the search's own
   // reason, so a pattern it refuses is never taken for one without matches.
   failure: string | null;
@@ -38,6 +40,7 @@ export function useFolderSearch(modes: RefObject<SearchModes>): FolderSearch {
   const [searching, setSearching] = useState(false);
   const [selected, setSelectedIndex] = useState(-1);
   const [partial, setPartial] = useState(false);
+  const [skipped, setSkipped] = useState<FileProblem[]>([]);
   const [failure, setFailure] = useState<string | null>(null);
   const latest = useRef(0);
   const prepared = useRef<Promise<unknown>>(Promise.resolve());
@@ -58,6 +61,7 @@ export function useFolderSearch(modes: RefObject<SearchModes>): FolderSearch {
         setSearching(false);
         showResults([], setResults);
         setPartial(false);
+        setSkipped([]);
         setFailure(null);
         return;
       }
@@ -66,16 +70,18 @@ export function useFolderSearch(modes: RefObject<SearchModes>): FolderSearch {
       try {
         await prepared.current;
         const search = { ...searchArgument(text, searchedFolder(), modes.current), tell_partial: true };
-        const found = await invoke<{ results: SearchResult[]; partial: boolean }>('search_files', { search });
+        const found = await invoke<{ results: SearchResult[]; partial: boolean; skipped: FileProblem[] }>('search_files', { search });
         if (number !== latest.current) return;
         showResults(found.results, setResults);
         setPartial(found.partial);
+        setSkipped(found.skipped);
         setSelectedIndex(-1);
         setFailure(null);
       } catch (reason) {
         if (number !== latest.current) return;
         showResults([], setResults);
         setPartial(false);
+        setSkipped([]);
         setFailure(translateNow('searchFailed', { error: errorText(reason, String(reason)) }));
       } finally {
         if (number === latest.current) setSearching(false);
@@ -84,5 +90,5 @@ export function useFolderSearch(modes: RefObject<SearchModes>): FolderSearch {
     [modes],
   );
 
-  return { results, searching, selected, setSelected: setSelectedIndex, partial, failure, runSearch };
+  return { results, searching, selected, setSelected: setSelectedIndex, partial, skipped, failure, runSearch };
 }

@@ -12,7 +12,7 @@ namespace norvane::fs {
 
 Result<std::string, files::FsError> read_document_bytes(const std::string& path) {
   if (!files::can_examine(path)) return fail(files::FsError::path_not_found(path));
-  return files::read_whole_file(path, kDocumentSizeLimit);
+  return files::read_whole_file(path, files::kDocumentSizeLimit);
 }
 
 files::FsError not_a_text_document(const std::string& path) { return files::FsError::io("Not a text document: " + path); }
@@ -46,7 +46,7 @@ Result<Nothing, files::FsError> write_over_read_bytes(const std::string& target,
   auto held = files::HeldFile::open(target);
   if (!held) return fail(no_longer_a_file(held.error()) ? files::changed_meanwhile() : held.error());
   if (!digest_is_of_length(disk_digest, held.value().size())) return fail(files::changed_meanwhile());
-  auto bytes = held.value().read(held.value().size());
+  auto bytes = held.value().read();
   if (!bytes) return fail(bytes.error());
   if (content_digest(bytes.value()) != disk_digest) return fail(files::changed_meanwhile());
   return held.value().replace(content);

@@ -10,12 +10,8 @@
 
 namespace norvane::fs {
 
-// Documents larger than this are refused before anything is read: their
-// text, several times their size on its way to the page and in it, would
-// not fit the window's memory, and would hold it for minutes.
-inline constexpr size_t kDocumentSizeLimit = size_t{256} << 20;
-
-// A document's bytes, read whole unless it is over the size limit.
+// A document's bytes, read whole unless it is over the documents' size
+// limit (`files::kDocumentSizeLimit`).
 Result<std::string, files::FsError> read_document_bytes(const std::string& path);
 
 // The refusal of a file whose bytes are not text (they hold NUL).

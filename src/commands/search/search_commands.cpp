@@ -1,6 +1,9 @@
 #include "commands/search/search_commands.h"
 
+#include <nlohmann/json.hpp>
+
 #include "commands/search/search_state.h"
+#include "lib/reply.h"
 #include "search/search_folder.h"
 
 namespace norvane::search {
@@ -31,16 +34,19 @@ Result<SearchAnswer, SearchError> search_files(const SearchQuery& query, StateRe
   auto guard = states.get<SearchState>().lock();
   const auto root = root_in(guard, query);
   if (!root) return fail(root.error());
-  bool partial = false;
-  auto results = search_folder(query.query, root.value(), query.modes, &partial);
+  SearchDetails details;
+  auto results = search_folder(query.query, root.value(), query.modes, &details);
   if (!results) return fail(results.error());
-  return SearchAnswer{std::move(results.value()), query.tell_partial ? std::optional(partial) : std::nullopt};
+  return SearchAnswer{std::move(results.value()), query.tell_partial ? std::optional(std::move(details)) : std::nullopt};
 }
 
 std::string to_json(const SearchAnswer& answer) {
   const std::string results = to_json(answer.results);
-  if (!answer.partial) return results;
-  return "{\"results\":" + results + ",\"partial\":" + (*answer.partial ? "true" : "false") + "}";
+  if (!answer.details) return results;
+  nlohmann::ordered_json skipped = nlohmann::ordered_json::array();
+  for (const auto& file : answer.details->skipped) skipped.push_back({{"path", file.path}, {"error", file.error}});
+  return "{\"results\":" + results + ",\"partial\":" + (answer.details->partial ? "true" : "false") +
+         ",\"skipped\":" + norvane::to_json(skipped) + "}";
 }
 
 }  // namespace norvane::search

@@ -11,6 +11,7 @@
 #include "lib/result.h"
 #include "lib/state_registry.h"
 #include "search/search_error.h"
+#include "search/search_folder.h"
 #include "search/search_result.h"
 
 namespace norvane::search {
@@ -26,15 +27,16 @@ CommandReply rebuild_index(const std::string& root_path, StateRegistry& states);
 // working folder). Fails while the state was never prepared.
 Result<std::optional<std::string>, SearchError> searched_root(const SearchQuery& query, StateRegistry& states);
 
-// The results, with whether the list is partial when the query asks.
+// The results, with what the search tells beside them when the query asks.
 struct SearchAnswer {
   std::vector<SearchResult> results;
-  std::optional<bool> partial;
+  std::optional<SearchDetails> details;
 };
 
 Result<SearchAnswer, SearchError> search_files(const SearchQuery& query, StateRegistry& states);
 
-// The list of results, or {"results", "partial"} when the query asked.
+// The list of results, or {"results", "partial", "skipped": [{"path",
+// "error"}]} when the query asked.
 std::string to_json(const SearchAnswer& answer);
 
 }  // namespace norvane::search

@@ -63,26 +63,34 @@ export function byteSize(bytes: number): string {
   return `${shown} ${byteUnits[unit]}`;
 }
 
+// The core's refusal of a file over a size limit, read from its reason: the
+// file's path, and its size and the limit as shown ("3.0 GB", "256 MB").
+export function sizeRefusal(reason: string): { path: string; size: string; limit: string } | null {
+  const match = reason.match(/^IO error: File too large: ([\s\S]*) is (\d+) bytes, over the limit of (\d+)$/);
+  if (match === null) return null;
+  const [, path, size, limit] = match;
+  return { path, size: byteSize(Number(size)), limit: byteSize(Number(limit)) };
+}
+
 // The core's refusals of a file that is not a document it will open, in the
 // words of the interface's language.
-const readRefusals: { pattern: RegExp; text: (match: RegExpMatchArray) => string }[] = [
-  {
-    pattern: /^IO error: Not a text document: ([\s\S]*)$/,
-    text: ([, path]) => translateNow('notTextDocument', { name: tabLabel(path) }),
+const readRefusals: ((reason: string) => string | null)[] = [
+  (reason) => {
+    const match = reason.match(/^IO error: Not a text document: ([\s\S]*)$/);
+    return match && translateNow('notTextDocument', { name: tabLabel(match[1]) });
   },
-  {
-    pattern: /^IO error: File too large: ([\s\S]*) is (\d+) bytes, over the limit of (\d+)$/,
-    text: ([, path, size, limit]) =>
-      translateNow('documentTooLarge', { name: tabLabel(path), size: byteSize(Number(size)), limit: byteSize(Number(limit)) }),
+  (reason) => {
+    const refusal = sizeRefusal(reason);
+    return refusal && translateNow('documentTooLarge', { ...refusal, name: tabLabel(refusal.path) });
   },
 ];
 
 // Why a document could not be read, as the user is told.
 export function readFailureText(error: unknown): string {
   const reason = errorText(error, String(error));
-  for (const { pattern, text } of readRefusals) {
-    const match = reason.match(pattern);
-    if (match) return text(match);
+  for (const refusal of readRefusals) {
+    const text = refusal(reason);
+    if (text !== null) return text;
   }
   return reason;
 }
