@@ -5,7 +5,6 @@
 
 #include <cerrno>
 
-#include <fmt/format.h>
 
 #include "files/file_io.h"
 #include "files/folder_stream.h"
