@@ -14,7 +14,7 @@ namespace norvane::markdown {
 // library's own buffers. Well below the library's own end (it aborts the
 // process when one buffer would pass 1 GiB), and within what a desktop
 // can spare beside the window.
-inline constexpr size_t kRenderMemoryLimit = size_t{512} << 20;
+inline constexpr size_t kRenderMemoryLimit = size_t{768} << 20;
 
 // A document the limit does not allow: refused before parsing, with the
 // estimate it was refused for, or abandoned once the library's memory

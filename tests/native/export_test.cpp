@@ -434,7 +434,7 @@ TEST(ExportLimits, DocumentsOverTheLimitAreRefusedNamingIt) {
   for (const auto& c : cases) {
     write_bytes(dir / c.name, c.markdown);
     const auto expected = "Export error: The document is too large to export: rendering it could take " + megabytes_over(c.markdown) +
-                          " MB, more than the 512 MB an export may use.";
+                          " MB, more than the 768 MB an export may use.";
     for (const char* command : {"export_html", "export_print_html"}) {
       const auto answer = call_text(commands, command, {{"filePath", dir / c.name}});
       EXPECT_FALSE(answer.ok) << command << " " << c.name;
@@ -447,7 +447,7 @@ TEST(ExportLimits, DocumentsOverTheLimitAreRefusedNamingIt) {
   std::filesystem::resize_file(huge, size_t{3} << 30);
   const auto answer = call_text(commands, "export_html", {{"filePath", huge}});
   EXPECT_FALSE(answer.ok);
-  EXPECT_EQ(answer.text, "Read file error: File too large: " + huge + " is 3221225472 bytes, over the limit of 33554432");
+  EXPECT_EQ(answer.text, "Read file error: File too large: " + huge + " is 3221225472 bytes, over the limit of 50331648");
 }
 
 // A document of everyday constructs, ten thousand lines, a megabyte.
@@ -501,14 +501,14 @@ TEST(ExportLimits, PrintPageOverTheLimitIsRefused) {
   for (int level = 0; level < 16; ++level) folder /= std::string(249, ' ') + static_cast<char>('a' + level);
   std::filesystem::create_directories(folder);
   const auto path = (folder / "images.md").string();
-  write_bytes(path, repeated("![](a)\n", 7 * 50'000));
+  write_bytes(path, repeated("![](a)\n", 7 * 80'000));
   Commands commands;
   EXPECT_TRUE(call_text(commands, "export_html", {{"filePath", path}}).ok);
   const auto answer = call_text(commands, "export_print_html", {{"filePath", path}});
   EXPECT_FALSE(answer.ok);
   EXPECT_TRUE(answer.text.starts_with("Export error: The document is too large to export: rendering it could take "))
       << answer.text;
-  EXPECT_TRUE(answer.text.ends_with(" MB, more than the 512 MB an export may use.")) << answer.text;
+  EXPECT_TRUE(answer.text.ends_with(" MB, more than the 768 MB an export may use.")) << answer.text;
 }
 
 // ---- Saving -------------------------------------------------------------
