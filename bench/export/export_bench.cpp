@@ -1,10 +1,14 @@
-// "export_html" of a 5 MB document against the cmark-gfm command line on
-// the same file: both read the file, render it with the same extensions and
-// write the HTML out (the command line to /dev/null, the export into its
-// page). Each side runs as a process of its own, started the same way, and
-// the best of several runs counts. Time is the child's processor time (user
-// and system), which other work on a busy machine disturbs far less than
-// the wall clock. Prints the ratio export / command line.
+// "export_html" against the cmark-gfm command line on the same file: both
+// read the file, render it with the same extensions and write the HTML out
+// (the command line as it is, the export into its page). Each side runs as
+// a process of its own, started the same way, and the best of several runs
+// counts. Time is the child's processor time (user and system), which other
+// work on a busy machine disturbs far less than the wall clock; memory is
+// the child's peak resident size. Two documents: a 5 MB one of everyday
+// constructs, and the worst case the export still renders, all "&" (every
+// one a node of its own) just under the export's memory limit, whose page
+// must hold exactly the command line's HTML. Prints the ratios export /
+// command line.
 //
 // usage: export_bench CMARK_GFM
 
@@ -22,12 +26,15 @@
 #include <vector>
 
 #include "commands/export/html_export.h"
+#include "markdown/markdown_html.h"
+#include "markdown/render_estimate.h"
 
 extern char** environ;
 
 namespace {
 
 constexpr int kRuns = 7;
+constexpr int kWorstCaseRuns = 3;
 constexpr size_t kDocumentBytes = 5'000'000;
 
 // A document of the constructs notes are made of: headings, prose with
@@ -68,15 +75,27 @@ std::string document() {
   return out;
 }
 
-// Runs the program to its end with standard output sent to /dev/null and
-// answers the processor time it used.
-double run_seconds(const std::vector<std::string>& command) {
+// The worst case: as many "&" as the estimate lets through.
+std::string worst_case_document() {
+  using namespace norvane::markdown;
+  const size_t count = (kRenderMemoryLimit - kFixedCost - kLineCost) / (kByteCost + kMarkCost);
+  return std::string(count, '&');
+}
+
+struct RunCost {
+  double seconds;
+  double megabytes;  // peak resident size
+};
+
+// Runs the program to its end with standard output sent to `output` and
+// answers the processor time and memory it used.
+RunCost run_once(const std::vector<std::string>& command, const std::string& output) {
   std::vector<char*> argv;
   for (const auto& word : command) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t child;
   if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
     std::perror(argv[0]);
@@ -92,13 +111,21 @@ double run_seconds(const std::vector<std::string>& command) {
     std::fprintf(stderr, "%s failed\n", argv[0]);
     std::exit(1);
   }
-  return seconds;
+  return {seconds, static_cast<double>(usage.ru_maxrss) / 1024};
 }
 
-double best_seconds(const std::vector<std::string>& command) {
-  double best = 1e9;
-  for (int run = 0; run < kRuns; ++run) best = std::min(best, run_seconds(command));
+RunCost best_of(int runs, const std::vector<std::string>& command, const std::string& output) {
+  RunCost best{1e9, 1e9};
+  for (int run = 0; run < runs; ++run) {
+    const auto cost = run_once(command, output);
+    best = {std::min(best.seconds, cost.seconds), std::min(best.megabytes, cost.megabytes)};
+  }
   return best;
+}
+
+std::string read_all(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // The export side: one call of the command body, the page written out.
@@ -112,6 +139,28 @@ int export_once(const char* path) {
   return 0;
 }
 
+
+// Both sides on one document: their costs, and their outputs in `folder`.
+void compare(const char* label, const std::string& text, int runs, const std::filesystem::path& folder, const char* reference,
+             bool same_html) {
+  const auto file = (folder / "document.md").string();
+  std::ofstream(file, std::ios::binary) << text;
+  const std::string self = std::filesystem::canonical("/proc/self/exe").string();
+  const auto ours = best_of(runs, {self, "--export", file}, (folder / "export.html").string());
+  const auto theirs = best_of(runs, {reference, "--unsafe", "--footnotes", "-e", "table", "-e", "strikethrough", "-e", "tasklist", file},
+                              (folder / "reference.html").string());
+  std::printf("export_html %-14s %5.1f MB  export %7.1f ms %6.1f MB  %s %7.1f ms %6.1f MB  time ratio %5.2f  memory ratio %5.2f\n",
+              label, text.size() / 1e6, ours.seconds * 1e3, ours.megabytes, std::filesystem::path(reference).filename().c_str(),
+              theirs.seconds * 1e3, theirs.megabytes, ours.seconds / theirs.seconds, ours.megabytes / theirs.megabytes);
+  if (!same_html) return;
+  const auto page = read_all(folder / "export.html");
+  const auto html = read_all(folder / "reference.html");
+  if (page != norvane::exporting::export_page(html)) {
+    std::fprintf(stderr, "the export's page does not hold the command line's HTML for %s\n", label);
+    std::exit(1);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -122,15 +171,9 @@ int main(int argc, char** argv) {
   }
   const auto folder = std::filesystem::temp_directory_path() / "norvane-export-bench";
   std::filesystem::create_directories(folder);
-  const auto file = (folder / "document.md").string();
-  std::ofstream(file, std::ios::binary) << document();
-  const double megabytes = std::filesystem::file_size(file) / 1e6;
-
-  const std::string self = std::filesystem::canonical("/proc/self/exe").string();
-  const double ours = best_seconds({self, "--export", file});
-  const double theirs = best_seconds({argv[1], "--unsafe", "--footnotes", "-e", "table", "-e", "strikethrough", "-e", "tasklist", file});
-  std::printf("export_html %5.1f MB  export %7.1f ms  %s %7.1f ms  ratio %5.2f (target <= 1.10)\n", megabytes, ours * 1e3,
-              std::filesystem::path(argv[1]).filename().c_str(), theirs * 1e3, ours / theirs);
+  compare("everyday", document(), kRuns, folder, argv[1], false);
+  std::printf("  (time target <= 1.10)\n");
+  compare("all \"&\"", worst_case_document(), kWorstCaseRuns, folder, argv[1], true);
   std::filesystem::remove_all(folder);
   return 0;
 }

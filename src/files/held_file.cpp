@@ -37,7 +37,7 @@ Result<HeldFile, FsError> HeldFile::open(const std::string& path) {
   return open_in(target.parent_path().string(), target.filename().string());
 }
 
-Result<std::string, FsError> HeldFile::read(size_t limit) const {
+Result<std::string, FsError> HeldFile::read() const {
   if (::lseek(file_.get(), 0, SEEK_SET) != 0) return fail(FsError::os(errno));
   std::string bytes;
   if (auto read = read_open_file(file_.get(), info_, name_, bytes, kDocumentSizeLimit); !read) return fail(std::move(read.error()));

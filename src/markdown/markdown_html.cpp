@@ -4,11 +4,13 @@
 #include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
 
-#include <cstdlib>
 #include <map>
-#include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
+
+#include "markdown/render_estimate.h"
+#include "markdown/render_memory.h"
 
 namespace norvane::markdown {
 namespace {
@@ -74,10 +76,16 @@ void append_title(std::string& out, cmark_node* node) {
   out += '"';
 }
 
-// Puts raw HTML before the node; false when its parent cannot hold it.
-bool insert_raw_before(cmark_node* node, const std::string& html) {
-  cmark_node* raw = cmark_node_new(CMARK_NODE_HTML_INLINE);
-  cmark_node_set_literal(raw, html.c_str());
+// Puts raw HTML before the node; false when its parent cannot hold it or
+// the memory ran out.
+bool insert_raw_before(RenderMemory& memory, cmark_node* node, const std::string& html) {
+  cmark_node* raw = nullptr;
+  if (!memory.run([&] {
+        raw = cmark_node_new_with_mem(CMARK_NODE_HTML_INLINE, memory.allocator());
+        cmark_node_set_literal(raw, html.c_str());
+      })) {
+    return false;
+  }
   if (cmark_node_insert_before(node, raw)) return true;
   cmark_node_free(raw);
   return false;
@@ -85,25 +93,25 @@ bool insert_raw_before(cmark_node* node, const std::string& html) {
 
 // Images and links get our own address escaping: the renderer's would
 // encode characters such as "^" that addresses keep.
-void rewrite_image(cmark_node* image) {
+void rewrite_image(RenderMemory& memory, cmark_node* image) {
   std::string html = "<img src=\"" + escape_address(text_of(cmark_node_get_url(image))) + "\" alt=\"";
   append_plain_text(html, image);
   html += '"';
   append_title(html, image);
   html += " />";
-  if (insert_raw_before(image, html)) cmark_node_free(image);
+  if (insert_raw_before(memory, image, html)) cmark_node_free(image);
 }
 
-void rewrite_link(cmark_node* link) {
+void rewrite_link(RenderMemory& memory, cmark_node* link) {
   std::string open = "<a href=\"" + escape_address(text_of(cmark_node_get_url(link))) + "\"";
   append_title(open, link);
   open += '>';
   // Where the parent takes no raw HTML the renderer's own link stays.
-  if (!insert_raw_before(link, open)) return;
+  if (!insert_raw_before(memory, link, open)) return;
   while (cmark_node* child = cmark_node_first_child(link)) {
     if (!cmark_node_insert_before(link, child)) break;
   }
-  insert_raw_before(link, "</a>");
+  insert_raw_before(memory, link, "</a>");
   cmark_node_free(link);
 }
 
@@ -120,35 +128,44 @@ class FootnoteNumbers {
 // The label as written. The library keeps it where its interface does not
 // reach and puts the number in its place, but its Markdown writer gives
 // it back: "[^label]" for a reference, "[^label]:" opening a definition.
-std::string footnote_label(cmark_node* node) {
-  char* markdown = cmark_render_commonmark(node, CMARK_OPT_DEFAULT, 0);
+// Nothing when the memory ran out.
+std::optional<std::string> footnote_label(RenderMemory& memory, cmark_node* node) {
+  char* markdown = nullptr;
+  if (!memory.run([&] { markdown = cmark_render_commonmark(node, CMARK_OPT_DEFAULT, 0); })) return std::nullopt;
   const std::string_view text(markdown);
   std::string label;
   if (const auto start = text.find("[^"); start != std::string_view::npos) {
     const auto end = text.find(']', start + 2);
     label = text.substr(start + 2, end == std::string_view::npos ? std::string_view::npos : end - start - 2);
   }
-  std::free(markdown);
+  memory.allocator()->free(markdown);
   return label;
 }
 
-void rewrite_footnote_reference(cmark_node* reference, FootnoteNumbers& numbers) {
-  const auto label = footnote_label(reference);
-  std::string html = "<sup class=\"footnote-reference\"><a href=\"#" + escape_address(label) + "\">";
-  html += std::to_string(numbers.of(label)) + "</a></sup>";
-  if (insert_raw_before(reference, html)) cmark_node_free(reference);
+void rewrite_footnote_reference(RenderMemory& memory, cmark_node* reference, FootnoteNumbers& numbers) {
+  const auto label = footnote_label(memory, reference);
+  if (!label) return;
+  std::string html = "<sup class=\"footnote-reference\"><a href=\"#" + escape_address(*label) + "\">";
+  html += std::to_string(numbers.of(*label)) + "</a></sup>";
+  if (insert_raw_before(memory, reference, html)) cmark_node_free(reference);
 }
 
 // A definition becomes a block of its own that holds the definition's
 // content, without the renderer's back-references.
-void rewrite_footnote_definition(cmark_node* definition, FootnoteNumbers& numbers) {
-  const auto label = footnote_label(definition);
+void rewrite_footnote_definition(RenderMemory& memory, cmark_node* definition, FootnoteNumbers& numbers) {
+  const auto label = footnote_label(memory, definition);
+  if (!label) return;
   std::string open = "<div class=\"footnote-definition\" id=\"";
-  append_escaped_html(open, label);
-  open += "\"><sup class=\"footnote-definition-label\">" + std::to_string(numbers.of(label)) + "</sup>";
-  cmark_node* block = cmark_node_new(CMARK_NODE_CUSTOM_BLOCK);
-  cmark_node_set_on_enter(block, open.c_str());
-  cmark_node_set_on_exit(block, "</div>");
+  append_escaped_html(open, *label);
+  open += "\"><sup class=\"footnote-definition-label\">" + std::to_string(numbers.of(*label)) + "</sup>";
+  cmark_node* block = nullptr;
+  if (!memory.run([&] {
+        block = cmark_node_new_with_mem(CMARK_NODE_CUSTOM_BLOCK, memory.allocator());
+        cmark_node_set_on_enter(block, open.c_str());
+        cmark_node_set_on_exit(block, "</div>");
+      })) {
+    return;
+  }
   if (!cmark_node_insert_before(definition, block)) {
     cmark_node_free(block);
     return;
@@ -161,8 +178,8 @@ void rewrite_footnote_definition(cmark_node* definition, FootnoteNumbers& number
 
 // Collects the nodes to rewrite first, as the tree must not change under
 // the iterator. An image's subtree only gives its alt text, so nothing
-// inside an image is collected.
-void rewrite_tree(cmark_node* document) {
+// inside an image is collected. Stops once the memory runs out.
+void rewrite_tree(RenderMemory& memory, cmark_node* document) {
   std::vector<cmark_node*> images, links, references, definitions;
   cmark_iter* iter = cmark_iter_new(document);
   cmark_node* open_image = nullptr;
@@ -183,18 +200,14 @@ void rewrite_tree(cmark_node* document) {
   }
   cmark_iter_free(iter);
   FootnoteNumbers numbers;
-  for (auto* node : references) rewrite_footnote_reference(node, numbers);
-  for (auto* node : definitions) rewrite_footnote_definition(node, numbers);
-  for (auto* node : images) rewrite_image(node);
-  for (auto* node : links) rewrite_link(node);
+  const auto each = [&memory](const std::vector<cmark_node*>& nodes, const auto& rewrite) {
+    for (size_t i = 0; i < nodes.size() && !memory.exhausted(); ++i) rewrite(nodes[i]);
+  };
+  each(references, [&](cmark_node* node) { rewrite_footnote_reference(memory, node, numbers); });
+  each(definitions, [&](cmark_node* node) { rewrite_footnote_definition(memory, node, numbers); });
+  each(images, [&](cmark_node* node) { rewrite_image(memory, node); });
+  each(links, [&](cmark_node* node) { rewrite_link(memory, node); });
 }
-
-struct ParserDeleter {
-  void operator()(cmark_parser* parser) const { cmark_parser_free(parser); }
-};
-struct NodeDeleter {
-  void operator()(cmark_node* node) const { cmark_node_free(node); }
-};
 
 }  // namespace
 
@@ -216,20 +229,41 @@ std::string escape_address(std::string_view address) {
   return out;
 }
 
-std::string render_markdown(std::string_view markdown) {
+Result<std::string, RenderRefused> render_markdown_within(std::string_view markdown, size_t memory_limit) {
   static std::once_flag registered;
   std::call_once(registered, cmark_gfm_core_extensions_ensure_registered);
 
-  std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new(kOptions));
-  for (const char* name : kExtensions) cmark_parser_attach_syntax_extension(parser.get(), cmark_find_syntax_extension(name));
-  cmark_parser_feed(parser.get(), markdown.data(), markdown.size());
-  std::unique_ptr<cmark_node, NodeDeleter> document(cmark_parser_finish(parser.get()));
-  rewrite_tree(document.get());
-
-  char* html = cmark_render_html(document.get(), kOptions, cmark_parser_get_syntax_extensions(parser.get()));
+  // Everything the library allocates is this memory's, and goes with it.
+  RenderMemory memory(memory_limit);
+  const RenderRefused refused{0, memory_limit};
+  cmark_parser* parser = nullptr;
+  cmark_node* document = nullptr;
+  if (!memory.run([&] {
+        parser = cmark_parser_new_with_mem(kOptions, memory.allocator());
+        for (const char* name : kExtensions) cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
+        cmark_parser_feed(parser, markdown.data(), markdown.size());
+        document = cmark_parser_finish(parser);
+      })) {
+    return fail(refused);
+  }
+  rewrite_tree(memory, document);
+  char* html = nullptr;
+  if (memory.exhausted() ||
+      !memory.run([&] { html = cmark_render_html(document, kOptions, cmark_parser_get_syntax_extensions(parser)); })) {
+    return fail(refused);
+  }
+  // The tree goes before the output is copied out, so the two never add up.
+  cmark_node_free(document);
+  cmark_parser_free(parser);
   std::string body(html);
-  std::free(html);
+  memory.allocator()->free(html);
   return body;
+}
+
+Result<std::string, RenderRefused> render_markdown(std::string_view markdown, size_t memory_limit) {
+  const size_t needed = render_memory_estimate(markdown);
+  if (needed > memory_limit) return fail(RenderRefused{needed, memory_limit});
+  return render_markdown_within(markdown, memory_limit);
 }
 
 }  // namespace norvane::markdown

@@ -10,11 +10,13 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <thread>
+#include <vector>
 
 #include "commands/export/export_files.h"
 #include "commands/export/html_export.h"
 #include "commands/export/print_export.h"
 #include "markdown/markdown_html.h"
+#include "markdown/render_estimate.h"
 #include "test_support.h"
 #include "unprivileged.h"
 
@@ -94,7 +96,11 @@ TEST(ExportHtml, BodyFollowsTheHeadWithoutALineFeed) {
 }
 
 // The body of a one-line document, without the page around it.
-std::string body_of(const std::string& markdown) { return markdown::render_markdown(markdown); }
+std::string body_of(const std::string& markdown) {
+  auto body = markdown::render_markdown(markdown);
+  EXPECT_TRUE(body.ok()) << markdown.substr(0, 40);
+  return body ? std::move(body).value() : std::string();
+}
 
 TEST(ExportHtml, RendersOnlyTheFourExtensions) {
   const struct {
@@ -325,6 +331,184 @@ TEST(ExportPrintHtml, RelativePathsResolveInTheWorkingFolder) {
   const auto sources = image_sources(nested.text);
   ASSERT_EQ(sources.size(), 1u);
   EXPECT_EQ(std::filesystem::canonical(path_of_file_url(sources[0])), std::filesystem::canonical(dir / "sub/x.png"));
+}
+
+// ---- Bounded memory -----------------------------------------------------
+
+std::string repeated(std::string_view piece, size_t bytes) {
+  std::string out;
+  while (out.size() + piece.size() <= bytes) out += piece;
+  return out;
+}
+
+// Documents that make the library build the most per byte: a node for
+// every mark, nesting as deep as the marks go, tables padding every row to
+// the header's width.
+std::vector<std::pair<std::string, std::string>> worst_cases(size_t bytes) {
+  std::string nested_list;
+  for (size_t depth = 0; nested_list.size() < bytes; ++depth) nested_list += std::string(depth % 100 * 2, ' ') + "- x\n";
+  return {
+      {"ampersands", repeated("&", bytes)},
+      {"ampersands and letters", repeated("&a", bytes)},
+      {"emphasis", repeated("*a_", bytes)},
+      {"strikethrough", repeated("~a", bytes)},
+      {"brackets", repeated("[", bytes)},
+      {"images", repeated("![", bytes)},
+      {"backslashes", repeated("\\a", bytes)},
+      {"angle brackets", repeated("<a", bytes)},
+      {"quotes", repeated("\"", bytes)},
+      {"nested quotes", repeated(">", bytes)},
+      {"nested lists", repeated("- ", bytes) + "x"},
+      {"nested ordered lists", repeated("1. ", bytes) + "x"},
+      {"indented lists", nested_list},
+      {"lines", repeated("a\n", bytes)},
+      {"carriage returns", repeated("a\r", bytes)},
+      {"headings", repeated("# x\n", bytes)},
+      {"table rows", "|a|b|c|\n|-|-|-|\n" + repeated("x\n", bytes)},
+      {"wide table rows", repeated("|a", 300) + "|\n" + repeated("|-", 300) + "|\n" + repeated("x\n", bytes)},
+      {"links", repeated("[a](b) ", bytes)},
+      {"autolinks", repeated("<http://a.b> ", bytes)},
+      {"footnote references", "[^a]: x\n\n" + repeated("[^a]", bytes)},
+      {"NUL bytes", repeated(std::string_view("\0", 1), bytes)},
+  };
+}
+
+// The estimate is what the refusal before parsing rests on: for every
+// shape, the library must get by within it.
+TEST(ExportLimits, WorstCaseDocumentsRenderWithinTheirEstimate) {
+  for (const auto& [name, markdown] : worst_cases(20'000)) {
+    const size_t estimate = markdown::render_memory_estimate(markdown);
+    EXPECT_TRUE(markdown::render_markdown_within(markdown, estimate).ok()) << name << ": " << estimate;
+    EXPECT_TRUE(markdown::render_markdown(markdown, estimate).ok()) << name;
+  }
+}
+
+// A limit reached in the parse, the rewriting or the output leaves the
+// library's work where it stands; all it held is freed (the leak check
+// would tell), and the next rendering starts clean.
+TEST(ExportLimits, ALimitReachedMidwayAbandonsTheRendering) {
+  for (const auto& [name, markdown] : worst_cases(20'000)) {
+    const size_t estimate = markdown::render_memory_estimate(markdown);
+    for (size_t limit : {size_t{0}, size_t{4096}, estimate / 16, estimate / 6}) {
+      const auto body = markdown::render_markdown_within(markdown, limit);
+      ASSERT_FALSE(body.ok()) << name << " within " << limit;
+      EXPECT_EQ(body.error().needed, 0u);
+      EXPECT_EQ(body.error().limit, limit);
+    }
+  }
+  EXPECT_EQ(body_of("*a* [b](c)[^1]\n\n[^1]: d"),
+            "<p><em>a</em> <a href=\"c\">b</a><sup class=\"footnote-reference\"><a href=\"#1\">1</a></sup></p>\n"
+            "<div class=\"footnote-definition\" id=\"1\"><sup class=\"footnote-definition-label\">1</sup>\n<p>d</p>\n</div>\n");
+}
+
+// A link definition expands at every use, which no count of the bytes
+// foresees; the library's own memory is what stops it.
+TEST(ExportLimits, ReferenceExpansionIsStoppedByTheLibrarysMemory) {
+  const std::string markdown = "[x]: /" + std::string(8192, '&') + "\n\n" + repeated("[x]", 6000);
+  const size_t estimate = markdown::render_memory_estimate(markdown);
+  const size_t limit = estimate * 2;
+  const auto body = markdown::render_markdown(markdown, limit);
+  ASSERT_FALSE(body.ok());
+  EXPECT_EQ(body.error().needed, 0u);
+  EXPECT_EQ(body.error().limit, limit);
+}
+
+std::string megabytes_over(const std::string& markdown) {
+  return std::to_string((markdown::render_memory_estimate(markdown) + (1 << 20) - 1) >> 20);
+}
+
+TEST(ExportLimits, DocumentsOverTheLimitAreRefusedNamingIt) {
+  TempDir dir;
+  const size_t bytes = (markdown::kRenderMemoryLimit / markdown::kMarkCost) + 1000;
+  const struct {
+    std::string name;
+    std::string markdown;
+  } cases[] = {
+      {"ampersands.md", repeated("&", bytes)},
+      {"emphasis.md", repeated("*a", bytes * 2)},
+      {"quotes.md", repeated(">", bytes)},
+      {"brackets.md", repeated("[", bytes)},
+      {"table.md", repeated("|a", 4000) + "|\n" + repeated("|-", 4000) + "|\n" + repeated("x\n", 4000)},
+  };
+  Commands commands;
+  for (const auto& c : cases) {
+    write_bytes(dir / c.name, c.markdown);
+    const auto expected = "Export error: The document is too large to export: rendering it could take " + megabytes_over(c.markdown) +
+                          " MB, more than the 768 MB an export may use.";
+    for (const char* command : {"export_html", "export_print_html"}) {
+      const auto answer = call_text(commands, command, {{"filePath", dir / c.name}});
+      EXPECT_FALSE(answer.ok) << command << " " << c.name;
+      EXPECT_EQ(answer.text, expected) << command;
+    }
+  }
+  // A file whose size alone passes the limit is refused before it is read.
+  const auto huge = dir / "huge.md";
+  write_bytes(huge, "");
+  std::filesystem::resize_file(huge, size_t{3} << 30);
+  const auto answer = call_text(commands, "export_html", {{"filePath", huge}});
+  EXPECT_FALSE(answer.ok);
+  EXPECT_EQ(answer.text, "Read file error: File too large: " + huge + " is 3221225472 bytes, over the limit of 50331648");
+}
+
+// A document of everyday constructs, ten thousand lines, a megabyte.
+std::string everyday_document() {
+  std::string out;
+  for (int section = 0; out.size() < 1'000'000; ++section) {
+    const auto n = std::to_string(section);
+    out += "## Section " + n + "\n\n";
+    for (int line = 0; line < 7; ++line) {
+      out += "Paragraph " + n + " with **bold**, *emphasis*, `code` and a [link](https://example.com/" + n +
+             ") that isn't short, \"quoted\" words - and more words to fill the line up.\n";
+    }
+    out += "\n- first item\n- second item with [a link](https://example.com/list/" + n + ")\n  - nested item\n\n";
+    out += "```js\nconst section = " + n + ";\n```\n\n| name | value | note |\n| --- | ---: | --- |\n| row | " + n + " | plain |\n\n";
+  }
+  return out;
+}
+
+TEST(ExportLimits, EverydayDocumentsStayFarBelowTheLimit) {
+  const auto markdown = everyday_document();
+  EXPECT_LT(markdown::render_memory_estimate(markdown), markdown::kRenderMemoryLimit / 4);
+  TempDir dir;
+  write_bytes(dir / "book.md", markdown);
+  Commands commands;
+  for (const char* command : {"export_html", "export_print_html"}) {
+    const auto answer = call_text(commands, command, {{"filePath", dir / "book.md"}});
+    EXPECT_TRUE(answer.ok) << command << ": " << answer.text.substr(0, 200);
+  }
+}
+
+// Each local image's address grows by the document's folder in the print
+// page; the growth is measured before the page is made.
+TEST(ExportLimits, PrintPageGrowthIsMeasuredExactly) {
+  const std::string bodies[] = {
+      "",
+      "<p>no images</p>",
+      "<img src=\"a.png\" alt=\"\" /> and <img src=\"https://e.com/x.png\"> and <img src=\"data:x\">",
+      "<img data-src=\"d.png\" src=\"s.png\"><IMG src=\"u.png\"><img src=\"C:\\x.png\"><img src=\"sp ace/é%20.png\">",
+  };
+  for (const auto* base : {"C:/docs", "/home/a b/文档", "/"}) {
+    for (const auto& body : bodies) {
+      EXPECT_EQ(exporting::rewritten_size(body, base), exporting::rewrite_image_sources(body, base).size()) << base << " " << body;
+    }
+  }
+}
+
+TEST(ExportLimits, PrintPageOverTheLimitIsRefused) {
+  TempDir dir;
+  auto folder = dir.path();
+  // A folder of 4,000 blanks, which its file URLs spell in 12,000 bytes.
+  for (int level = 0; level < 16; ++level) folder /= std::string(249, ' ') + static_cast<char>('a' + level);
+  std::filesystem::create_directories(folder);
+  const auto path = (folder / "images.md").string();
+  write_bytes(path, repeated("![](a)\n", 7 * 80'000));
+  Commands commands;
+  EXPECT_TRUE(call_text(commands, "export_html", {{"filePath", path}}).ok);
+  const auto answer = call_text(commands, "export_print_html", {{"filePath", path}});
+  EXPECT_FALSE(answer.ok);
+  EXPECT_TRUE(answer.text.starts_with("Export error: The document is too large to export: rendering it could take "))
+      << answer.text;
+  EXPECT_TRUE(answer.text.ends_with(" MB, more than the 768 MB an export may use.")) << answer.text;
 }
 
 // ---- Saving -------------------------------------------------------------

@@ -1,10 +1,12 @@
 #include "commands/export/html_export.h"
 
+#include <fmt/format.h>
+
 #include <string_view>
 
 #include "files/file_io.h"
 #include "lib/utf8.h"
-#include "markdown/markdown_html.h"
+#include "markdown/render_estimate.h"
 
 namespace norvane::exporting {
 namespace {
@@ -69,10 +71,25 @@ Result<std::string, ExportError> render_file(const std::string& file_path) {
   // The system's reason is dropped here: a missing path, a denied one and
   // the empty path all read as not found.
   if (!files::can_examine(file_path)) return fail(ExportError::read_file("File not found: " + file_path));
-  auto bytes = files::read_whole_file(file_path);
+  // A file whose bytes alone would pass the memory limit is not read at all.
+  auto bytes = files::read_whole_file(file_path, markdown::kRenderMemoryLimit / markdown::kByteCost);
   if (!bytes) return fail(ExportError::read_file(bytes.error().detail));
   if (!utf8::is_valid(bytes.value())) return fail(ExportError::read_file("stream did not contain valid UTF-8"));
-  return markdown::render_markdown(bytes.value());
+  auto body = markdown::render_markdown(bytes.value());
+  if (!body) return fail(over_memory_limit(body.error()));
+  return std::move(body).value();
+}
+
+ExportError over_memory_limit(const markdown::RenderRefused& refused) {
+  const auto megabytes = [](size_t bytes) { return (bytes + (size_t{1} << 20) - 1) >> 20; };
+  if (refused.needed == 0) {
+    return ExportError::export_failed(
+        fmt::format("The document is too large to export: rendering it took more than the {} MB an export may use.",
+                    megabytes(refused.limit)));
+  }
+  return ExportError::export_failed(
+      fmt::format("The document is too large to export: rendering it could take {} MB, more than the {} MB an export may use.",
+                  megabytes(refused.needed), megabytes(refused.limit)));
 }
 
 std::string export_page(const std::string& body) {

@@ -200,20 +200,40 @@ bool is_windows_absolute(std::string_view path) {
   return drive && path[1] == ':' && is_separator(path[2]);
 }
 
-std::string rewrite_image_sources(std::string_view body, std::string_view base) {
+namespace {
+
+// Calls `visit` with the start and end of each image tag in the body and
+// the tag that takes its place, from left to right.
+template <class Visit>
+void each_image(std::string_view body, std::string_view base, Visit&& visit) {
   const RE2 pattern(kImagePattern);
-  std::string out;
-  out.reserve(body.size());
   re2::StringPiece groups[4];
-  size_t copied = 0;
   size_t position = 0;
   while (position <= body.size() && pattern.Match(body, position, body.size(), RE2::UNANCHORED, groups, 4)) {
     const size_t start = static_cast<size_t>(groups[0].data() - body.data());
     const size_t end = start + groups[0].size();
-    out.append(body.substr(copied, start - copied));
-    out.append(rewrite_image_src(groups[1], groups[2], groups[3], base));
-    copied = position = end;
+    visit(start, end, rewrite_image_src(groups[1], groups[2], groups[3], base));
+    position = end;
   }
+}
+
+}  // namespace
+
+size_t rewritten_size(std::string_view body, std::string_view base) {
+  size_t size = body.size();
+  each_image(body, base, [&](size_t start, size_t end, const std::string& tag) { size = size - (end - start) + tag.size(); });
+  return size;
+}
+
+std::string rewrite_image_sources(std::string_view body, std::string_view base) {
+  std::string out;
+  out.reserve(body.size());
+  size_t copied = 0;
+  each_image(body, base, [&](size_t start, size_t end, const std::string& tag) {
+    out.append(body.substr(copied, start - copied));
+    out.append(tag);
+    copied = end;
+  });
   out.append(body.substr(copied));
   return out;
 }
@@ -232,6 +252,11 @@ Result<std::string, ExportError> export_print_html(const std::string& file_path)
   if (!body) return fail(body.error());
   const auto base = image_base(file_path);
   if (!base) return print_page(body.value());
+  // File URLs can be much longer than the addresses they replace; the new
+  // body is measured before it is made.
+  if (const size_t size = rewritten_size(body.value(), *base); size > markdown::kRenderMemoryLimit) {
+    return fail(over_memory_limit({size, markdown::kRenderMemoryLimit}));
+  }
   return print_page(rewrite_image_sources(body.value(), *base));
 }
 

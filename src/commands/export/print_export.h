@@ -19,6 +19,9 @@ Result<std::string, ExportError> export_print_html(const std::string& file_path)
 // Windows base gives file URLs of the joined text as it is.
 std::string rewrite_image_sources(std::string_view body, std::string_view base);
 
+// The size of the body `rewrite_image_sources` makes, told without making it.
+size_t rewritten_size(std::string_view body, std::string_view base);
+
 // A drive letter with ":" and a separator, or two leading separators.
 bool is_windows_absolute(std::string_view path);
 
