@@ -198,7 +198,7 @@ TEST_F(HugeFolder, ReplaceChangesTheOthersAndNamesTheHugeFileOnce) {
 }
 
 TEST_F(HugeFolder, PlanningAReplaceInTheHugeFileNamesItAndReadsNothing) {
-  const auto outcome = search::replace_in_file({"kiwi", {}, "pear"}, huge(), search::ReplaceStep::Count);
+  const auto outcome = search::replace_in_file({"kiwi", {}, "pear"}, root(), huge(), search::ReplaceStep::Count);
   ASSERT_TRUE(outcome.ok());
   EXPECT_EQ(outcome.value().files, 0u);
   ASSERT_EQ(outcome.value().failures.size(), 1u);

@@ -214,7 +214,7 @@ TEST(StorePlugin, AStoreFileSwappedForALinkIsNeitherReadNorWrittenThrough) {
   std::filesystem::create_symlink(outside, folder / "stored-settings.json");
   EXPECT_EQ(error(store, "save", rid_args(rid)),
             "store file " + (folder / "stored-settings.json").string() +
-                " cannot be written: IO error: File was moved or replaced by another program");
+                " cannot be written: IO error: File was changed, moved or replaced by another program");
   EXPECT_EQ(testing::read_bytes(outside), R"({"secret":1})");
   EXPECT_TRUE(std::filesystem::is_symlink(folder / "stored-settings.json"));
 }
