@@ -1,9 +1,12 @@
 // Images pasted into a document in the real window: the bytes land in the
 // ".assets" folder of the current folder, and the link to them at the caret.
-// Images linked by local path show in both editors, from the allowed folders only.
+// Images linked by local path show in both editors, from the allowed folders
+// only, and one that another program keeps swapping for a FIFO never stops
+// the window.
 import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { mkdtempSync, writeFileSync } from 'node:fs';
+import { closeSync, constants, mkdtempSync, openSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -21,6 +24,7 @@ import {
   sourceEditor,
   sourceLines,
   typeAtEnd,
+  typeAtEndByKeyboard,
   windowForSuite,
   wysiwygEditor,
 } from './editing.mjs';
@@ -51,6 +55,9 @@ const home = {
   'web.md': '# Web\n\nSeen',
   'my map.png': map,
   'notes.txt': 'plain words',
+  'swap.md': '# Swap\n\n![swap](swapped.png)\n\nTyped:',
+  'swapped.png': map,
+  'image.keep': map,
   'trip.md': `# Trip\n\n![map](my%20map.png)\n\n![words](notes.txt)\n\n![secret](${outside}/secret.png)\n`,
 };
 
@@ -263,5 +270,57 @@ describe('pasted images', () => {
       assert.equal(sizes.secret, null, root);
     }
     assert.match(await readFile(file('trip.md'), 'utf8'), /!\[map\]\(my%20map\.png\)/);
+  });
+
+  // Another program puts a FIFO where a shown image was, and the image back,
+  // as fast as it can, while the page fetches the image again and again and
+  // keys are typed. Every fetch is answered, with the image or "not found",
+  // and the keys land.
+  pictured('an image another program keeps swapping for a FIFO never stops the window', async () => {
+    const { app } = shared;
+    execFileSync('mkfifo', [file('fifo.keep')]);
+    const swapper = spawn(
+      process.execPath,
+      [
+        '-e',
+        `const { linkSync, renameSync } = require('node:fs');
+         const [image, fifo, staged, shown] = process.argv.slice(1);
+         for (let pipe = true; ; pipe = !pipe) {
+           linkSync(pipe ? fifo : image, staged);
+           renameSync(staged, shown);
+         }`,
+        file('image.keep'),
+        file('fifo.keep'),
+        file('staged'),
+        file('swapped.png'),
+      ],
+      { stdio: 'ignore' },
+    );
+    try {
+      await openFromBrowser(app, 'swap.md');
+      if ((await app.session.findElements(By.css(sourceEditor))).length === 0) await switchMode(app, '切换到源码模式');
+      const statuses = await app.script(
+        `const address = '/local-file/' + encodeURIComponent(arguments[0]);
+         const seen = {};
+         while (!(seen[200] >= 20 && seen[404] >= 20)) {
+           const { status } = await fetch(address, { cache: 'no-store' });
+           seen[status] = (seen[status] ?? 0) + 1;
+         }
+         return seen;`,
+        file('swapped.png'),
+      );
+      assert.deepEqual(Object.keys(statuses).sort(), ['200', '404']);
+      await typeAtEndByKeyboard(app, sourceEditor, ' still here');
+      await pollFor(() => sourceLines(app), (lines) => lines.at(-1) === 'Typed: still here', 'the keys typed meanwhile');
+    } finally {
+      swapper.kill();
+      // A read stuck in opening the FIFO would hold the window: a writer
+      // releases it, so that the window can close.
+      try {
+        closeSync(openSync(file('fifo.keep'), constants.O_WRONLY | constants.O_NONBLOCK));
+      } catch {
+        // No reader waits.
+      }
+    }
   });
 });

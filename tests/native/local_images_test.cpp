@@ -1,7 +1,15 @@
 #include "shell/core/local_images.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +103,97 @@ TEST(LocalImages, NoFolderAllowedServesNothing) {
   EXPECT_EQ(serve_local_image(address(fs::path(dir / "photo.png")), roots.get(), "norvane://localhost").status, 200);
   roots.set({});
   EXPECT_EQ(serve_local_image(address(fs::path(dir / "photo.png")), roots.get(), "norvane://localhost").status, 404);
+}
+
+// Serves the request on a thread of its own. An answer that has not come
+// within a limit far beyond any real read means that the read blocked; the
+// FIFOs named are then opened for writing, which releases a reader stuck in
+// open(), so that the thread ends and the test can report the block.
+std::optional<AssetResponse> served_unless_blocked(const std::string& request, const std::vector<fs::path>& roots,
+                                                   const std::vector<fs::path>& fifos) {
+  auto answer = std::async(std::launch::async, [&] { return serve_local_image(request, roots, "norvane://localhost"); });
+  if (answer.wait_for(std::chrono::seconds(30)) == std::future_status::ready) return answer.get();
+  while (answer.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+    for (const auto& fifo : fifos) {
+      const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (writer >= 0) ::close(writer);
+    }
+  }
+  answer.get();
+  return std::nullopt;
+}
+
+// Nothing that is not a regular file of a bounded size is read: a FIFO
+// would wait for a writer for ever, a device never ends.
+TEST(LocalImages, RefusesPipesDevicesAndOversizedFilesWithoutBlocking) {
+  TempDir dir;
+  const fs::path notes = dir / "notes";
+  fs::create_directories(notes);
+  ASSERT_EQ(::mkfifo((notes / "pipe.png").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", notes / "zero.png");
+  const auto sized = [&](const char* name, std::uintmax_t size) {
+    testing::write_bytes((notes / name).string(), kPng);
+    fs::resize_file(notes / name, size);
+  };
+  sized("edge.png", kLocalImageSizeLimit);
+  sized("big.png", kLocalImageSizeLimit + 1);
+
+  LocalImageRoots roots;
+  roots.set({notes.string(), "/dev"});
+  ASSERT_EQ(roots.get().size(), 2u);
+  const std::pair<fs::path, int> cases[] = {
+      {notes / "pipe.png", 404}, {notes / "zero.png", 404}, {"/dev/zero", 404},
+      {notes / "big.png", 404},  {notes / "edge.png", 200},
+  };
+  for (const auto& [file, status] : cases) {
+    const auto answer = served_unless_blocked(address(file), roots.get(), {notes / "pipe.png"});
+    ASSERT_TRUE(answer) << file << ": the read blocked";
+    EXPECT_EQ(answer->status, status) << file;
+    if (status == 200) EXPECT_EQ(answer->body.size(), kLocalImageSizeLimit) << file;
+  }
+}
+
+// Another program keeps putting a FIFO where the image was and back. Every
+// request is answered, with the image or with "not found", whenever the
+// swap falls between the checks and the read.
+TEST(LocalImages, AnImageSwappedForAPipeNeverBlocks) {
+  TempDir dir;
+  const fs::path shown = dir / "photo.png";
+  const fs::path image = dir / "image.keep";
+  const fs::path fifo = dir / "fifo.keep";
+  testing::write_bytes(image.string(), kPng);
+  testing::write_bytes(shown.string(), kPng);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  LocalImageRoots roots;
+  roots.set({dir.path().string()});
+
+  std::atomic<bool> stop = false;
+  std::thread swapper([&] {
+    const fs::path staged = dir / "staged";
+    for (bool pipe = true; !stop; pipe = !pipe) {
+      ::link((pipe ? fifo : image).c_str(), staged.c_str());
+      ::rename(staged.c_str(), shown.c_str());
+    }
+  });
+  int images = 0;
+  int refused = 0;
+  bool blocked = false;
+  // Until both outcomes were seen many times: the swap then fell everywhere
+  // between the checks and the read.
+  while (!blocked && (images < 200 || refused < 200)) {
+    const auto answer = served_unless_blocked(address(shown), roots.get(), {fifo});
+    blocked = !answer;
+    if (answer && answer->status == 200) {
+      EXPECT_EQ(std::string(answer->body.begin(), answer->body.end()), kPng);
+      ++images;
+    } else if (answer) {
+      EXPECT_EQ(answer->status, 404);
+      ++refused;
+    }
+  }
+  stop = true;
+  swapper.join();
+  EXPECT_FALSE(blocked) << "a request blocked after " << images << " images and " << refused << " refusals";
 }
 
 }  // namespace

@@ -1,21 +1,21 @@
 #include "shell/core/local_images.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 
+#include "files/descriptor.h"
+#include "files/file_io.h"
 #include "lib/ascii.h"
 
 namespace norvane::shell {
 namespace {
 
 using namespace std::string_view_literals;
-
-// Reading stops here: an image larger than this is not shown.
-constexpr std::uintmax_t kMaxImageBytes = 64u << 20;
 
 std::optional<std::filesystem::path> resolved(const std::filesystem::path& path) {
   std::error_code error;
@@ -105,15 +105,22 @@ std::optional<std::string_view> image_type(const std::vector<std::uint8_t>& byte
   return std::nullopt;
 }
 
-std::optional<std::vector<std::uint8_t>> read_regular_file(const std::filesystem::path& path) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error) || error) return std::nullopt;
-  const auto size = std::filesystem::file_size(path, error);
-  if (error || size > kMaxImageBytes) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return bytes;
+// The bytes of the file at its resolved path, when it is a regular file
+// within the size limit. What decides is the opened file, not the name:
+// another program may have put a FIFO, a device or a link there since the
+// path was resolved. Opening without waiting keeps a FIFO from holding the
+// read until a writer comes; a link met now was not there when the path was
+// checked against the folders, and is not followed.
+std::optional<std::vector<std::uint8_t>> read_image_file(const std::filesystem::path& real) {
+  struct stat info;
+  // Anything else is never even opened: opening some devices acts on them.
+  if (::lstat(real.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  const files::Descriptor file(::open(real.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+  if (file.get() < 0 || ::fstat(file.get(), &info) != 0) return std::nullopt;
+  if (!S_ISREG(info.st_mode)) return std::nullopt;
+  std::string bytes;
+  if (!files::read_open_file(file.get(), info, real.string(), bytes, kLocalImageSizeLimit)) return std::nullopt;
+  return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
 
 AssetResponse not_found_response(std::string_view origin) {
@@ -150,7 +157,7 @@ AssetResponse serve_local_image(std::string_view request_path, const std::vector
   if (!real) return not_found_response(origin);
   const bool allowed = std::any_of(roots.begin(), roots.end(), [&](const std::filesystem::path& root) { return lies_under(*real, root); });
   if (!allowed) return not_found_response(origin);
-  auto bytes = read_regular_file(*real);
+  auto bytes = read_image_file(*real);
   if (!bytes) return not_found_response(origin);
   const auto type = image_type(*bytes);
   if (!type) return not_found_response(origin);
