@@ -9,7 +9,8 @@
 
 namespace norvane::desktop {
 
-// The file at `path`, in the default application for its type. Fails with
+// The regular file at `path`, in the default application for its type.
+// Fails with the system's reason for a file that cannot be read, or with
 // the launcher's own text.
 Result<Nothing, std::string> open_file(const std::string& path);
 

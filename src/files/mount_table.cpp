@@ -48,8 +48,12 @@ std::vector<Mount> parse_mounts(std::string_view table) {
   return mounts;
 }
 
+// Far beyond the table of any system: tens of thousands of mounts take a
+// few megabytes.
+constexpr size_t kMountTableSizeLimit = size_t{64} << 20;
+
 std::vector<Mount> read_mounts() {
-  const auto table = read_whole_file("/proc/self/mounts");
+  const auto table = read_whole_file("/proc/self/mounts", kMountTableSizeLimit);
   return table ? parse_mounts(table.value()) : std::vector<Mount>{};
 }
 

@@ -13,7 +13,7 @@ import path from 'node:path';
 import { readdir, readFile } from 'node:fs/promises';
 import { after, before, describe } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
-import { startDriver, stopDriver } from './harness.mjs';
+import { LIMIT_MS, startDriver, stopDriver } from './harness.mjs';
 import {
   forgetShownEditor,
   newEditorShown,
@@ -29,6 +29,7 @@ import {
   wysiwygEditor,
 } from './editing.mjs';
 import { elementSoon } from './page.mjs';
+import { within } from './waiting.mjs';
 
 before(startDriver);
 after(stopDriver);
@@ -299,16 +300,19 @@ describe('pasted images', () => {
     try {
       await openFromBrowser(app, 'swap.md');
       if ((await app.session.findElements(By.css(sourceEditor))).length === 0) await switchMode(app, '切换到源码模式');
-      const statuses = await app.script(
+      const fetches = app.script(
         `const address = '/local-file/' + encodeURIComponent(arguments[0]);
          const seen = {};
-         while (!(seen[200] >= 20 && seen[404] >= 20)) {
+         for (let fetched = 0; fetched < 10000 && !(seen[200] >= 20 && seen[404] >= 20); fetched += 1) {
            const { status } = await fetch(address, { cache: 'no-store' });
            seen[status] = (seen[status] ?? 0) + 1;
          }
          return seen;`,
         file('swapped.png'),
       );
+      // The limit only matters when a fetch holds the window: the writer
+      // below then releases it, and the test fails instead of hanging.
+      const statuses = await within(fetches, LIMIT_MS, 'the fetches of the swapped image');
       assert.deepEqual(Object.keys(statuses).sort(), ['200', '404']);
       await typeAtEndByKeyboard(app, sourceEditor, ' still here');
       await pollFor(() => sourceLines(app), (lines) => lines.at(-1) === 'Typed: still here', 'the keys typed meanwhile');

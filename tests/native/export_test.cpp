@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -597,6 +600,52 @@ TEST(OpenFileWithTheDefaultApplication, HandsItThePath) {
   EXPECT_EQ(read_bytes(record), page);
   EXPECT_FALSE(std::filesystem::exists(dir / "pwned"));
   EXPECT_FALSE(std::filesystem::exists("pwned"));
+}
+
+// Another program keeps putting a FIFO where the file was, and the file
+// back, while it is opened. The file's name tells nothing of its type, so
+// its bytes are read to tell it. Every call answers: a FIFO is refused, and
+// the file, for which no application is registered here, is not launched.
+TEST(OpenFileSwappedForAPipe, NeverBlocks) {
+  TempDir dir;
+  for (const char* folder : {"data", "config", "none"}) std::filesystem::create_directories(dir / folder);
+  testing::ScopedVariable data("XDG_DATA_HOME", dir / "data");
+  testing::ScopedVariable config("XDG_CONFIG_HOME", dir / "config");
+  testing::ScopedVariable data_dirs("XDG_DATA_DIRS", dir / "none");
+  testing::ScopedVariable config_dirs("XDG_CONFIG_DIRS", dir / "none");
+  const std::string shown = dir / "notes";
+  const std::string text = dir / "text.keep";
+  const std::string fifo = dir / "fifo.keep";
+  write_bytes(text, "plain words\n");
+  write_bytes(shown, "plain words\n");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+  std::atomic<bool> stop = false;
+  std::thread swapper([&] {
+    const std::string staged = dir / "staged";
+    for (bool pipe = true; !stop; pipe = !pipe) {
+      ::link((pipe ? fifo : text).c_str(), staged.c_str());
+      ::rename(staged.c_str(), shown.c_str());
+    }
+  });
+  Commands commands;
+  int refused = 0;
+  int unhandled = 0;
+  bool blocked = false;
+  for (int calls = 0; !blocked && (refused < 50 || unhandled < 50) && calls < 10000; ++calls) {
+    const auto answer = testing::unless_blocked([&] { return commands.call("open_file", nlohmann::json{{"path", shown}}.dump()); }, {fifo});
+    blocked = !answer;
+    if (!answer) break;
+    EXPECT_FALSE(answer->ok) << answer->json;
+    if (answer->json.find("Not a regular file") != std::string::npos) ++refused;
+    else if (answer->json.find("No application is registered") != std::string::npos) ++unhandled;
+    else ADD_FAILURE() << answer->json;
+  }
+  stop = true;
+  swapper.join();
+  EXPECT_FALSE(blocked) << "a call blocked after " << refused << " refusals and " << unhandled << " files without an application";
+  EXPECT_GE(refused, 50);
+  EXPECT_GE(unhandled, 50);
 }
 
 }  // namespace

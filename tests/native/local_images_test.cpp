@@ -1,13 +1,10 @@
 #include "shell/core/local_images.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <filesystem>
-#include <future>
 #include <string>
 #include <thread>
 
@@ -105,22 +102,10 @@ TEST(LocalImages, NoFolderAllowedServesNothing) {
   EXPECT_EQ(serve_local_image(address(fs::path(dir / "photo.png")), roots.get(), "norvane://localhost").status, 404);
 }
 
-// Serves the request on a thread of its own. An answer that has not come
-// within a limit far beyond any real read means that the read blocked; the
-// FIFOs named are then opened for writing, which releases a reader stuck in
-// open(), so that the thread ends and the test can report the block.
+// The answer to the request, or nothing when it blocked.
 std::optional<AssetResponse> served_unless_blocked(const std::string& request, const std::vector<fs::path>& roots,
                                                    const std::vector<fs::path>& fifos) {
-  auto answer = std::async(std::launch::async, [&] { return serve_local_image(request, roots, "norvane://localhost"); });
-  if (answer.wait_for(std::chrono::seconds(30)) == std::future_status::ready) return answer.get();
-  while (answer.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
-    for (const auto& fifo : fifos) {
-      const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-      if (writer >= 0) ::close(writer);
-    }
-  }
-  answer.get();
-  return std::nullopt;
+  return testing::unless_blocked([&] { return serve_local_image(request, roots, "norvane://localhost"); }, fifos);
 }
 
 // Nothing that is not a regular file of a bounded size is read: a FIFO

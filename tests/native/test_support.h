@@ -1,6 +1,10 @@
 #pragma once
 // Helpers shared by the native tests: temporary folders and command calls.
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/dispatcher.h"
 #include "app/startup.h"
@@ -75,6 +80,24 @@ inline std::string read_bytes(const std::string& path) {
   char block[1 << 16];
   while (in.read(block, sizeof block) || in.gcount() > 0) bytes.append(block, static_cast<size_t>(in.gcount()));
   return bytes;
+}
+
+// Runs `call` on a thread of its own. An answer that has not come within a
+// limit far beyond any real run means that it blocked in opening one of the
+// FIFOs named: they are then opened for writing, which releases a reader
+// stuck there, so that the thread ends and the test can report the block.
+template <typename Call>
+auto unless_blocked(Call call, const std::vector<std::filesystem::path>& fifos) -> std::optional<decltype(call())> {
+  auto answer = std::async(std::launch::async, std::move(call));
+  if (answer.wait_for(std::chrono::seconds(30)) == std::future_status::ready) return answer.get();
+  while (answer.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+    for (const auto& fifo : fifos) {
+      const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (writer >= 0) ::close(writer);
+    }
+  }
+  answer.get();
+  return std::nullopt;
 }
 
 // Calls one command through the dispatcher the way the bridge does.

@@ -101,6 +101,8 @@ TEST(UserFolders, FollowTheUserSettingsAsTheyChange) {
   const Case cases[] = {
       // Without settings the desktop is still the usual folder.
       {"", "Desktop=~/Desktop "},
+      // A file far larger than any settings is not read at all.
+      {"XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n" + std::string(64 * 1024, '#'), "Desktop=~/Desktop "},
       {"# written by xdg-user-dirs-update\n"
        "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
        "XDG_DOWNLOAD_DIR=\"$HOME/\"\n"

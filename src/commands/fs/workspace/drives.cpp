@@ -33,8 +33,11 @@ bool listed(const auto& list, const std::string& value) {
   return std::find(list.begin(), list.end(), value) != list.end();
 }
 
+// A device attribute the kernel shows is one page at most.
+constexpr size_t kAttributeSizeLimit = 4096;
+
 std::string first_line(const std::string& path) {
-  const auto text = files::read_whole_file(path);
+  const auto text = files::read_whole_file(path, kAttributeSizeLimit);
   if (!text) return {};
   return text.value().substr(0, text.value().find('\n'));
 }

@@ -57,11 +57,15 @@ std::optional<std::pair<std::string_view, std::string>> parse_line(std::string_v
   return std::pair{key, value.empty() ? home : home + (home.ends_with('/') ? "" : "/") + std::string(value.substr(1))};
 }
 
+// The settings are a dozen lines; a larger file is no settings file, and is
+// not read into memory.
+constexpr size_t kUserDirsSizeLimit = 64 * 1024;
+
 // The folders that user-dirs.dirs names, a later line overriding an
 // earlier one. Without an entry, the desktop still has $HOME/Desktop.
 std::map<std::string_view, std::string> configured_folders(const std::string& home) {
   std::map<std::string_view, std::string> folders = {{"XDG_DESKTOP_DIR", home + "/Desktop"}};
-  const auto text = files::read_whole_file(user_config_folder() + "/user-dirs.dirs");
+  const auto text = files::read_whole_file(user_config_folder() + "/user-dirs.dirs", kUserDirsSizeLimit);
   if (!text) return folders;
   std::string_view rest = text.value();
   while (!rest.empty()) {
