@@ -1657,6 +1657,22 @@ describe('the journal of unsaved texts', () => {
 
   const journaledDigest = (path: string) => [...native.journal.values()].find((entry) => entry.key === path)?.digest;
 
+  it("keeps a file named relative to the working folder under its absolute path, and drops it there", async () => {
+    window.__norvaneWorkingFolder = '/home/me';
+    try {
+      await startPage();
+      openDocument('./notes/a.md', 'v0');
+      edit('v1');
+      await aMoment();
+      expect(journaled()).toEqual([['/home/me/notes/a.md', false, 'v1']]);
+      edit('v0');
+      await aMoment();
+      expect(journaled()).toEqual([]);
+    } finally {
+      delete window.__norvaneWorkingFolder;
+    }
+  });
+
   it('journals each edit with the digest of the bytes it was typed against', async () => {
     await startPage();
     openRead('/notes/a.md', 'v0');

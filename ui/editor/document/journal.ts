@@ -3,6 +3,7 @@ import { errorText } from '../../lib/errorText';
 import { invoke } from '../../lib/invoke';
 import { tabLabel } from '../../kit/tabLabel';
 import { useToastStore } from '../../kit/toastStore';
+import { absoluteForm } from '../../lib/workingFolder';
 import { useAppStore } from '../../store/useAppStore';
 import { diskStateOf } from './diskCheck';
 import { type JournalEntry, takeJournalEntries } from './journalEntries';
@@ -44,6 +45,11 @@ let recovered: Promise<RecoveredTexts> | null = null;
 
 const entryOf = (untitled: boolean, key: string) => JSON.stringify([untitled, key]);
 
+// A named text is kept under its file's absolute path, the only key the
+// journal takes back: a tab may name its file relative to the program's
+// working folder ("./notes.md").
+const keyOf = ({ path, untitled }: UnsavedText) => (untitled ? path : (absoluteForm(path) ?? path));
+
 const journaledOf = ({ path, untitled, text }: UnsavedText): Journaled => ({
   text,
   digest: untitled ? null : digestTypedAgainst(path),
@@ -51,10 +57,11 @@ const journaledOf = ({ path, untitled, text }: UnsavedText): Journaled => ({
 
 async function keep(unsaved: UnsavedText): Promise<void> {
   const { path, untitled } = unsaved;
-  const entry = entryOf(untitled, path);
+  const key = keyOf(unsaved);
+  const entry = entryOf(untitled, key);
   const kept = journaledOf(unsaved);
   try {
-    await invoke('plugin:journal|keep', { key: path, untitled, ...kept });
+    await invoke('plugin:journal|keep', { key, untitled, ...kept });
     journaled.set(entry, kept);
     reportedFailures.delete(entry);
   } catch (error) {
@@ -85,7 +92,7 @@ async function journalStep(): Promise<void> {
   if (!running) return;
   const wanted = new Set<string>();
   for (const unsaved of unsavedTexts()) {
-    const entry = entryOf(unsaved.untitled, unsaved.path);
+    const entry = entryOf(unsaved.untitled, keyOf(unsaved));
     wanted.add(entry);
     const held = journaled.get(entry);
     const now = journaledOf(unsaved);
