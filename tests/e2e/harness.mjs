@@ -211,6 +211,18 @@ const dialogWindow = () => norvaneWindow({ dialog: true });
 // on screen is another one" does not mean that this one has closed.
 const windowGone = async (id) => ((await norvaneWindows().catch(() => [id])).includes(id) ? undefined : true);
 
+// Whether one of norvane's windows of the type `type` (the end of its
+// _NET_WM_WINDOW_TYPE: "POPUP_MENU", "TOOLTIP") is on screen.
+async function windowOfTypeShown(type) {
+  // A search that fails cannot tell: it is made again.
+  const ids = await poll(() => norvaneWindows().catch(() => undefined), "norvane's windows listed");
+  for (const id of ids) {
+    const shown = await x11('xprop', ['-id', id, '_NET_WM_WINDOW_TYPE']).catch(() => '');
+    if (shown.includes(`_NET_WM_WINDOW_TYPE_${type}`)) return true;
+  }
+  return false;
+}
+
 // Presses and releases mouse button `button` (1 the left, 3 the right) over
 // the middle of the page's `element` through the X server, as a user does:
 // the web view sees the press as it sees a user's, focus moves included.
@@ -218,12 +230,17 @@ const windowGone = async (id) => ((await norvaneWindows().catch(() => [id])).inc
 // which the page takes for a left click.
 export async function pointerClick(element, button = 1) {
   if (!driver) throw new Error('pointerClick() needs startDriver() first');
+  // The tooltip of what the pointer rests on (a row's path) lies just below
+  // it, often over the element pressed next, and a pointer that jumps there
+  // lands on the tooltip's window, which takes the press. Leaving the window
+  // hides it; the element's own tooltip comes only after the press.
+  await x11('xdotool', ['mousemove', '0', '0']);
+  await poll(async () => ((await windowOfTypeShown('TOOLTIP')) ? undefined : true), 'tooltips hidden');
   await element.getDriver().executeScript(`arguments[0].scrollIntoView({ block: 'nearest' })`, element);
   const { x, y, width, height } = await element.getRect();
   const id = await poll(() => norvaneWindow({ dialog: false }), 'main window shown');
   const [left, top] = [x + width / 2, y + height / 2].map((value) => String(Math.round(value)));
-  // No --sync: it would wait for a move that never comes when the pointer
-  // is there already. The X server takes the move before the press anyway.
+  // No --sync: the X server takes the move before the press anyway.
   await x11('xdotool', ['mousemove', '--window', id, left, top, 'click', String(button)]);
 }
 
@@ -233,13 +250,7 @@ export const rightClick = (element) => pointerClick(element, 3);
 // carry the popup-menu window type.
 export async function popupMenuShown() {
   if (!driver) throw new Error('popupMenuShown() needs startDriver() first');
-  // A search that fails cannot tell: it is made again.
-  const ids = await poll(() => norvaneWindows().catch(() => undefined), "norvane's windows listed");
-  for (const id of ids) {
-    const type = await x11('xprop', ['-id', id, '_NET_WM_WINDOW_TYPE']).catch(() => '');
-    if (type.includes('_NET_WM_WINDOW_TYPE_POPUP_MENU')) return true;
-  }
-  return false;
+  return windowOfTypeShown('POPUP_MENU');
 }
 
 // Presses `key` ("Escape", "r"...) with xdotool, wherever the focus is.
