@@ -54,8 +54,8 @@ const fileOnceWritten = (file, accepts, what, ms) => pollFor(() => readFile(file
 
 // Watches for `ms` that `file` does not appear; fails as soon as it does.
 async function staysAbsent(file, ms, what) {
-  const deadline = Date.now() + ms;
-  while (Date.now() < deadline) {
+  const start = performance.now();
+  while (performance.now() - start < ms) {
     assert.equal(existsSync(file), false, what);
     await sleep(200);
   }

@@ -338,9 +338,10 @@ describe('editing documents', () => {
     const { app } = shared;
     await openFromBrowser(app, 'autosave.md');
     await typeAtEnd(app, wysiwygEditor, ' Later.');
-    const typed = Date.now();
+    const typed = performance.now();
     await fileOnceWritten(file('autosave.md'), (text) => text.includes('Later.'), 'the auto save', AUTO_SAVE_MS + LIMIT_MS);
-    assert.ok(Date.now() - typed >= AUTO_SAVE_MS - 500, `written ${Date.now() - typed} ms after the edit, not before the delay`);
+    const after = performance.now() - typed;
+    assert.ok(after >= AUTO_SAVE_MS - 500, `written ${after} ms after the edit, not before the delay`);
     assert.equal(utf8(await readFile(file('autosave.md'))).trim(), '# Auto\n\nWaiting. Later.');
     const [word, time] = (await statusText(app, 'save-status')).split(' ');
     assert.equal(word, '已自动保存');

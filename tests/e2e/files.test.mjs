@@ -67,19 +67,11 @@ async function settled(app) {
   await app.call('path_exists', { path: '.' });
 }
 
-// Chooses `item` of the context menu of the browser's row `row`. The press
-// reaches the page through the X server, a moment later. On a busy machine a
-// right-click now and then opens no menu, as a user sometimes meets it too;
-// a menu that does not come is asked for again.
+// Chooses `item` of the file browser's context menu on the row `row`. The
+// press reaches the page through the X server, a moment later.
 async function chooseFromMenu(app, row, item) {
-  for (let attempt = 1; ; attempt += 1) {
-    await rightClick(await browserRow(app, row));
-    try {
-      return await (await app.session.wait(until.elementLocated(byTestId(`file-tree-menu-${item}`)), 4_000)).click();
-    } catch (error) {
-      if (attempt === 3) throw error;
-    }
-  }
+  await rightClick(await browserRow(app, row));
+  await (await app.session.wait(until.elementLocated(byTestId(`file-tree-menu-${item}`)), LIMIT_MS)).click();
 }
 
 const isDirectory = async (file) => (await stat(file).catch(() => null))?.isDirectory() ?? false;

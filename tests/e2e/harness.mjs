@@ -1,8 +1,8 @@
 // Drives the real norvane window through WebKitWebDriver: one virtual screen
 // and one driver for the test process, one session (one norvane process) per
 // launch.
-import { spawn } from 'node:child_process';
-import { existsSync, rmSync } from 'node:fs';
+import { execFileSync, spawn } from 'node:child_process';
+import { copyFileSync, existsSync, mkdirSync, readdirSync, readFileSync, renameSync, rmSync, statSync } from 'node:fs';
 import { mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { constants, tmpdir } from 'node:os';
 import path from 'node:path';
@@ -11,39 +11,51 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { Capabilities, WebDriver } from 'selenium-webdriver';
 import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
 import { groupMembers, processRuns } from './processes.mjs';
-import { freePort, within } from './waiting.mjs';
+import { freePort, LIMIT_MS, poll, within } from './waiting.mjs';
+
+export { LIMIT_MS, poll };
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const wrapper = path.join(here, 'norvane-wrapper.sh');
+// Lets a crash leave its core: the limit as high as the process may raise it.
+const raiseCoreLimit = 'ulimit -c unlimited 2>/dev/null || ulimit -c "$(ulimit -H -c)"';
+
+// What the programs of a test file that failed leave behind is kept here:
+// each launch's log, standard error and exit status, and any core file.
+// A file that passes keeps nothing, and its next run starts afresh.
+const testFile = path.basename(process.argv[1] ?? 'e2e').replace(/(\.test)?\.mjs$/, '');
+const evidenceFolder = path.resolve(here, '../../build/e2e-failures', testFile);
+rmSync(evidenceFolder, { recursive: true, force: true });
 
 export const fixtures = path.join(here, 'fixtures');
 export const norvaneBin = path.resolve(process.env.NORVANE_BIN ?? path.join(here, '../../build/norvane'));
 
-// How long a test waits for what a step brings about before it fails. A
-// wait ends as soon as its condition holds, so only a failure takes this
-// long; it is long enough for a loaded machine that runs several test files
-// at once on few cores.
-export const LIMIT_MS = 30_000;
 // The virtual screen, the driver and the first window start once per test
 // file, several files at once: those starts, the interface's first load
 // above all, are the heaviest moment of a run.
 const START_MS = 120_000;
-const POLL_MS = 50;
 const SCREEN = '1600x1000x24';
 
 let driver = null;
 const attachedDrivers = new Set();
 const running = new Set();
-const launchDirs = new Set();
+// The launches not closed yet: their folders, with what keepEvidence reads.
+const launches = new Map();
 
 // Nothing started here outlives the test process, even when it ends early
-// or is stopped by a signal.
-process.on('exit', () => {
+// or is stopped by a signal. A launch left open by a failure keeps its
+// evidence too.
+process.on('exit', (code) => {
   for (const pid of running) killGroup(pid);
   driver?.process.kill('SIGKILL');
   driver?.screen.kill('SIGKILL');
   for (const child of attachedDrivers) child.kill('SIGKILL');
-  for (const folder of launchDirs) rmSync(folder, { recursive: true, force: true });
+  for (const [launchDir, launched] of launches) {
+    keepEvidence(launched);
+    rmSync(launchDir, { recursive: true, force: true });
+  }
+  if (code === 0) rmSync(evidenceFolder, { recursive: true, force: true });
+  else if (existsSync(evidenceFolder)) console.log(`the programs' logs and core files of this failed file: ${evidenceFolder}`);
 });
 for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) {
   process.once(signal, () => process.exit(128 + constants.signals[signal]));
@@ -64,20 +76,6 @@ function killGroup(pid) {
 async function groupRuns(pid) {
   return (await groupMembers(pid)).length > 0;
 }
-
-// Polls `probe` until it answers something other than undefined. Each
-// attempt is bound by what is left of the limit too: a driver request that
-// never answers fails the test instead of holding the whole run.
-export async function poll(probe, what, ms = LIMIT_MS) {
-  const deadline = Date.now() + ms;
-  for (;;) {
-    const value = await within(probe(), Math.max(deadline - Date.now(), POLL_MS), what);
-    if (value !== undefined) return value;
-    if (Date.now() > deadline) throw new Error(`${what}: not seen within ${ms} ms`);
-    await sleep(POLL_MS);
-  }
-}
-
 
 // A virtual screen of the test process's own. Test files run side by side,
 // and windows that share a screen take each other's keyboard focus. Xvfb
@@ -101,11 +99,21 @@ async function startScreen() {
   return { process: child, display: `:${number}` };
 }
 
+// A crash of the checked program leaves a core file: its sanitizers would
+// set the core limit to nothing (and so for the web processes, which inherit
+// it) and end the process without a signal after a report of their own.
+// Options set before these win.
+function sanitizerEnvironment() {
+  const ours = 'disable_coredump=0:abort_on_error=1';
+  const joined = (name) => [ours, process.env[name]].filter(Boolean).join(':');
+  return { ASAN_OPTIONS: joined('ASAN_OPTIONS'), UBSAN_OPTIONS: joined('UBSAN_OPTIONS') };
+}
+
 // The driver hands its environment to every norvane it starts: the test
 // process's screen, automation on, and no XDG folder variables, so storage
 // follows each launch's HOME.
 function driverEnvironment(display) {
-  const env = { ...process.env, DISPLAY: display, NORVANE_BIN: norvaneBin, NORVANE_WEBDRIVER: '1' };
+  const env = { ...process.env, ...sanitizerEnvironment(), DISPLAY: display, NORVANE_BIN: norvaneBin, NORVANE_WEBDRIVER: '1' };
   const dropped = ['WAYLAND_DISPLAY', 'XAUTHORITY', 'XDG_DATA_HOME', 'XDG_CONFIG_HOME', 'XDG_CACHE_HOME', 'XDG_STATE_HOME', 'NORVANE_LOG'];
   for (const name of dropped) delete env[name];
   return env;
@@ -165,17 +173,29 @@ function x11(command, args) {
     let stderr = '';
     child.stdout.on('data', (chunk) => (stdout += chunk));
     child.stderr.on('data', (chunk) => (stderr += chunk));
-    child.once('exit', (code) => (code === 0 ? resolve(stdout) : reject(new Error(`${command} failed (${code}): ${stderr}`))));
+    child.once('exit', (code) =>
+      code === 0 ? resolve(stdout) : reject(Object.assign(new Error(`${command} failed (${code}): ${stderr}`), { code, stderr })),
+    );
   });
 }
 
-// norvane's visible windows: the main window (`dialog` false) or the open
-// dialog, which stands for another (it is transient for the main window).
-const norvaneWindows = async () =>
-  (await x11('xdotool', ['search', '--onlyvisible', '--classname', 'norvane']).catch(() => '')).split('\n').filter(Boolean);
+// norvane's visible windows. A search that finds none ends with status 1
+// and says nothing; one that fails (an X error on a window that went in the
+// middle of it) says why, and is no answer at all.
+async function norvaneWindows() {
+  try {
+    return (await x11('xdotool', ['search', '--onlyvisible', '--classname', 'norvane'])).split('\n').filter(Boolean);
+  } catch (error) {
+    if (error.code === 1 && error.stderr === '') return [];
+    throw error;
+  }
+}
 
+// norvane's main window (`dialog` false) or the open dialog, which stands
+// for another (it is transient for the main window); undefined while none
+// is seen.
 async function norvaneWindow({ dialog }) {
-  for (const id of await norvaneWindows()) {
+  for (const id of await norvaneWindows().catch(() => [])) {
     // A window may go between the search and this look.
     const transient = await x11('xprop', ['-id', id, 'WM_TRANSIENT_FOR']).catch(() => undefined);
     if (transient !== undefined && transient.includes('window id') === dialog) return id;
@@ -185,10 +205,23 @@ async function norvaneWindow({ dialog }) {
 
 const dialogWindow = () => norvaneWindow({ dialog: true });
 
-// Whether the window `id` is still on screen. A dialog's own popups (the file
-// chooser's completion list) are transient windows too, so "the dialog on
-// screen is another one" does not mean that this one has closed.
-const stillShown = async (id) => (await norvaneWindows()).includes(id);
+// True once the window `id` has left the screen; undefined while it shows,
+// or when the search failed and so cannot tell. A dialog's own popups (the
+// file chooser's completion list) are transient windows too, so "the dialog
+// on screen is another one" does not mean that this one has closed.
+const windowGone = async (id) => ((await norvaneWindows().catch(() => [id])).includes(id) ? undefined : true);
+
+// Whether one of norvane's windows of the type `type` (the end of its
+// _NET_WM_WINDOW_TYPE: "POPUP_MENU", "TOOLTIP") is on screen.
+async function windowOfTypeShown(type) {
+  // A search that fails cannot tell: it is made again.
+  const ids = await poll(() => norvaneWindows().catch(() => undefined), "norvane's windows listed");
+  for (const id of ids) {
+    const shown = await x11('xprop', ['-id', id, '_NET_WM_WINDOW_TYPE']).catch(() => '');
+    if (shown.includes(`_NET_WM_WINDOW_TYPE_${type}`)) return true;
+  }
+  return false;
+}
 
 // Presses and releases mouse button `button` (1 the left, 3 the right) over
 // the middle of the page's `element` through the X server, as a user does:
@@ -197,12 +230,17 @@ const stillShown = async (id) => (await norvaneWindows()).includes(id);
 // which the page takes for a left click.
 export async function pointerClick(element, button = 1) {
   if (!driver) throw new Error('pointerClick() needs startDriver() first');
+  // The tooltip of what the pointer rests on (a row's path) lies just below
+  // it, often over the element pressed next, and a pointer that jumps there
+  // lands on the tooltip's window, which takes the press. Leaving the window
+  // hides it; the element's own tooltip comes only after the press.
+  await x11('xdotool', ['mousemove', '0', '0']);
+  await poll(async () => ((await windowOfTypeShown('TOOLTIP')) ? undefined : true), 'tooltips hidden');
   await element.getDriver().executeScript(`arguments[0].scrollIntoView({ block: 'nearest' })`, element);
   const { x, y, width, height } = await element.getRect();
   const id = await poll(() => norvaneWindow({ dialog: false }), 'main window shown');
   const [left, top] = [x + width / 2, y + height / 2].map((value) => String(Math.round(value)));
-  // No --sync: it would wait for a move that never comes when the pointer
-  // is there already. The X server takes the move before the press anyway.
+  // No --sync: the X server takes the move before the press anyway.
   await x11('xdotool', ['mousemove', '--window', id, left, top, 'click', String(button)]);
 }
 
@@ -212,12 +250,7 @@ export const rightClick = (element) => pointerClick(element, 3);
 // carry the popup-menu window type.
 export async function popupMenuShown() {
   if (!driver) throw new Error('popupMenuShown() needs startDriver() first');
-  const ids = (await x11('xdotool', ['search', '--onlyvisible', '--classname', 'norvane']).catch(() => '')).split('\n').filter(Boolean);
-  for (const id of ids) {
-    const type = await x11('xprop', ['-id', id, '_NET_WM_WINDOW_TYPE']).catch(() => '');
-    if (type.includes('_NET_WM_WINDOW_TYPE_POPUP_MENU')) return true;
-  }
-  return false;
+  return windowOfTypeShown('POPUP_MENU');
 }
 
 // Presses `key` ("Escape", "r"...) with xdotool, wherever the focus is.
@@ -264,7 +297,7 @@ export async function answerFileDialog(filePath, { folder = false } = {}) {
   // Enter on a folder's path enters that folder; the Open button chooses it.
   const accept = folder ? 'alt+o' : 'Return';
   await poll(async () => {
-    if (!(await stillShown(id))) return true;
+    if (await windowGone(id)) return true;
     // The dialog may close between the look and the key.
     await x11('xdotool', ['windowfocus', '--sync', id, 'key', accept]).catch(() => {});
     await sleep(2_000);
@@ -284,7 +317,7 @@ export async function answerConfirmDialog({ accept }) {
   const id = await poll(dialogWindow, 'confirmation dialog shown');
   await x11('xdotool', ['windowfocus', '--sync', id, 'key', '--clearmodifiers', accept ? 'Return' : 'Escape']);
   // The next dialog must not be mistaken for this one.
-  await poll(async () => ((await stillShown(id)) ? undefined : true), 'confirmation dialog closed');
+  await poll(() => windowGone(id), 'confirmation dialog closed');
 }
 
 // Answers the question dialog on screen (a native question with buttons of
@@ -296,7 +329,7 @@ export async function answerQuestion(key, { whenShown } = {}) {
   const id = await poll(dialogWindow, 'question dialog shown');
   await whenShown?.();
   await x11('xdotool', ['windowfocus', '--sync', id, 'key', '--clearmodifiers', key]);
-  await poll(async () => ((await stillShown(id)) ? undefined : true), 'question dialog closed');
+  await poll(() => windowGone(id), 'question dialog closed');
 }
 
 async function stopProcess(child, name) {
@@ -324,24 +357,98 @@ async function seed(home, files) {
   }
 }
 
-// A fresh folder for one launch, with the HOME in it: named "home", or as
-// long as its path is `homeBytes` bytes.
-async function launchFolder(homeBytes) {
+// Where the kernel writes a crashed process's core: a folder and a test of
+// the file's name, or null when it hands cores to a program of its own (a
+// pattern that begins with "|"; tests/e2e/run sets a plain one where it
+// may). A relative pattern names a file in the crashed process's working
+// folder, which is HOME for norvane and its web processes.
+function coreLocation(workingDir) {
+  const pattern = readFileSync('/proc/sys/kernel/core_pattern', 'utf8').trim();
+  if (pattern === '' || pattern.startsWith('|')) return null;
+  const file = path.resolve(workingDir, pattern);
+  const name = path.basename(file).replace(/[.*+?^${}()[\]\\]/g, '\\$&').replace(/%./g, '.*');
+  // The kernel may add the process id after a pattern without one.
+  return { folder: path.dirname(file), name: new RegExp(`^${name}(\\.\\d+)?$`) };
+}
+
+// The core files of processes working in `workingDir`: all of those in a
+// folder of the launch's own, and those written since `since` (ms since the
+// epoch, as file times are) in a folder that other programs share.
+function coreFiles(workingDir, since) {
+  const location = coreLocation(workingDir);
+  if (location === null || !existsSync(location.folder)) return [];
+  const shared = path.relative(workingDir, location.folder).startsWith('..');
+  return readdirSync(location.folder)
+    .filter((name) => location.name.test(name))
+    .map((name) => path.join(location.folder, name))
+    .filter((file) => statSync(file).isFile() && (!shared || statSync(file).mtimeMs >= since));
+}
+
+// Moves `file` into `folder`; a copy that keeps its holes when the two lie
+// on different file systems (a core file is mostly holes).
+function moveInto(file, folder) {
+  const target = path.join(folder, path.basename(file));
+  try {
+    renameSync(file, target);
+  } catch (error) {
+    if (error.code !== 'EXDEV') throw error;
+    execFileSync('cp', ['--sparse=always', file, target]);
+  }
+}
+
+// A folder of its own under the evidence folder for the launch `label`.
+function evidenceFolderFor(label) {
+  const base = path.join(evidenceFolder, label.replace(/[^\w.-]+/g, '-').slice(0, 100));
+  let folder = base;
+  for (let count = 2; existsSync(folder); count += 1) folder = `${base}-${count}`;
+  mkdirSync(folder, { recursive: true });
+  return folder;
+}
+
+// Keeps what a launch's programs left, before its folder goes: each run's
+// files (see norvane-wrapper.sh) and every core file. Synchronous, so that
+// the test process's exit can keep it too; at the exit of a file that
+// passed it all goes.
+function keepEvidence({ launchDir, homeDir, label, started }) {
+  if (!existsSync(launchDir)) return;
+  const kept = evidenceFolderFor(label);
+  for (const run of readdirSync(launchDir).filter((name) => /^run-\d+$/.test(name))) {
+    mkdirSync(path.join(kept, run));
+    for (const name of readdirSync(path.join(launchDir, run))) copyFileSync(path.join(launchDir, run, name), path.join(kept, run, name));
+  }
+  for (const core of coreFiles(homeDir, started)) moveInto(core, kept);
+}
+
+// A fresh folder for one launch, named `label` among the kept evidence,
+// with the HOME in it: named "home", or as long as its path is `homeBytes`
+// bytes.
+async function launchFolder(label, homeBytes) {
+  const started = Date.now();
   const launchDir = await mkdtemp(path.join(tmpdir(), 'norvane-e2e-'));
-  launchDirs.add(launchDir);
   const name = homeBytes === undefined ? 'home' : 'h'.repeat(homeBytes - launchDir.length - 1);
-  return { launchDir, homeDir: path.join(launchDir, name) };
+  const launched = { launchDir, homeDir: path.join(launchDir, name), label, started };
+  launches.set(launchDir, launched);
+  return launched;
+}
+
+// Removes a launch's folder once its evidence is kept.
+async function removeLaunch(launchDir) {
+  const launched = launches.get(launchDir);
+  launches.delete(launchDir);
+  if (launched) keepEvidence(launched);
+  await rm(launchDir, { recursive: true, force: true });
 }
 
 // Starts norvane with `args` in a fresh HOME, which is also its working
 // folder and holds `home` (relative file name → content) beforehand, with
 // `env` (name → value) added to its environment. `homeBytes` makes the
-// HOME's path that long.
+// HOME's path that long; `label` names the launch among the evidence a
+// failed file keeps.
 // `relaunch` starts it again in the same HOME; `close` ends it and removes
 // the HOME.
-export async function launch({ args = [], home = {}, env = {}, homeBytes } = {}) {
+export async function launch({ args = [], home = {}, env = {}, homeBytes, label = 'launch' } = {}) {
   if (!driver) throw new Error('launch() needs startDriver() first');
-  const { launchDir, homeDir } = await launchFolder(homeBytes);
+  const { launchDir, homeDir } = await launchFolder(label, homeBytes);
   await seed(homeDir, home);
   let runs = 0;
   // The current run: its folder's files (see norvane-wrapper.sh), its
@@ -488,8 +595,7 @@ export async function launch({ args = [], home = {}, env = {}, homeBytes } = {})
 
     async close() {
       if (run) await stop();
-      await rm(launchDir, { recursive: true, force: true });
-      launchDirs.delete(launchDir);
+      await removeLaunch(launchDir);
     },
   };
 
@@ -504,7 +610,7 @@ export async function launch({ args = [], home = {}, env = {}, homeBytes } = {})
 
 // Launches norvane for the test `t`, which closes it when it ends.
 export async function launchFor(t, options) {
-  const app = await launch(options);
+  const app = await launch({ label: t.fullName, ...options });
   t.after(() => app.close());
   return app;
 }
@@ -512,15 +618,17 @@ export async function launchFor(t, options) {
 // The environment of a start made beside the driver's: the test process's
 // screen, `homeDir` as HOME, no XDG folder variables and no automation.
 function startEnvironment(homeDir) {
-  const env = { ...process.env, HOME: homeDir, DISPLAY: driverDisplay() };
+  const env = { ...process.env, ...sanitizerEnvironment(), HOME: homeDir, DISPLAY: driverDisplay() };
   for (const name of ['XDG_DATA_HOME', 'XDG_CONFIG_HOME', 'XDG_CACHE_HOME', 'XDG_STATE_HOME', 'NORVANE_WEBDRIVER']) delete env[name];
   return env;
 }
 
-// Starts norvane in a process group of its own; `ended` resolves with its
-// exit status and output.
+// Starts norvane in a process group of its own, with the core limit raised
+// as norvane-wrapper.sh raises it; `ended` resolves with its exit status and
+// output.
 function spawnStart(args, homeDir, env) {
-  const child = spawn(norvaneBin, args, { cwd: homeDir, env, stdio: ['ignore', 'pipe', 'pipe'], detached: true });
+  const start = `${raiseCoreLimit}; exec "$0" "$@"`;
+  const child = spawn('/bin/sh', ['-c', start, norvaneBin, ...args], { cwd: homeDir, env, stdio: ['ignore', 'pipe', 'pipe'], detached: true });
   let output = '';
   child.stdout.on('data', (chunk) => (output += chunk));
   child.stderr.on('data', (chunk) => (output += chunk));
@@ -546,9 +654,9 @@ export function startAgain(homeDir, args, ms = 15_000) {
 // the others end. Resolves with that window (`session`, `home`, `script`,
 // `close`, which ends it and removes the HOME) and the others' exit
 // statuses and output, in the order of `argsLists`.
-export async function startTogether(argsLists, { home = {} } = {}) {
+export async function startTogether(argsLists, { home = {}, label = 'started together' } = {}) {
   if (!driver) throw new Error('startTogether() needs startDriver() first');
-  const { launchDir, homeDir } = await launchFolder();
+  const { launchDir, homeDir } = await launchFolder(label);
   await seed(homeDir, home);
   const inspector = `127.0.0.1:${await freePort()}`;
   const env = { ...startEnvironment(homeDir), NORVANE_WEBDRIVER: '1', WEBKIT_INSPECTOR_SERVER: inspector };
@@ -568,10 +676,16 @@ export async function startTogether(argsLists, { home = {} } = {}) {
       if (app.session) await within(app.session.close(), 5_000, 'window close').catch(() => {});
       await within(Promise.all(starts.map(({ ended }) => ended)), LIMIT_MS, 'norvane ended').catch(() => {});
       for (const { child } of starts) killGroup(child.pid);
-      await Promise.all(starts.map(({ ended }) => ended));
+      const outcomes = await Promise.all(starts.map(({ ended }) => ended));
       for (const { child } of starts) running.delete(child.pid);
-      await rm(launchDir, { recursive: true, force: true });
-      launchDirs.delete(launchDir);
+      // Kept as the wrapper keeps a launched run's.
+      for (const [index, { status, output }] of outcomes.entries()) {
+        const runDir = path.join(launchDir, `run-${index + 1}`);
+        await mkdir(runDir);
+        await writeFile(path.join(runDir, 'output'), output);
+        await writeFile(path.join(runDir, 'exit-status'), `${status}\n`);
+      }
+      await removeLaunch(launchDir);
     },
   };
   try {

@@ -11,7 +11,7 @@ import { existsSync, readFileSync } from 'node:fs';
 import { after, before, describe } from 'node:test';
 import { By, Key, until } from 'selenium-webdriver';
 import { benchmarkDocument, firstHeading } from '../../bench/largeDocument.mjs';
-import { pointerClick, pressKey, rightClick, startDriver, stopDriver, typeKeys } from './harness.mjs';
+import { LIMIT_MS, pointerClick, pressKey, rightClick, startDriver, stopDriver, typeKeys } from './harness.mjs';
 import {
   browserRow,
   openFromBrowser,
@@ -195,16 +195,8 @@ describe('what is too large to build whole', () => {
       const { app } = shared;
       const index = 2_000;
       await scrollToRow(app, index);
-      for (let attempt = 1; ; attempt += 1) {
-        await rightClick(await browserRow(app, name(index)));
-        try {
-          await (await app.session.wait(until.elementLocated(byTestId('file-tree-menu-rename')), 4_000)).click();
-          break;
-        } catch (error) {
-          // A right-click through the X server on a busy machine now and then opens no menu.
-          if (attempt === 3) throw error;
-        }
-      }
+      await rightClick(await browserRow(app, name(index)));
+      await (await app.session.wait(until.elementLocated(byTestId('file-tree-menu-rename')), LIMIT_MS)).click();
       const prompt = await pagePrompt(app);
       assert.equal(await prompt.getText(), '重命名为');
       await prompt.sendKeys('zz-renamed.md');

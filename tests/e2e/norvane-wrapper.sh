@@ -9,8 +9,10 @@
 # "environment" file, when there is one, is exported to norvane. The
 # remaining arguments are norvane's own. Job control gives norvane a process
 # group of its own (the group's id is its process id), which also holds its
-# web processes.
+# web processes. A crash of norvane or of a web process leaves a core file:
+# the limit goes as high as this process may raise it, and they inherit it.
 set -m
+ulimit -c unlimited 2>/dev/null || ulimit -c "$(ulimit -H -c)"
 run_dir=$1
 home=$2
 shift 2

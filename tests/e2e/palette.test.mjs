@@ -44,11 +44,12 @@ function pressPaletteShortcut(app) {
 }
 
 // Opens the palette with its shortcut (pressed wherever the focus is), types `query` once the query has the
-// focus and waits until exactly `expected` are shown.
+// focus and waits until exactly `expected` are shown. The query has it as the palette shows: the panel
+// itself, which takes no text, never holds it while a key could come.
 async function filterPalette(app, query, expected) {
   await pressPaletteShortcut(app);
   await elementSoon(app, palette);
-  await pollFor(() => app.script(`return document.activeElement?.closest('[data-testid="command-palette"]') !== null`), (focused) => focused, 'the query focused');
+  await pollFor(() => app.script(`return document.activeElement?.matches('[data-testid="command-palette"] input') ?? false`), (focused) => focused, 'the query focused');
   await app.session.actions().sendKeys(query).perform();
   await pollFor(() => shownCommands(app), (ids) => JSON.stringify(ids) === JSON.stringify(expected), `${expected} shown for "${query}"`);
 }

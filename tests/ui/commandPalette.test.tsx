@@ -1,5 +1,5 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { CommandPalette } from '../../ui/editor/palette/CommandPalette';
 import { getDocumentText, setDocumentText } from '../../ui/editor/document/documentState';
 import { isPaletteShortcut } from '../../ui/editor/palette/paletteRules';
@@ -43,19 +43,14 @@ describe('opening and closing', () => {
     expect(screen.queryByRole('dialog')).toBeNull();
   });
 
-  it('opens on "command-palette:open" with an empty query, the first row selected and the focus in the query', async () => {
-    vi.useFakeTimers();
-    try {
-      render(<CommandPalette />);
-      act(() => void window.dispatchEvent(new CustomEvent('command-palette:open')));
-      expect(input()).toHaveProperty('value', '');
-      expect(selectedId()).toBe('toggle-dark-mode');
-      expect(document.activeElement).not.toBe(input());
-      act(() => void vi.advanceTimersByTime(50));
-      expect(document.activeElement).toBe(input());
-    } finally {
-      vi.useRealTimers();
-    }
+  // At once: a key typed right after the shortcut lands in the query, not
+  // on the panel, which takes no text.
+  it('opens on "command-palette:open" with an empty query, the first row selected and the focus in the query at once', () => {
+    render(<CommandPalette />);
+    act(() => void window.dispatchEvent(new CustomEvent('command-palette:open')));
+    expect(input()).toHaveProperty('value', '');
+    expect(selectedId()).toBe('toggle-dark-mode');
+    expect(document.activeElement).toBe(input());
   });
 
   it.each<[string, () => void, boolean]>([

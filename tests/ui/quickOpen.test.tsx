@@ -168,22 +168,15 @@ describe('QuickOpen', () => {
     expect(overlay() !== null).toBe(stillOpen);
   });
 
-  it('starts afresh each opening: empty query, first result selected, focus after the panel is drawn', async () => {
-    vi.useFakeTimers();
-    try {
-      await openQuickOpen();
-      typeQuery('todo');
-      press('Escape');
-      pressShortcut();
-      await settle();
-      expect(input().value).toBe('');
-      expect(selectedName()).toBe('note.md');
-      expect(document.activeElement).not.toBe(input());
-      act(() => void vi.advanceTimersByTime(50));
-      expect(document.activeElement).toBe(input());
-    } finally {
-      vi.useRealTimers();
-    }
+  it('starts afresh each opening: empty query, first result selected, the focus in the query at once', async () => {
+    await openQuickOpen();
+    typeQuery('todo');
+    press('Escape');
+    pressShortcut();
+    expect(document.activeElement).toBe(input());
+    await settle();
+    expect(input().value).toBe('');
+    expect(selectedName()).toBe('note.md');
   });
 
   it('lists the new folder anew when the current folder changes while open', async () => {

@@ -24,7 +24,6 @@ interface EditorSelection {
 
 interface ModalLayer {
   panel: RefObject<HTMLElement | null>;
-  focusTimer?: ReturnType<typeof setTimeout>;
   // Where the focus was when the layer opened.
   returnTo: Element | null;
   // The editor that held the page's selection then, and that selection: it
@@ -36,10 +35,11 @@ interface ModalLayer {
 
 const layers: ModalLayer[] = [];
 
-// A layer takes the focus on its panel when it opens; its field marked
-// data-autofocus takes it once the panel is drawn.
+// A layer takes the focus when it opens: on its field marked data-autofocus,
+// else on its panel. The field has it at once, in the commit that draws it:
+// given a moment later, a key typed in between reached the panel, which
+// takes no text, and was lost.
 const initialFocusSelector = '[data-autofocus]';
-const initialFocusDelayMs = 50;
 const focusableSelector =
   'a[href], button:not([disabled]), input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"]), [contenteditable="true"]';
 
@@ -53,9 +53,9 @@ function innermost(): ModalLayer | undefined {
   return layers.at(-1);
 }
 
-function focusInto(panel: HTMLElement | null, { field = true } = {}): void {
+function focusInto(panel: HTMLElement | null): void {
   if (panel === null) return;
-  const target = (field && panel.querySelector<HTMLElement>(initialFocusSelector)) || panel;
+  const target = panel.querySelector<HTMLElement>(initialFocusSelector) ?? panel;
   target.focus({ preventScroll: true });
 }
 
@@ -168,12 +168,8 @@ function listen(on: boolean): void {
 function openLayer(layer: ModalLayer): void {
   if (layers.length === 0) listen(true);
   layers.push(layer);
-  focusInto(layer.panel.current, { field: false });
+  focusInto(layer.panel.current);
   clearEditorSelection(layer.editorSelection);
-  layer.focusTimer = setTimeout(() => {
-    const panel = layer.panel.current;
-    if (innermost() === layer && panel?.contains(document.activeElement)) focusInto(panel);
-  }, initialFocusDelayMs);
 }
 
 // A click that closed the layer (into the editor, at another place) has put
@@ -185,7 +181,6 @@ function focusMovedOn(layer: ModalLayer): boolean {
 }
 
 function closeLayer(layer: ModalLayer): void {
-  clearTimeout(layer.focusTimer);
   const index = layers.indexOf(layer);
   if (index === -1) return;
   const wasInnermost = index === layers.length - 1;
