@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import { readFile, stat, writeFile } from 'node:fs/promises';
 import { after, before, describe } from 'node:test';
-import { By, Key, until } from 'selenium-webdriver';
+import { By, until } from 'selenium-webdriver';
 import { answerConfirmDialog, answerFileDialog, LIMIT_MS, rightClick, startDriver, stopDriver } from './harness.mjs';
 import {
   browserRow,
@@ -23,7 +23,7 @@ import {
   windowForSuite,
   wysiwygEditor,
 } from './editing.mjs';
-import { activityItem, byTestId, elementSoon, expectSoon, framesDrawn, journaledTexts, storedState } from './page.mjs';
+import { byTestId, elementSoon, expectSoon, framesDrawn, journaledTexts, storedState, turnAutoSaveOff } from './page.mjs';
 
 before(startDriver);
 after(stopDriver);
@@ -333,11 +333,7 @@ describe('the file browser', () => {
   // Last: it turns auto save off.
   pictured('deleting a document whose tab holds unsaved edits names them; Cancel keeps the text, the file and the journal', async () => {
     const { app } = shared;
-    await (await activityItem(app, '设置')).click();
-    await (await elementSoon(app, By.xpath('//button[normalize-space(.)="编辑"]'))).click();
-    await (await elementSoon(app, By.css('[data-testid="auto-save"] [role="switch"]'))).click();
-    await app.session.actions().sendKeys(Key.ESCAPE).perform();
-    await expectSoon(async () => (await storedState(app))?.autoSave, false, 'auto save off');
+    await turnAutoSaveOff(app);
     const file = inHome('Desktop', 'picked', 'chosen.md');
     await openFromBrowser(app, 'chosen.md');
     await typeAtEndByKeyboard(app, wysiwygEditor, ' UNSAVED');

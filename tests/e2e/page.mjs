@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { readdir, readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { isDeepStrictEqual } from 'node:util';
-import { By } from 'selenium-webdriver';
+import { By, Key } from 'selenium-webdriver';
 import { poll } from './harness.mjs';
 
 export const byTestId = (id) => By.css(`[data-testid="${id}"]`);
@@ -62,6 +62,16 @@ export async function windowPicture(app) {
 // An item of the activity bar by its label (its title and accessible name).
 export function activityItem(app, label) {
   return elementSoon(app, By.css(`.activity-bar button[aria-label="${label}"]`));
+}
+
+// Turns auto save off in the settings dialog, as a user does, and waits
+// until the store holds it.
+export async function turnAutoSaveOff(app) {
+  await (await activityItem(app, '设置')).click();
+  await (await elementSoon(app, By.xpath('//button[normalize-space(.)="编辑"]'))).click();
+  await (await elementSoon(app, By.css('[data-testid="auto-save"] [role="switch"]'))).click();
+  await app.session.actions().sendKeys(Key.ESCAPE).perform();
+  await expectSoon(async () => (await storedState(app))?.autoSave, false, 'auto save off');
 }
 
 // The item labels of the activity bar, top to bottom.

@@ -18,7 +18,7 @@ import {
   windowForSuite,
   wysiwygEditor,
 } from './editing.mjs';
-import { activityItem, elementSoon, expectSoon, storedState } from './page.mjs';
+import { elementSoon, expectSoon, turnAutoSaveOff } from './page.mjs';
 
 before(startDriver);
 after(stopDriver);
@@ -140,11 +140,7 @@ describe('switching between open documents', () => {
 
   pictured('closing a hidden tab with an edit not on disk asks first', async () => {
     const { app } = shared;
-    await (await activityItem(app, '设置')).click();
-    await (await elementSoon(app, By.xpath('//button[normalize-space(.)="编辑"]'))).click();
-    await (await elementSoon(app, By.css('[data-testid="auto-save"] [role="switch"]'))).click();
-    await app.session.actions().sendKeys(Key.ESCAPE).perform();
-    await expectSoon(async () => (await storedState(app))?.autoSave, false, 'auto save off');
+    await turnAutoSaveOff(app);
     await showTab(app, 'delta.md');
     await typeAtEnd(app, wysiwygEditor, ' more');
     await showTab(app, 'beta.md');

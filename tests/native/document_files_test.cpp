@@ -402,16 +402,7 @@ TEST(WriteFile, NeverWritesThroughAParentFolderSwappedForALink) {
   std::string text = "first\n";
   testing::write_bytes(doc + "/note.md", text);
 
-  std::atomic<bool> stop = false;
-  std::atomic<int> swaps = 0;
-  std::thread swapper([&] {
-    while (!stop) {
-      if (::rename(doc.c_str(), parked.c_str()) != 0) break;
-      if (::symlink(outside.c_str(), link.c_str()) != 0 || ::rename(link.c_str(), doc.c_str()) != 0) break;
-      if (::unlink(doc.c_str()) != 0 || ::rename(parked.c_str(), doc.c_str()) != 0) break;
-      ++swaps;
-    }
-  });
+  testing::FolderSwapper swapper(doc, outside, parked, link);
   const std::string changed = files::changed_meanwhile().display();
   int written = 0;
   for (int round = 0; round < 400; ++round) {
@@ -425,9 +416,7 @@ TEST(WriteFile, NeverWritesThroughAParentFolderSwappedForALink) {
     }
     ASSERT_TRUE(testing::read_bytes(outside + "/note.md") == theirs) << "the other folder's file was written in round " << round;
   }
-  stop = true;
-  swapper.join();
-  EXPECT_GT(swaps, 0) << "the folder was never swapped: the rounds raced nothing";
+  EXPECT_GT(swapper.stop(), 0) << "the folder was never swapped: the rounds raced nothing";
   EXPECT_GT(written, 0) << "no save was written: the rounds tried nothing";
   EXPECT_EQ(testing::read_bytes(doc + "/note.md"), text) << "the last save written is on disk";
   EXPECT_EQ(testing::names_in(outside), std::set<std::string>{"note.md"});

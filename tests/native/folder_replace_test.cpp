@@ -295,16 +295,7 @@ TEST(FileReplace, NeverWritesThroughAParentFolderSwappedForALink) {
   write_bytes(outside + "/note.md", theirs);
   write_bytes(doc + "/note.md", "match\n");
 
-  std::atomic<bool> stop = false;
-  std::atomic<int> swaps = 0;
-  std::thread swapper([&] {
-    while (!stop) {
-      if (::rename(doc.c_str(), parked.c_str()) != 0) break;
-      if (::symlink(outside.c_str(), link.c_str()) != 0 || ::rename(link.c_str(), doc.c_str()) != 0) break;
-      if (::unlink(doc.c_str()) != 0 || ::rename(parked.c_str(), doc.c_str()) != 0) break;
-      ++swaps;
-    }
-  });
+  testing::FolderSwapper swapper(doc, outside, parked, link);
   const std::set<std::string> refusals = {"IO error: Not found in the searched folder: " + doc + "/note.md",
                                           files::changed_meanwhile().display(), files::FsError::os(ENOENT).display()};
   int replaced = 0;
@@ -316,9 +307,7 @@ TEST(FileReplace, NeverWritesThroughAParentFolderSwappedForALink) {
     for (const auto& [path, error] : outcome.value().failures) EXPECT_TRUE(refusals.contains(error)) << error;
     ASSERT_TRUE(read_bytes(outside + "/note.md") == theirs) << "the outside file was written in round " << round;
   }
-  stop = true;
-  swapper.join();
-  EXPECT_GT(swaps, 0) << "the folder was never swapped: the rounds raced nothing";
+  EXPECT_GT(swapper.stop(), 0) << "the folder was never swapped: the rounds raced nothing";
   EXPECT_GT(replaced, 0) << "the file was never replaced: the rounds tried nothing";
   EXPECT_EQ(read_bytes(doc + "/note.md"), "match" + std::string(replaced, '!') + "\n");
 }

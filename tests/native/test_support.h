@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/dispatcher.h"
@@ -133,6 +135,39 @@ class Commands {
 
  private:
   StateRegistry states_;
+};
+
+
+// Another program swapping a folder, by rename, for a link to another
+// folder and back, as fast as it can, until the object goes.
+class FolderSwapper {
+ public:
+  // `folder` is swapped through the free names `parked` and `link` beside it.
+  FolderSwapper(std::string folder, std::string other, std::string parked, std::string link)
+      : thread_([this, folder = std::move(folder), other = std::move(other), parked = std::move(parked), link = std::move(link)] {
+          while (!stop_) {
+            if (::rename(folder.c_str(), parked.c_str()) != 0) break;
+            if (::symlink(other.c_str(), link.c_str()) != 0 || ::rename(link.c_str(), folder.c_str()) != 0) break;
+            if (::unlink(folder.c_str()) != 0 || ::rename(parked.c_str(), folder.c_str()) != 0) break;
+            ++swaps_;
+          }
+        }) {}
+  ~FolderSwapper() { stop(); }
+  FolderSwapper(const FolderSwapper&) = delete;
+  FolderSwapper& operator=(const FolderSwapper&) = delete;
+
+  // Stops swapping, the folder back in its place; answers how many swaps
+  // were made.
+  int stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    return swaps_;
+  }
+
+ private:
+  std::atomic<bool> stop_ = false;
+  std::atomic<int> swaps_ = 0;
+  std::thread thread_;
 };
 
 }  // namespace norvane::testing
