@@ -43,8 +43,9 @@ const HISTORY_GROUP_MS = 500;
 const AUTO_SAVE_MS = 10_000;
 const savedAt = /^\d{2}:\d{2}:\d{2}$/;
 // A 1 MB document loads in pieces, a minute and more on a loaded machine
-// that runs several test files at once.
-const LONG_DOCUMENT_MS = 4 * LIMIT_MS;
+// that runs several test files at once, and its whole preview more than two
+// on two cores that busy loops share.
+const LONG_DOCUMENT_MS = 8 * LIMIT_MS;
 
 // Every document opened below lies in HOME, the working folder, which the
 // file browser lists at the first start.

@@ -9,7 +9,7 @@ import { after, before, describe } from 'node:test';
 import { By, until } from 'selenium-webdriver';
 import { answerQuestion, LIMIT_MS, pointerClick, poll, pressKey, startDriver, stopDriver } from './harness.mjs';
 import { pollFor, pressCtrl, shownText, tabs, typeAtEnd, windowForSuite, wysiwygEditor } from './editing.mjs';
-import { activityItem, byTestId, elementSoon } from './page.mjs';
+import { activityItem, byTestId, elementSoon, expectSoon } from './page.mjs';
 
 before(startDriver);
 after(stopDriver);
@@ -73,7 +73,9 @@ describe('folder search', () => {
       ['alpha', 'L3: The quick fox.'],
       ['gamma', 'L1: A fox <b>in</b> a folder'],
     ]);
-    assert.deepEqual(await marks(app), ['fox', 'fox']);
+    // The rows seen may be those of the keys typed so far ("fo" finds the
+    // same lines), drawn again once the whole query's answer comes.
+    await expectSoon(() => marks(app), ['fox', 'fox'], 'the matches marked');
 
     await openFirstResult(app);
     await pollFor(() => tabs(app), ({ active }) => active === 'alpha.md', 'alpha.md active');
