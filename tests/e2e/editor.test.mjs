@@ -344,7 +344,10 @@ describe('editing documents', () => {
     const after = performance.now() - typed;
     assert.ok(after >= AUTO_SAVE_MS - 500, `written ${after} ms after the edit, not before the delay`);
     assert.equal(utf8(await readFile(file('autosave.md'))).trim(), '# Auto\n\nWaiting. Later.');
-    const [word, time] = (await statusText(app, 'save-status')).split(' ');
+    // The status bar changes once the write's answer reaches the page, a
+    // moment after the file is on disk.
+    const status = await pollFor(() => statusText(app, 'save-status'), (text) => text?.startsWith('已自动保存') ?? false, 'the auto save shown');
+    const [word, time] = status.split(' ');
     assert.equal(word, '已自动保存');
     assert.match(time, savedAt);
   });
