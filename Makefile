@@ -21,13 +21,11 @@ run: build
 	./$(BUILD)/norvane $(FILE)
 
 # The five test steps run side by side, each printing its output once it
-# ends, and all of them run even when one fails. The end-to-end suite mostly
-# waits on the window, so the native tests' build and run and the fuzz
-# targets, which only need processor time, run at a lower priority: they fill
-# the time the suite leaves idle without slowing the window it drives.
-# Vitest keeps the normal priority: it starts a process per test file and
-# gives up on one that does not answer within a minute, which a machine
-# busy with another build at normal priority would never allow it.
+# ends, and all of them run even when one fails. They all run at the normal
+# priority: the end-to-end suite waits for the window's events, not for a
+# time, so sharing the processor with a build slows it without failing it,
+# while a step at a lower priority would get almost nothing on a machine
+# that other work at the normal priority keeps busy.
 test:
 	@$(MAKE) --no-print-directory -k -j4 --output-sync=target test-native test-ui test-e2e test-fuzz test-layers
 
@@ -37,10 +35,10 @@ checked: ui configure
 	@cmake --build $(BUILD) -j$(JOBS) --target norvane_checked
 
 native-tests: checked
-	@nice -n 10 cmake --build $(BUILD) -j$(JOBS) --target native_tests
+	@cmake --build $(BUILD) -j$(JOBS) --target native_tests
 
 test-native: native-tests
-	cd $(BUILD) && nice -n 10 ctest --output-on-failure -j$(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
 test-ui: setup
 	npx vitest run
@@ -56,7 +54,7 @@ test-layers:
 
 # The fuzz targets briefly in the test run, for minutes with make fuzz.
 test-fuzz: setup
-	nice -n 10 fuzz/run 10
+	fuzz/run 10
 
 fuzz: setup
 	fuzz/run 300

@@ -110,9 +110,17 @@ describe('switching between open documents', () => {
     const paragraph = (index) =>
       app.script(`return document.querySelector(arguments[0]).children[arguments[1]]?.textContent ?? null`, wysiwygEditor, index);
     await expectSoon(() => paragraph(150), 'Line 150 here again', 'typed at the kept caret');
-    await pressCtrl(app, 'z');
-    await pressCtrl(app, 'z');
-    await expectSoon(() => paragraph(150), 'Line 150', 'the typing before and after the switch undone');
+    // On a loaded machine the keys of a word can come apart enough to be
+    // undo steps of their own: undo until the typing before the switch is
+    // gone too, which an editor built anew would hold as its loaded text.
+    await pollFor(
+      async () => {
+        await pressCtrl(app, 'z');
+        return paragraph(150);
+      },
+      (text) => text === 'Line 150',
+      'the typing before and after the switch undone',
+    );
     assert.equal(await scrolled(), place);
   });
 

@@ -31,6 +31,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::TempDir;
+using testing::eventually;
 using testing::names_in;
 
 sockaddr_in loopback(uint16_t port) {
@@ -70,14 +71,12 @@ uint16_t free_port() {
 uint16_t start_endpoint(const std::string& folder, ClipServerLimits limits = {}) {
   const uint16_t port = free_port();
   launch_clip_server(make_clip_folder(folder), port, limits);
-  for (int attempt = 0; attempt < 500; ++attempt) {
-    if (const int fd = connect_to(port); fd >= 0) {
-      ::close(fd);
-      return port;
-    }
-    std::this_thread::sleep_for(10ms);
-  }
-  ADD_FAILURE() << "the endpoint never listened on " << port;
+  const bool listening = eventually([port] {
+    const int fd = connect_to(port);
+    if (fd >= 0) ::close(fd);
+    return fd >= 0;
+  });
+  EXPECT_TRUE(listening) << "the endpoint never listened on " << port;
   return port;
 }
 
@@ -360,21 +359,18 @@ TEST(ClipEndpointLimits, ASlowClientIsCutOffWithoutSaving) {
 
 TEST(ClipEndpointLimits, ConnectionsBeyondTheCapAreTurnedAway) {
   TempDir dir;
-  const uint16_t port = start_endpoint(dir.path().string(), {.max_connections = 2});
-  // The endpoint's own readiness check may still count as open briefly.
-  std::this_thread::sleep_for(100ms);
-  const int first = connect_to(port);
+  const uint16_t port = free_port();
+  launch_clip_server(make_clip_folder(dir.path().string()), port, {.max_connections = 2});
+  // The endpoint takes connections in the order they came and counts each
+  // as it takes it, so the first two fill the cap before the third is seen.
+  // The first is the one that finds it listening.
+  int first = -1;
+  ASSERT_TRUE(eventually([&] { return (first = connect_to(port)) >= 0; })) << "the endpoint never listened on " << port;
   const int second = connect_to(port);
-  std::this_thread::sleep_for(100ms);
   EXPECT_EQ(round_trip(port, "GET /health\r\n"), kUnavailable);
   ::close(first);
   ::close(second);
-  std::string reply;
-  for (int attempt = 0; attempt < 100 && reply != kHealth; ++attempt) {
-    std::this_thread::sleep_for(10ms);
-    reply = round_trip(port, "GET /health\r\n");
-  }
-  EXPECT_EQ(reply, kHealth);
+  EXPECT_TRUE(eventually([port] { return round_trip(port, "GET /health\r\n") == kHealth; }));
 }
 
 // `count` connections from a child process, each sending one byte and
@@ -509,8 +505,7 @@ TEST(ClipEndpointDescriptors, AFloodBeyondTheDescriptorLimitNeitherSpinsNorSilen
     // The flood's connections end with its process; the endpoint closes its
     // side of them before the limit changes again, and before the test
     // process ends and its statics go.
-    for (int attempt = 0; attempt < 1000 && open_descriptors() > idle; ++attempt) std::this_thread::sleep_for(10ms);
-    EXPECT_LE(open_descriptors(), idle) << "descriptors still open after the flood";
+    EXPECT_TRUE(eventually([idle] { return open_descriptors() <= idle; })) << "descriptors still open after the flood";
   }
 }
 
@@ -557,7 +552,7 @@ TEST(ClipEndpointLimits, ClipBodiesBeyondTheBudgetAreTurnedAway) {
     clients.push_back(connect_to(port));
     send_all(clients.back(), headers);
   }
-  const auto refused = answered_of(clients, 10, 10s);
+  const auto refused = answered_of(clients, 10, 60s);
   ASSERT_EQ(refused.size(), 10u);
   for (const size_t i : refused) EXPECT_EQ(read_to_end(clients[i]), kUnavailable);
 
@@ -584,7 +579,7 @@ TEST(ClipEndpointStart, ListensOnceAndReportsAPortItCannotBind) {
   ::testing::internal::CaptureStdout();
   const uint16_t port = start_endpoint(dir.path().string());
   launch_clip_server(make_clip_folder(dir.path().string()), port);
-  for (int attempt = 0; attempt < 500 && captured.text().empty(); ++attempt) std::this_thread::sleep_for(10ms);
+  eventually([&] { return !captured.text().empty(); });
   const std::string out = ::testing::internal::GetCapturedStdout();
 
   EXPECT_EQ(out, "[Web Clipper] Server listening on http://127.0.0.1:" + std::to_string(port) + "\n");

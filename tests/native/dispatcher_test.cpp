@@ -197,7 +197,9 @@ TEST(Dispatcher, AnswersLongBodiesFromTheMainLoop) {
     task();
     ASSERT_TRUE(reply);
     EXPECT_TRUE(reply->ok) << reply->json;
-    if (!c.answer.empty()) EXPECT_EQ(reply->json, c.answer);
+    if (!c.answer.empty()) {
+      EXPECT_EQ(reply->json, c.answer);
+    }
     EXPECT_EQ(answered_on, std::this_thread::get_id());
   }
   set_main_poster(nullptr);

@@ -28,6 +28,7 @@ namespace {
 
 using testing::Commands;
 using testing::TempDir;
+using testing::eventually;
 using testing::read_bytes;
 using testing::write_bytes;
 
@@ -596,7 +597,7 @@ TEST(OpenFileWithTheDefaultApplication, HandsItThePath) {
   const auto answer = commands.call("open_file", args({{"path", page}}));
   ASSERT_TRUE(answer.ok) << answer.json;
   EXPECT_EQ(answer.json, "null");
-  for (int i = 0; i < 200 && !std::filesystem::exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  EXPECT_TRUE(eventually([&] { return std::filesystem::exists(record); })) << "the opener never ran";
   EXPECT_EQ(read_bytes(record), page);
   EXPECT_FALSE(std::filesystem::exists(dir / "pwned"));
   EXPECT_FALSE(std::filesystem::exists("pwned"));

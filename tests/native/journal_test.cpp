@@ -51,12 +51,12 @@ TEST(JournalStore, WhatIsKeptAndNotDroppedReachesTheNextStart) {
   const auto folder = dir.path() / "data" / "recovery";
   {
     JournalStore store(folder);
-    ASSERT_TRUE(store.keep({"/notes/a.md", false, "first"}));
-    ASSERT_TRUE(store.keep({"/notes/a.md", false, "second\n\"quoted\" 中文"}));
+    ASSERT_TRUE(store.keep({"/notes/a.md", false, "first", {}}));
+    ASSERT_TRUE(store.keep({"/notes/a.md", false, "second\n\"quoted\" 中文", {}}));
     // An untitled document and a file of that name are two documents.
-    ASSERT_TRUE(store.keep({"未保存文档1.md", true, "untitled text"}));
-    ASSERT_TRUE(store.keep({"/notes/未保存文档1.md", false, "a file"}));
-    ASSERT_TRUE(store.keep({"/notes/gone.md", false, "saved since"}));
+    ASSERT_TRUE(store.keep({"未保存文档1.md", true, "untitled text", {}}));
+    ASSERT_TRUE(store.keep({"/notes/未保存文档1.md", false, "a file", {}}));
+    ASSERT_TRUE(store.keep({"/notes/gone.md", false, "saved since", {}}));
     ASSERT_TRUE(store.drop("/notes/gone.md", false));
     ASSERT_TRUE(store.drop("/notes/never-kept.md", false));
   }
@@ -79,7 +79,7 @@ TEST(JournalStore, OnlyTheUserMayReadIt) {
   const auto folder = dir.path() / "recovery";
   const mode_t previous = ::umask(0);
   JournalStore store(folder);
-  const auto kept = store.keep({"/a.md", false, "private"});
+  const auto kept = store.keep({"/a.md", false, "private", {}});
   ::umask(previous);
   ASSERT_TRUE(kept) << kept.error();
   EXPECT_EQ(mode_of(folder), 0700u);
@@ -92,17 +92,17 @@ TEST(JournalStore, TheBudgetBoundsAllTextsTogether) {
   TempDir dir;
   JournalStore store(dir.path(), std::uintmax_t{1} << 20);
   const auto text = [](char letter, std::size_t length) { return std::string(length, letter); };
-  ASSERT_TRUE(store.keep({"/a.md", false, text('a', 400'000)}));
-  ASSERT_TRUE(store.keep({"/b.md", false, text('b', 400'000)}));
-  const auto refused = store.keep({"/c.md", false, text('c', 400'000)});
+  ASSERT_TRUE(store.keep({"/a.md", false, text('a', 400'000), {}}));
+  ASSERT_TRUE(store.keep({"/b.md", false, text('b', 400'000), {}}));
+  const auto refused = store.keep({"/c.md", false, text('c', 400'000), {}});
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), "the recovery journal is full: it keeps at most 1 MiB of unsaved text");
   // A text replaced counts once, and a longer one that does not fit leaves
   // the text kept before.
-  EXPECT_TRUE(store.keep({"/b.md", false, text('B', 450'000)}));
-  EXPECT_FALSE(store.keep({"/b.md", false, text('x', 700'000)}));
+  EXPECT_TRUE(store.keep({"/b.md", false, text('B', 450'000), {}}));
+  EXPECT_FALSE(store.keep({"/b.md", false, text('x', 700'000), {}}));
   ASSERT_TRUE(store.drop("/a.md", false));
-  EXPECT_TRUE(store.keep({"/c.md", false, text('c', 400'000)}));
+  EXPECT_TRUE(store.keep({"/c.md", false, text('c', 400'000), {}}));
   const std::vector<EntryTuple> expected = {{false, "/b.md", text('B', 450'000)}, {false, "/c.md", text('c', 400'000)}};
   EXPECT_EQ(listed(store), expected);
 }
@@ -112,7 +112,7 @@ TEST(JournalStore, FilesItCannotReadBackAreLeftOutAndAlone) {
   const auto folder = dir.path() / "recovery";
   {
     JournalStore store(folder, 4096);
-    ASSERT_TRUE(store.keep({"/kept.md", false, "kept"}));
+    ASSERT_TRUE(store.keep({"/kept.md", false, "kept", {}}));
   }
   const std::pair<std::string, std::string> planted[] = {
       {"garbage.json", "{not json"},
@@ -136,7 +136,7 @@ TEST(JournalStore, AFolderItCannotMakeIsAClearError) {
   TempDir dir;
   write_bytes((dir.path() / "recovery").string(), "a file in the way");
   JournalStore store(dir.path() / "recovery");
-  const auto kept = store.keep({"/a.md", false, "text"});
+  const auto kept = store.keep({"/a.md", false, "text", {}});
   ASSERT_FALSE(kept);
   EXPECT_EQ(kept.error(), "the recovery journal cannot be read: Not a directory (os error 20)");
   EXPECT_FALSE(store.entries());
@@ -175,12 +175,12 @@ TEST(JournalStore, AnEntrySwappedForALinkIsLeftAloneAndItsTargetNeverWritten) {
   write_bytes(target, "precious");
   ::chmod(target.c_str(), 0644);
   JournalStore store(folder);
-  ASSERT_TRUE(store.keep({"/a.md", false, "first"}));
+  ASSERT_TRUE(store.keep({"/a.md", false, "first", {}}));
   const auto entry = folder / only_entry(folder);
   std::filesystem::remove(entry);
   std::filesystem::create_symlink(target, entry);
 
-  const auto kept = store.keep({"/a.md", false, "second"});
+  const auto kept = store.keep({"/a.md", false, "second", {}});
   ASSERT_TRUE(kept) << kept.error();
   ASSERT_TRUE(store.drop("/b.md", false));
   EXPECT_EQ(testing::read_bytes(target), "precious");
@@ -192,7 +192,7 @@ TEST(JournalStore, AnEntrySwappedForALinkIsLeftAloneAndItsTargetNeverWritten) {
   EXPECT_EQ(testing::read_bytes(target), "precious");
 
   // A later start reads no entry through a link either.
-  ASSERT_TRUE(JournalStore(folder).keep({"/c.md", false, "third"}));
+  ASSERT_TRUE(JournalStore(folder).keep({"/c.md", false, "third", {}}));
   EXPECT_EQ(listed(*std::make_unique<JournalStore>(folder)), (std::vector<EntryTuple>{{false, "/c.md", "third"}}));
   EXPECT_EQ(testing::read_bytes(target), "precious");
 }
@@ -203,19 +203,19 @@ TEST(JournalStore, TheFolderSwappedForALinkLeadsNothingElsewhere) {
   const auto elsewhere = dir.path() / "elsewhere";
   std::filesystem::create_directory(elsewhere);
   JournalStore store(folder);
-  ASSERT_TRUE(store.keep({"/a.md", false, "first"}));
+  ASSERT_TRUE(store.keep({"/a.md", false, "first", {}}));
   // Swapped while the program runs: it goes on with the folder it opened.
   std::filesystem::rename(folder, dir.path() / "moved");
   std::filesystem::create_directory_symlink(elsewhere, folder);
-  ASSERT_TRUE(store.keep({"/a.md", false, "second"}));
-  ASSERT_TRUE(store.keep({"/b.md", false, "new"}));
+  ASSERT_TRUE(store.keep({"/a.md", false, "second", {}}));
+  ASSERT_TRUE(store.keep({"/b.md", false, "new", {}}));
   EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
   EXPECT_EQ(testing::names_in(dir.path() / "moved").size(), 2u);
 
   // Found a link at the start: refused, and nothing goes through it.
   JournalStore next(folder);
   EXPECT_EQ(next.folder_problem(), std::optional<std::string>("it is a symbolic link"));
-  const auto refused = next.keep({"/c.md", false, "text"});
+  const auto refused = next.keep({"/c.md", false, "text", {}});
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), "the recovery journal cannot be read: it is a symbolic link");
   EXPECT_FALSE(next.entries());
@@ -230,7 +230,7 @@ TEST(JournalStore, AFolderOthersMayEnterIsMadePrivate) {
   JournalStore store(folder);
   EXPECT_EQ(store.folder_problem(), std::nullopt);
   EXPECT_EQ(mode_of(folder), 0700u);
-  EXPECT_TRUE(store.keep({"/a.md", false, "private"}));
+  EXPECT_TRUE(store.keep({"/a.md", false, "private", {}}));
 }
 
 TEST(JournalStore, AnotherUsersFolderOrEntryIsNeverUsed) {
@@ -243,14 +243,14 @@ TEST(JournalStore, AnotherUsersFolderOrEntryIsNeverUsed) {
   ::chmod(theirs.c_str(), 0777);
   JournalStore refused(theirs);
   EXPECT_EQ(refused.folder_problem(), std::optional<std::string>("it belongs to another user"));
-  EXPECT_FALSE(refused.keep({"/a.md", false, "text"}));
+  EXPECT_FALSE(refused.keep({"/a.md", false, "text", {}}));
   EXPECT_EQ(mode_of(theirs), 0777u) << "another user's folder is not changed";
   EXPECT_TRUE(std::filesystem::is_empty(theirs));
 
   const auto folder = dir.path() / "recovery";
   {
     JournalStore store(folder);
-    ASSERT_TRUE(store.keep({"/mine.md", false, "mine"}));
+    ASSERT_TRUE(store.keep({"/mine.md", false, "mine", {}}));
   }
   const auto planted = folder / "planted.json";
   write_bytes(planted.string(), R"({"key":"/planted.md","untitled":false,"text":"theirs"})");
@@ -272,7 +272,7 @@ TEST(JournalStore, OnlyAbsoluteNormalPathsAndPlainUntitledNamesAreKeys) {
   {
     JournalStore store(folder);
     for (const auto& [key, untitled] : refused) {
-      const auto kept = store.keep({key, untitled, "text"});
+      const auto kept = store.keep({key, untitled, "text", {}});
       ASSERT_FALSE(kept) << key;
       EXPECT_EQ(kept.error(), "the recovery journal keeps texts only under a file's absolute path: " + key);
     }
@@ -284,8 +284,8 @@ TEST(JournalStore, OnlyAbsoluteNormalPathsAndPlainUntitledNamesAreKeys) {
     write_bytes((folder / ("planted" + std::to_string(planted++) + ".json")).string(), record.dump());
   }
   JournalStore store(folder);
-  ASSERT_TRUE(store.keep({"/notes/a.md", false, "absolute"}));
-  ASSERT_TRUE(store.keep({"未保存文档1.md", true, "untitled"}));
+  ASSERT_TRUE(store.keep({"/notes/a.md", false, "absolute", {}}));
+  ASSERT_TRUE(store.keep({"未保存文档1.md", true, "untitled", {}}));
   EXPECT_EQ(listed(store), (std::vector<EntryTuple>{{false, "/notes/a.md", "absolute"}, {true, "未保存文档1.md", "untitled"}}));
   EXPECT_EQ(testing::names_in(folder).size(), std::size(refused) + 2) << "the planted files are left where they are";
 }
@@ -309,7 +309,7 @@ TEST(JournalStore, TheStartReadsNoMoreThanTheBudgetAndLeavesTheRestOnDisk) {
   ASSERT_TRUE(store.clear());
   EXPECT_EQ(testing::names_in(folder).size(), 3u);
   // The user's own text still fits beside what was left unread.
-  EXPECT_TRUE(store.keep({"/mine.md", false, std::string(3000, 'm')}));
+  EXPECT_TRUE(store.keep({"/mine.md", false, std::string(3000, 'm'), {}}));
 }
 
 TEST(JournalStore, OfTwoFilesUnderOneKeyTheOneWrittenLastIsTakenBack) {

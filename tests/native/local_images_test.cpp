@@ -134,7 +134,9 @@ TEST(LocalImages, RefusesPipesDevicesAndOversizedFilesWithoutBlocking) {
     const auto answer = served_unless_blocked(address(file), roots.get(), {notes / "pipe.png"});
     ASSERT_TRUE(answer) << file << ": the read blocked";
     EXPECT_EQ(answer->status, status) << file;
-    if (status == 200) EXPECT_EQ(answer->body.size(), kLocalImageSizeLimit) << file;
+    if (status == 200) {
+      EXPECT_EQ(answer->body.size(), kLocalImageSizeLimit) << file;
+    }
   }
 }
 

@@ -84,6 +84,19 @@ inline std::string read_bytes(const std::string& path) {
   return bytes;
 }
 
+// Looks again every 10 ms until `done` holds, for what another process or
+// thread does in its own time; false when it still does not after a limit
+// far beyond any run, even on a machine busy with other work.
+template <typename Done>
+bool eventually(Done done, std::chrono::seconds limit = std::chrono::seconds(60)) {
+  const auto give_up = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > give_up) return done();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
 // Runs `call` on a thread of its own. An answer that has not come within a
 // limit far beyond any real run means that it blocked in opening one of the
 // FIFOs named: they are then opened for writing, which releases a reader
