@@ -34,6 +34,11 @@ export const norvaneBin = path.resolve(process.env.NORVANE_BIN ?? path.join(here
 // file, several files at once: those starts, the interface's first load
 // above all, are the heaviest moment of a run.
 const START_MS = 120_000;
+// Once the checked program has ended, the kernel frees its memory, the
+// sanitizer's vast shadow mappings included, before its exit status can be
+// read: on a loaded machine that alone was seen to take over thirty seconds.
+// It is work that ends, so only a kernel that never finishes fails this.
+const FREEING_MS = 600_000;
 const SCREEN = '1600x1000x24';
 
 let driver = null;
@@ -560,12 +565,19 @@ export async function launch({ args = [], home = {}, env = {}, homeBytes, label 
       await run.session.manage().setTimeouts({ script: LIMIT_MS, pageLoad: LIMIT_MS });
     },
 
-    // Resolves with norvane's exit status once it has ended.
+    // Resolves with norvane's exit status once it has ended: its process no
+    // longer runs (the program's part), and then its status is written (the
+    // kernel's part, see FREEING_MS).
     async exitStatus() {
-      const text = await poll(async () => {
-        const content = exited() ? await readFile(run.file('exit-status'), 'utf8') : '';
-        return content.endsWith('\n') ? content : undefined;
-      }, 'norvane exit');
+      await poll(async () => (exited() || !(await processRuns(run.pid)) ? true : undefined), 'norvane exit');
+      const text = await poll(
+        async () => {
+          const content = exited() ? await readFile(run.file('exit-status'), 'utf8') : '';
+          return content.endsWith('\n') ? content : undefined;
+        },
+        'norvane exit status',
+        FREEING_MS,
+      );
       return Number(text);
     },
 
@@ -639,7 +651,7 @@ function spawnStart(args, homeDir, env) {
 // Starts the program as a double click would, beside the running window,
 // in the same home folder. Resolves with its exit status and output; fails
 // when it has not ended within `ms`.
-export function startAgain(homeDir, args, ms = 15_000) {
+export function startAgain(homeDir, args, ms = START_MS) {
   const { child, ended } = spawnStart(args, homeDir, startEnvironment(homeDir));
   return poll(
     () => Promise.race([ended, new Promise((resolve) => setTimeout(() => resolve(undefined), 100))]),
