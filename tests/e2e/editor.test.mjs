@@ -10,7 +10,7 @@ import path from 'node:path';
 import { after, before, describe } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { By, Key } from 'selenium-webdriver';
-import { fixtures, LIMIT_MS, pressKey, startDriver, stopDriver } from './harness.mjs';
+import { fixtures, LIMIT_MS, LONG_DOCUMENT_MS, pressKey, startDriver, stopDriver } from './harness.mjs';
 import {
   forgetShownEditor,
   newEditorShown,
@@ -42,10 +42,6 @@ const frontMatterBlock = '---\ntitle: Trip notes\ntags: [travel, 2024]\n---\n';
 const HISTORY_GROUP_MS = 500;
 const AUTO_SAVE_MS = 10_000;
 const savedAt = /^\d{2}:\d{2}:\d{2}$/;
-// A 1 MB document loads in pieces, a minute and more on a loaded machine
-// that runs several test files at once, and its whole preview more than two
-// on two cores that busy loops share.
-const LONG_DOCUMENT_MS = 8 * LIMIT_MS;
 
 // Every document opened below lies in HOME, the working folder, which the
 // file browser lists at the first start.

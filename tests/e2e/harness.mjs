@@ -11,9 +11,9 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { Capabilities, WebDriver } from 'selenium-webdriver';
 import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
 import { groupMembers, processRuns } from './processes.mjs';
-import { freePort, LIMIT_MS, poll, within } from './waiting.mjs';
+import { freePort, LIMIT_MS, LONG_DOCUMENT_MS, poll, within } from './waiting.mjs';
 
-export { LIMIT_MS, poll };
+export { LIMIT_MS, LONG_DOCUMENT_MS, poll };
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const wrapper = path.join(here, 'norvane-wrapper.sh');

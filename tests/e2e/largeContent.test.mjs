@@ -11,7 +11,7 @@ import { existsSync, readFileSync } from 'node:fs';
 import { after, before, describe } from 'node:test';
 import { By, Key, until } from 'selenium-webdriver';
 import { benchmarkDocument, firstHeading } from '../../bench/largeDocument.mjs';
-import { LIMIT_MS, pointerClick, pressKey, rightClick, startDriver, stopDriver, typeKeys } from './harness.mjs';
+import { LIMIT_MS, LONG_DOCUMENT_MS, pointerClick, pressKey, rightClick, startDriver, stopDriver, typeKeys } from './harness.mjs';
 import {
   browserRow,
   openFromBrowser,
@@ -79,7 +79,7 @@ describe('what is too large to build whole', () => {
       await heading.click();
       await typeKeys(['End', ...keysTyped], 1000 / 7);
       const firstBlocks = () => app.script(`return [...document.querySelector(arguments[0]).children].slice(0, 2).map((block) => block.textContent)`, wysiwygEditor);
-      await pollFor(firstBlocks, (blocks) => blocks[0] === `${firstHeading} kept` && blocks[1] === 'in order. ok', 'the keys in the document', 60_000);
+      await pollFor(firstBlocks, (blocks) => blocks[0] === `${firstHeading} kept` && blocks[1] === 'in order. ok', 'the keys in the document', LONG_DOCUMENT_MS);
       await pressKey('ctrl+s');
       await pollFor(() => readFileSync(inHome('large.md'), 'utf8'), (text) => text === typedText, 'the keys on disk');
       assert.ok((await app.script('return window.__e2eKeysWhileLoading')) > 0, 'no key came while the rest was loading');
@@ -124,7 +124,7 @@ describe('what is too large to build whole', () => {
         const inOther = other.startsWith('# ') && other.endsWith('Other\n\nOther text\n') ? other.slice(2, -'Other\n\nOther text\n'.length) : null;
         return { inLarge, inOther, rest: large.slice(large.indexOf('\n')) === otherLargeText.slice(otherLargeText.indexOf('\n')) };
       };
-      const { inLarge } = await pollFor(typed, ({ inLarge, inOther }) => `${inLarge}${inOther}` === 'abcdina', 'every key on disk', 300_000);
+      const { inLarge } = await pollFor(typed, ({ inLarge, inOther }) => `${inLarge}${inOther}` === 'abcdina', 'every key on disk', LONG_DOCUMENT_MS);
       assert.ok('abcd'.startsWith(inLarge), `the large document took ${JSON.stringify(inLarge)}`);
       assert.equal(typed().rest, true, 'the rest of the large document as it was');
       assert.equal(await app.script('return window.__e2eFirstKeyWhileLoading'), true, 'the first key came while the rest was loading');

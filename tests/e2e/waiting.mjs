@@ -8,6 +8,11 @@ import { setTimeout as sleep } from 'node:timers/promises';
 // long; it is long enough for a loaded machine that runs several test files
 // at once on few cores.
 export const LIMIT_MS = 30_000;
+// A document of a megabyte loads in pieces, a minute and more on a loaded
+// machine that runs several test files at once; its whole preview and a load
+// finished in one pass took six minutes on two cores shared with busy loops,
+// a whole test run and three other test files.
+export const LONG_DOCUMENT_MS = 16 * LIMIT_MS;
 const POLL_MS = 50;
 
 // Milliseconds on the monotonic clock. The wall clock is set while the
