@@ -102,11 +102,16 @@ test('a start made while the window asks before closing waits, and opens its fil
      }`,
   );
   await app.script('setTimeout(() => window.close())');
-  const later = startAgain(app.home, [path.join(app.home, 'late.md')], 60_000);
-  // Long enough for a window that took it to open it.
-  await sleep(2_000);
-  assert.ok(!(await tabs(app)).labels.includes('late.md'), 'nothing opened while the window was closing');
-  await answerQuestion('Escape');
+  // The start is made once the question shows: the window is closing then.
+  let later;
+  await answerQuestion('Escape', {
+    whenShown: async () => {
+      later = startAgain(app.home, [path.join(app.home, 'late.md')], 60_000);
+      // Long enough for a window that took it to open it.
+      await sleep(2_000);
+      assert.ok(!(await tabs(app)).labels.includes('late.md'), 'nothing opened while the window was closing');
+    },
+  });
   const { status, output } = await later;
   assert.equal(status, 0, output);
   assert.match(output, handedOver);
