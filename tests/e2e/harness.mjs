@@ -644,7 +644,9 @@ function spawnStart(args, homeDir, env) {
   let output = '';
   child.stdout.on('data', (chunk) => (output += chunk));
   child.stderr.on('data', (chunk) => (output += chunk));
-  const ended = new Promise((resolve) => child.once('exit', (status) => resolve({ status, output })));
+  // Once its output is all read too: the last lines can still be in the
+  // pipes when the process has ended.
+  const ended = new Promise((resolve) => child.once('close', (status) => resolve({ status, output })));
   return { child, ended };
 }
 
