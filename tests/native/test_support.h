@@ -150,7 +150,6 @@ class Commands {
   StateRegistry states_;
 };
 
-
 // Another program swapping a folder, by rename, for a link to another
 // folder and back, as fast as it can, until the object goes.
 class FolderSwapper {
