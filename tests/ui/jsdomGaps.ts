@@ -18,17 +18,15 @@ if (typeof Range !== 'undefined') {
 
 // A test that waits for a change waits as long as a loaded machine needs:
 // a second (the library's default) is not enough on two busy cores.
-if (typeof document !== 'undefined') {
-  const { configure } = await import('@testing-library/dom');
-  configure({ asyncUtilTimeout: 15_000 });
-}
-
+//
 // Milkdown starts a three-second timer for each stage of an editor's start
 // and never stops it; when it fires it reaches for the page's
 // removeEventListener. Fired after the page is taken down, on a loaded
 // machine, it throws into the run. So a file lets the short timers it left
 // running come due before its page goes.
 if (typeof document !== 'undefined') {
+  const { configure } = await import('@testing-library/dom');
+  configure({ asyncUtilTimeout: 15_000 });
   const { afterAll } = await import('vitest');
   afterAll(leaveNoShortTimerRunning());
 }
@@ -38,7 +36,7 @@ if (typeof document !== 'undefined') {
 function leaveNoShortTimerRunning(): () => Promise<void> {
   const SHORT_MS = 10_000;
   const running = new Map<NodeJS.Timeout, { ended: Promise<void>; end: () => void }>();
-  const end = (timer: NodeJS.Timeout | undefined) => {
+  const forget = (timer: NodeJS.Timeout | undefined) => {
     if (!timer) return;
     running.get(timer)?.end();
     running.delete(timer);
@@ -48,16 +46,17 @@ function leaveNoShortTimerRunning(): () => Promise<void> {
   globalThis.setTimeout = Object.assign((callback: unknown, delay?: number, ...args: unknown[]) => {
     if (typeof callback !== 'function' || (delay ?? 0) > SHORT_MS) return nodeSetTimeout(callback as () => void, delay, ...args);
     const timer = nodeSetTimeout(() => {
-      end(timer);
+      forget(timer);
       callback(...args);
     }, delay);
-    let ending = () => {};
-    running.set(timer, { ended: new Promise((resolve) => (ending = resolve)), end: () => ending() });
+    let end = () => {};
+    const ended = new Promise<void>((resolve) => (end = resolve));
+    running.set(timer, { ended, end });
     return timer;
   }, nodeSetTimeout) as typeof setTimeout;
   globalThis.clearTimeout = ((timer?: NodeJS.Timeout | string | number) => {
     nodeClearTimeout(timer);
-    end(typeof timer === 'object' ? timer : [...running.keys()].find((each) => Number(each) === Number(timer)));
+    forget(typeof timer === 'object' ? timer : [...running.keys()].find((each) => Number(each) === Number(timer)));
   }) as typeof clearTimeout;
   return async () => {
     await Promise.all([...running.values()].map((each) => each.ended));
